@@ -1,0 +1,59 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
+
+namespace hm {
+
+class Collider;
+struct Contact;
+
+// A component with an enabled flag and the frame hooks. The frame loop calls the hooks only while the
+// behaviour is enabled and its object is active in the hierarchy.
+class Behaviour : public Component {
+public:
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const { return active_; }
+
+    // Runs the routine synchronously up to its first wait. Refused (with a warning) on an inactive object.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle& handle);
+    void StopAllRoutines();
+
+    static void Reflect(TypeBuilder<Behaviour>& t);
+
+protected:
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void OnFirstFrame() {}
+    virtual void OnFrame() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnLateFrame() {}
+
+public:
+    // Physics notifications; called by the physics world.
+    virtual void OnContactEnter(const Contact&) {}
+    virtual void OnContactStay(const Contact&) {}
+    virtual void OnContactExit(const Contact&) {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+
+private:
+    friend class Scene;
+    friend class GameObject;
+    bool IsBehaviour() const override { return true; }
+    void Activate();
+    void Deactivate();
+
+    bool enabled_ = true;
+    bool active_ = false;   // OnEnable ran and OnDisable has not
+    bool started_ = false;  // OnFirstFrame ran
+    bool queued_ = false;   // waiting for OnFirstFrame
+    std::size_t runIndex_ = static_cast<std::size_t>(-1);
+    std::vector<std::weak_ptr<RoutineState>> routines_;
+};
+
+}  // namespace hm

@@ -1,0 +1,71 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace hm {
+
+namespace {
+std::mutex logMutex;
+Log::Sink sink;
+bool console = true;
+
+void ToConsole(LogLevel level, const std::string& text) {
+    if (!console) return;
+    FILE* out = level == LogLevel::Info ? stdout : stderr;
+    const char* prefix = level == LogLevel::Info ? "" : level == LogLevel::Warning ? "warning: " : "error: ";
+    std::fprintf(out, "%s%s\n", prefix, text.c_str());
+    std::fflush(out);
+}
+}  // namespace
+
+void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+void Log::Write(LogLevel level, std::string_view text) {
+    std::string line(text);
+    Sink current;
+    {
+        std::lock_guard lock(logMutex);
+        current = sink;
+    }
+    if (current) current(level, line);
+    else ToConsole(level, line);
+}
+
+Log::Sink Log::SetSink(Sink s) {
+    std::lock_guard lock(logMutex);
+    Sink old = std::move(sink);
+    sink = std::move(s);
+    return old;
+}
+
+void Log::SetConsoleEnabled(bool enabled) { console = enabled; }
+
+LogCapture::LogCapture(bool alsoToConsole) : echo_(alsoToConsole) {
+    previous_ = Log::SetSink([this](LogLevel level, const std::string& text) {
+        lines_.push_back({level, text});
+        if (echo_) ToConsole(level, text);
+    });
+}
+
+LogCapture::~LogCapture() { Log::SetSink(std::move(previous_)); }
+
+bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+
+int LogCapture::Count(std::string_view text) const {
+    int n = 0;
+    for (const auto& l : lines_)
+        if (l.text.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+int LogCapture::Count(LogLevel level) const {
+    int n = 0;
+    for (const auto& l : lines_)
+        if (l.level == level) ++n;
+    return n;
+}
+
+}  // namespace hm

@@ -1,0 +1,50 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hm {
+
+enum class LogLevel { Info, Warning, Error };
+
+// The engine log. Texts go out exactly as given (rich-text tags and non-ASCII included).
+class Log {
+public:
+    using Sink = std::function<void(LogLevel, const std::string&)>;
+
+    static void Info(std::string_view text);
+    static void Warning(std::string_view text);
+    static void Error(std::string_view text);
+    static void Write(LogLevel level, std::string_view text);
+
+    // Replaces the console sink (nullptr restores it); returns the previous sink.
+    static Sink SetSink(Sink sink);
+    static void SetConsoleEnabled(bool enabled);
+};
+
+// Collects every line written while it lives; for tests.
+class LogCapture {
+public:
+    struct Line {
+        LogLevel level;
+        std::string text;
+    };
+    explicit LogCapture(bool alsoToConsole = false);
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<Line>& Lines() const { return lines_; }
+    bool Contains(std::string_view text) const;
+    int Count(std::string_view text) const;
+    int Count(LogLevel level) const;
+    void Clear() { lines_.clear(); }
+
+private:
+    std::vector<Line> lines_;
+    Log::Sink previous_;
+    bool echo_;
+};
+
+}  // namespace hm

@@ -1,0 +1,15 @@
+#include "engine/core/Object.h"
+
+#include <atomic>
+
+namespace hm {
+
+namespace {
+std::atomic<std::uint64_t> nextId{1};
+}
+
+Object::Object() : token_(std::make_shared<LifeToken>()), id_(nextId++) {}
+
+Object::~Object() { token_->alive = false; }
+
+}  // namespace hm

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+namespace hm {
+
+// Shared by an object and every Ref to it; cleared when the object is destroyed, so a Ref can tell
+// "destroyed" apart from "alive" without the object itself still existing.
+struct LifeToken {
+    bool alive = true;
+};
+
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    bool Alive() const { return token_->alive; }
+    const std::shared_ptr<LifeToken>& Token() const { return token_; }
+    std::uint64_t InstanceId() const { return id_; }
+
+protected:
+    void MarkDestroyed() { token_->alive = false; }
+
+private:
+    std::shared_ptr<LifeToken> token_;
+    std::uint64_t id_;
+};
+
+}  // namespace hm

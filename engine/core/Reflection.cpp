@@ -1,0 +1,207 @@
+#include "engine/core/Reflection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+
+namespace hm {
+
+namespace {
+struct Tables {
+    std::map<std::string, const TypeInfo*, std::less<>> byName;
+    std::unordered_map<std::type_index, const TypeInfo*> byType;
+};
+Tables& tables() {
+    static Tables t;
+    return t;
+}
+}  // namespace
+
+const FieldInfo* TypeInfo::Field(std::string_view n) const {
+    for (const auto& f : fields)
+        if (f.name == n) return &f;
+    return nullptr;
+}
+
+const MethodInfo* TypeInfo::Method(std::string_view n) const {
+    for (const auto& m : methods)
+        if (m.name == n) return &m;
+    return nullptr;
+}
+
+void Registry::Add(const TypeInfo* info) {
+    tables().byName[info->name] = info;
+    tables().byType[info->type] = info;
+}
+
+const TypeInfo* Registry::Find(std::string_view name) {
+    auto& t = tables().byName;
+    auto it = t.find(name);
+    return it == t.end() ? nullptr : it->second;
+}
+
+const TypeInfo* Registry::Of(const Object& o) {
+    auto& t = tables().byType;
+    auto it = t.find(std::type_index(typeid(o)));
+    return it == t.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> Registry::All() {
+    std::vector<const TypeInfo*> out;
+    for (auto& [n, info] : tables().byName) out.push_back(info);
+    return out;
+}
+
+void ReadNumber(const Json& j, double& out, LoadContext& ctx) {
+    if (!j.is_number()) ctx.Fail("expected a number, got " + std::string(j.type_name()));
+    out = j.get<double>();
+}
+
+void ReadFloats(const Json& j, float* out, int n, LoadContext& ctx) {
+    if (n == 1 && j.is_number()) return void(out[0] = j.get<float>());
+    if (!j.is_array() || static_cast<int>(j.size()) != n)
+        ctx.Fail("expected a list of " + std::to_string(n) + " numbers");
+    for (int i = 0; i < n; ++i) {
+        if (!j[i].is_number()) ctx.Fail("expected a list of " + std::to_string(n) + " numbers");
+        out[i] = j[i].get<float>();
+    }
+}
+
+void ReadColor(const Json& j, glm::vec4& out, LoadContext& ctx) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        if (!s.empty() && s[0] == '#') s.erase(0, 1);
+        if ((s.size() != 6 && s.size() != 8) || s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            ctx.Fail("expected a colour as \"#rrggbb\" or \"#rrggbbaa\"");
+        auto byte = [&](int i) { return static_cast<float>(std::stoi(s.substr(i * 2, 2), nullptr, 16)) / 255.0f; };
+        out = {byte(0), byte(1), byte(2), s.size() == 8 ? byte(3) : 1.0f};
+        return;
+    }
+    if (j.is_array() && j.size() == 3) {
+        ReadFloats(j, &out[0], 3, ctx);
+        out.a = 1;
+        return;
+    }
+    ReadFloats(j, &out[0], 4, ctx);
+}
+
+void ReadRotation(const Json& j, glm::quat& out, LoadContext& ctx) {
+    if (j.is_array() && j.size() == 3) {
+        glm::vec3 e;
+        ReadFloats(j, &e[0], 3, ctx);
+        out = EulerToQuat(e);
+        return;
+    }
+    if (j.is_array() && j.size() == 4) {
+        float q[4];
+        ReadFloats(j, q, 4, ctx);
+        out = glm::normalize(glm::quat(q[3], q[0], q[1], q[2]));
+        return;
+    }
+    ctx.Fail("expected Euler angles [x, y, z] in degrees or a quaternion [x, y, z, w]");
+}
+
+void ReadStructFields(const TypeInfo& info, void* self, const Json& j, LoadContext& ctx) {
+    if (!j.is_object()) ctx.Fail("expected an object, got " + std::string(j.type_name()));
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        LoadContext::Scope s(ctx, it.key());
+        const FieldInfo* f = info.Field(it.key());
+        if (!f) ctx.Fail("unknown field \"" + it.key() + "\"");
+        f->read(self, it.value(), ctx);
+    }
+}
+
+void CopyStructFields(const TypeInfo& info, void* dst, const void* src, const CopyContext& ctx) {
+    for (const auto& f : info.fields) f.copy(dst, src, ctx);
+}
+
+bool InvokeMethod(Object* target, std::string_view method, const Value& arg) {
+    if (!target || !target->Alive()) return false;
+    const TypeInfo* info = Registry::Of(*target);
+    if (!info) {
+        Log::Error("bound call \"" + std::string(method) + "\": the target's type is not registered");
+        return false;
+    }
+    const bool withArg = !std::holds_alternative<std::monostate>(arg);
+    const MethodInfo* chosen = nullptr;
+    for (const auto& m : info->methods) {
+        if (m.name != method) continue;
+        if (!chosen || (m.arity == 1) == withArg) chosen = &m;
+    }
+    if (!chosen) {
+        Log::Error("bound call: " + info->name + " has no method \"" + std::string(method) + "\"");
+        return false;
+    }
+    if (!chosen->invoke(TypeInfo::Self(target), arg)) {
+        Log::Error("bound call: the argument does not fit " + info->name + "." + std::string(method));
+        return false;
+    }
+    return true;
+}
+
+void BoundEvent::Invoke(const Value& arg) const {
+    // Copied first: a bound method may change this very event (a button that rebinds itself).
+    std::vector<BoundCall> snapshot = calls;
+    for (const auto& c : snapshot) {
+        Object* t = c.target.Get();
+        if (!t) continue;
+        InvokeMethod(t, c.method, c.hasArg ? c.Argument() : arg);
+    }
+}
+
+void Codec<BoundEvent>::Read(BoundEvent& m, const Json& j, LoadContext& ctx) {
+    if (!j.is_array()) ctx.Fail("expected a list of bound calls");
+    m.calls.clear();
+    m.calls.resize(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        LoadContext::Scope s(ctx, std::to_string(i));
+        const Json& c = j[i];
+        BoundCall& call = m.calls[i];
+        if (!c.is_object() || !c.contains("target") || !c.contains("method") || !c["method"].is_string())
+            ctx.Fail("a bound call needs \"target\" and \"method\"");
+        call.method = c["method"].get<std::string>();
+        {
+            LoadContext::Scope t(ctx, "target");
+            ctx.Reference(c["target"], "object", [&call](Object* o) {
+                call.target = o;
+                return true;
+            });
+        }
+        if (c.contains("args")) {
+            LoadContext::Scope a(ctx, "args");
+            const Json& args = c["args"];
+            if (!args.is_array() || args.size() > 1) ctx.Fail("bound calls take no argument or one");
+            if (args.size() == 1) {
+                const Json& v = args[0];
+                call.hasArg = true;
+                if (v.is_boolean()) call.arg = v.get<bool>();
+                else if (v.is_number_integer()) call.arg = v.get<int>();
+                else if (v.is_number()) call.arg = v.get<float>();
+                else if (v.is_string()) call.arg = v.get<std::string>();
+                else if (v.is_object()) {
+                    call.argIsObject = true;
+                    ctx.Reference(v, "object", [&call](Object* o) {
+                        call.objectArg = o;
+                        return true;
+                    });
+                } else {
+                    ctx.Fail("unsupported argument");
+                }
+            }
+        }
+    }
+}
+
+void Codec<BoundEvent>::Copy(BoundEvent& d, const BoundEvent& s, const CopyContext& ctx) {
+    d.calls = s.calls;
+    for (auto& c : d.calls) {
+        c.target = ctx.Remap(c.target.Get());
+        c.objectArg = ctx.Remap(c.objectArg.Get());
+    }
+}
+
+}  // namespace hm

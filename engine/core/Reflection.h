@@ -1,0 +1,469 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Value.h"
+
+namespace hm {
+
+using Json = nlohmann::json;
+
+// What a field reader needs from the loader: deferred references, error reporting, the JSON location.
+class LoadContext {
+public:
+    virtual ~LoadContext() = default;
+    // `assign` runs once every object of the file exists; it returns false when the object has the
+    // wrong type, which the loader reports.
+    virtual void Reference(const Json& j, std::string wanted, std::function<bool(Object*)> assign) = 0;
+    [[noreturn]] virtual void Fail(const std::string& reason) = 0;
+    virtual void Push(std::string segment) = 0;
+    virtual void Pop() = 0;
+
+    struct Scope {
+        Scope(LoadContext& c, std::string s) : ctx(c) { ctx.Push(std::move(s)); }
+        ~Scope() { ctx.Pop(); }
+        LoadContext& ctx;
+    };
+};
+
+// Maps objects of a copied tree to their copies; anything outside the tree maps to itself.
+struct CopyContext {
+    std::unordered_map<const Object*, Object*> map;
+    Object* Remap(Object* o) const {
+        if (!o) return nullptr;
+        auto it = map.find(o);
+        return it == map.end() ? o : it->second;
+    }
+};
+
+// Finds the first component of a game object that `match` accepts (defined with GameObject).
+Object* FindComponentOn(Object* gameObject, bool (*match)(Object*));
+
+template <class E>
+const std::vector<std::pair<std::string_view, E>>& EnumNames() {
+    static const std::vector<std::pair<std::string_view, E>> none;
+    return none;
+}
+
+#define HM_ENUM_NAMES(E, ...)                                                        \
+    template <>                                                                      \
+    inline const std::vector<std::pair<std::string_view, E>>& hm::EnumNames<E>() {  \
+        static const std::vector<std::pair<std::string_view, E>> names{__VA_ARGS__}; \
+        return names;                                                                \
+    }
+
+struct Marker {
+    std::string name;
+    std::string value;
+};
+
+struct FieldInfo {
+    std::string name;
+    std::string typeName;
+    bool isProperty = false;
+    std::function<void(void* self, const Json&, LoadContext&)> read;
+    std::function<void(void* dst, const void* src, const CopyContext&)> copy;
+    std::function<Value(const void* self)> get;              // empty when not a plain value
+    std::function<bool(void* self, const Value&)> set;       // false when the value does not fit
+    std::vector<Marker> markers;
+
+    const Marker* FindMarker(std::string_view n) const {
+        for (const auto& m : markers)
+            if (m.name == n) return &m;
+        return nullptr;
+    }
+};
+
+struct MethodInfo {
+    std::string name;
+    int arity = 0;
+    std::function<bool(void* self, const Value& arg)> invoke;  // false when the argument does not fit
+};
+
+class Component;
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    bool isObject = false;
+    std::function<std::unique_ptr<Object>()> create;  // components and data assets
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+    int executionOrder = 0;
+
+    const FieldInfo* Field(std::string_view n) const;
+    const MethodInfo* Method(std::string_view n) const;
+    // The pointer the field and method accessors expect for an object of this type.
+    static void* Self(Object* o) { return static_cast<void*>(o); }
+    static const void* Self(const Object* o) { return static_cast<const void*>(o); }
+};
+
+template <class T>
+class TypeBuilder;
+
+template <class T>
+concept Reflected = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+
+class Registry {
+public:
+    // The type information of T, built on first use from T::Reflect.
+    template <class T>
+    static const TypeInfo& Get() {
+        static TypeInfo* info = Build<T>();
+        return *info;
+    }
+
+    // Makes T creatable by name (components, data assets).
+    template <class T>
+    static bool Register(std::string name) {
+        const TypeInfo& info = Get<T>();
+        const_cast<TypeInfo&>(info).name = std::move(name);
+        Add(&info);
+        return true;
+    }
+
+    static const TypeInfo* Find(std::string_view name);
+    static const TypeInfo* Of(const Object& o);
+    static std::vector<const TypeInfo*> All();
+
+private:
+    template <class T>
+    static TypeInfo* Build();
+    static void Add(const TypeInfo* info);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Field codecs: how each kind of field reads from JSON, is copied by Instantiate and is accessed
+// as a Value.
+
+template <class M, class = void>
+struct Codec;
+
+void ReadNumber(const Json& j, double& out, LoadContext& ctx);
+
+template <class M>
+struct Codec<M, std::enable_if_t<std::is_arithmetic_v<M>>> {
+    static constexpr bool plain = true;
+    static void Read(M& m, const Json& j, LoadContext& ctx) {
+        if constexpr (std::is_same_v<M, bool>) {
+            if (!j.is_boolean()) ctx.Fail("expected true or false, got " + std::string(j.type_name()));
+            m = j.get<bool>();
+        } else {
+            double d;
+            ReadNumber(j, d, ctx);
+            if constexpr (std::is_integral_v<M>) {
+                if (d != static_cast<double>(static_cast<long long>(d))) ctx.Fail("expected a whole number");
+            }
+            m = static_cast<M>(d);
+        }
+    }
+    static void Copy(M& d, const M& s, const CopyContext&) { d = s; }
+};
+
+template <>
+struct Codec<std::string> {
+    static constexpr bool plain = true;
+    static void Read(std::string& m, const Json& j, LoadContext& ctx) {
+        if (!j.is_string()) ctx.Fail("expected a string, got " + std::string(j.type_name()));
+        m = j.get<std::string>();
+    }
+    static void Copy(std::string& d, const std::string& s, const CopyContext&) { d = s; }
+};
+
+void ReadFloats(const Json& j, float* out, int n, LoadContext& ctx);
+
+template <int N>
+struct Codec<glm::vec<N, float, glm::defaultp>> {
+    static constexpr bool plain = true;
+    using V = glm::vec<N, float, glm::defaultp>;
+    static void Read(V& m, const Json& j, LoadContext& ctx) { ReadFloats(j, &m[0], N, ctx); }
+    static void Copy(V& d, const V& s, const CopyContext&) { d = s; }
+};
+
+void ReadColor(const Json& j, glm::vec4& out, LoadContext& ctx);
+void ReadRotation(const Json& j, glm::quat& out, LoadContext& ctx);
+
+template <>
+struct Codec<glm::quat> {
+    static constexpr bool plain = true;
+    static void Read(glm::quat& m, const Json& j, LoadContext& ctx) { ReadRotation(j, m, ctx); }
+    static void Copy(glm::quat& d, const glm::quat& s, const CopyContext&) { d = s; }
+};
+
+template <class E>
+struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static constexpr bool plain = true;
+    static void Read(E& m, const Json& j, LoadContext& ctx) {
+        if (j.is_string()) {
+            for (const auto& [n, v] : EnumNames<E>())
+                if (n == j.get<std::string>()) return void(m = v);
+            ctx.Fail("unknown value \"" + j.get<std::string>() + "\"");
+        }
+        if (!j.is_number_integer()) ctx.Fail("expected a name or a whole number");
+        m = static_cast<E>(j.get<int>());
+    }
+    static void Copy(E& d, const E& s, const CopyContext&) { d = s; }
+};
+
+template <class T>
+struct Codec<Ref<T>> {
+    static constexpr bool plain = false;
+    static void Read(Ref<T>& m, const Json& j, LoadContext& ctx) {
+        m = nullptr;
+        if (j.is_null()) return;
+        ctx.Reference(j, typeid(T).name(), [&m](Object* o) {
+            if (!o) return true;
+            if (T* t = dynamic_cast<T*>(o)) return m = t, true;
+            if (Object* c = FindComponentOn(o, [](Object* x) { return dynamic_cast<T*>(x) != nullptr; }))
+                return m = dynamic_cast<T*>(c), true;
+            return false;
+        });
+    }
+    static void Copy(Ref<T>& d, const Ref<T>& s, const CopyContext& ctx) {
+        T* src = s.Get();
+        d = src ? dynamic_cast<T*>(ctx.Remap(AsObject(src))) : nullptr;
+    }
+    static Value Get(const Ref<T>& r) { return AsObject(r.Get()); }
+    static bool Set(Ref<T>& r, const Value& v) {
+        T* p = nullptr;
+        if (!ValueTo(v, p)) return false;
+        r = p;
+        return true;
+    }
+};
+
+template <class M>
+struct Codec<std::vector<M>> {
+    static constexpr bool plain = false;
+    static void Read(std::vector<M>& m, const Json& j, LoadContext& ctx) {
+        if (!j.is_array()) ctx.Fail("expected a list, got " + std::string(j.type_name()));
+        m.clear();
+        m.resize(j.size());
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            LoadContext::Scope s(ctx, std::to_string(i));
+            Codec<M>::Read(m[i], j[i], ctx);
+        }
+    }
+    static void Copy(std::vector<M>& d, const std::vector<M>& s, const CopyContext& ctx) {
+        d.clear();
+        d.resize(s.size());
+        for (std::size_t i = 0; i < s.size(); ++i) Codec<M>::Copy(d[i], s[i], ctx);
+    }
+};
+
+void ReadStructFields(const TypeInfo& info, void* self, const Json& j, LoadContext& ctx);
+void CopyStructFields(const TypeInfo& info, void* dst, const void* src, const CopyContext& ctx);
+
+// Plain records with their own Reflect (a weapon entry, a sound item).
+template <class S>
+struct Codec<S, std::enable_if_t<Reflected<S> && !std::is_base_of_v<Object, S>>> {
+    static constexpr bool plain = false;
+    static void Read(S& m, const Json& j, LoadContext& ctx) { ReadStructFields(Registry::Get<S>(), &m, j, ctx); }
+    static void Copy(S& d, const S& s, const CopyContext& ctx) { CopyStructFields(Registry::Get<S>(), &d, &s, ctx); }
+};
+
+template <class M>
+concept PlainCodec = Codec<M>::plain;
+
+// ---------------------------------------------------------------------------------------------
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <class M, class C>
+    TypeBuilder& Field(std::string name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = typeid(M).name();
+        f.read = [member](void* self, const Json& j, LoadContext& ctx) { Codec<M>::Read(Cast(self)->*member, j, ctx); };
+        f.copy = [member](void* d, const void* s, const CopyContext& ctx) {
+            Codec<M>::Copy(Cast(d)->*member, Cast(s)->*member, ctx);
+        };
+        if constexpr (PlainCodec<M>) {
+            f.get = [member](const void* self) { return ToValue(Cast(self)->*member); };
+            f.set = [member](void* self, const Value& v) { return ValueTo(v, Cast(self)->*member); };
+        } else if constexpr (requires(const M& m, M& w, const Value& v) {
+                                 Codec<M>::Get(m);
+                                 Codec<M>::Set(w, v);
+                             }) {
+            f.get = [member](const void* self) { return Codec<M>::Get(Cast(self)->*member); };
+            f.set = [member](void* self, const Value& v) { return Codec<M>::Set(Cast(self)->*member, v); };
+        }
+        Put(std::move(f));
+        return *this;
+    }
+
+    // A get/set pair; loaded and copied like a field.
+    template <class G, class S>
+    TypeBuilder& Property(std::string name, G getter, S setter) {
+        using M = std::decay_t<std::invoke_result_t<G, const T&>>;
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = typeid(M).name();
+        f.isProperty = true;
+        f.read = [setter](void* self, const Json& j, LoadContext& ctx) {
+            M m{};
+            Codec<M>::Read(m, j, ctx);
+            std::invoke(setter, *Cast(self), m);
+        };
+        f.copy = [getter, setter](void* d, const void* s, const CopyContext&) {
+            std::invoke(setter, *Cast(d), std::invoke(getter, *Cast(s)));
+        };
+        f.get = [getter](const void* self) { return ToValue(std::invoke(getter, *Cast(self))); };
+        f.set = [setter](void* self, const Value& v) {
+            M m{};
+            if (!ValueTo(v, m)) return false;
+            std::invoke(setter, *Cast(self), m);
+            return true;
+        };
+        Put(std::move(f));
+        return *this;
+    }
+
+    // A method that scene-bound events may call, with no argument or one.
+    template <class R, class C, class... A>
+    TypeBuilder& Method(std::string name, R (C::*fn)(A...)) {
+        return AddMethod<A...>(std::move(name), fn);
+    }
+    template <class R, class C, class... A>
+    TypeBuilder& Method(std::string name, R (C::*fn)(A...) const) {
+        return AddMethod<A...>(std::move(name), fn);
+    }
+
+    // Metadata for the field declared last (range limits, headers, read-only markers, ...).
+    TypeBuilder& Mark(std::string name, std::string value = {}) {
+        if (!info_.fields.empty()) info_.fields.back().markers.push_back({std::move(name), std::move(value)});
+        return *this;
+    }
+
+    TypeBuilder& ExecutionOrder(int order) {
+        info_.executionOrder = order;
+        return *this;
+    }
+
+    // Takes over the fields and methods of a reflected base class.
+    template <class B>
+    TypeBuilder& Base() {
+        static_assert(std::is_base_of_v<B, T>);
+        const TypeInfo& b = Registry::Get<B>();
+        for (const auto& f : b.fields) Put(f);
+        for (const auto& m : b.methods) PutMethod(m);
+        if (info_.executionOrder == 0) info_.executionOrder = b.executionOrder;
+        return *this;
+    }
+
+private:
+    static T* Cast(void* p) {
+        if constexpr (std::is_base_of_v<Object, T>) return static_cast<T*>(static_cast<Object*>(p));
+        else return static_cast<T*>(p);
+    }
+    static const T* Cast(const void* p) {
+        if constexpr (std::is_base_of_v<Object, T>) return static_cast<const T*>(static_cast<const Object*>(p));
+        else return static_cast<const T*>(p);
+    }
+
+    template <class... A, class F>
+    TypeBuilder& AddMethod(std::string name, F fn) {
+        static_assert(sizeof...(A) <= 1, "bindable methods take no argument or one");
+        MethodInfo m;
+        m.name = std::move(name);
+        m.arity = sizeof...(A);
+        if constexpr (sizeof...(A) == 0) {
+            m.invoke = [fn](void* self, const Value&) {
+                std::invoke(fn, *Cast(self));
+                return true;
+            };
+        } else {
+            m.invoke = [fn](void* self, const Value& v) {
+                using Arg = std::decay_t<std::tuple_element_t<0, std::tuple<A...>>>;
+                Arg a{};
+                if (!ValueTo(v, a)) return false;
+                std::invoke(fn, *Cast(self), a);
+                return true;
+            };
+        }
+        PutMethod(std::move(m));
+        return *this;
+    }
+
+    void Put(FieldInfo f) {
+        for (auto& existing : info_.fields)
+            if (existing.name == f.name) return void(existing = std::move(f));
+        info_.fields.push_back(std::move(f));
+    }
+    void PutMethod(MethodInfo m) {
+        for (auto& existing : info_.methods)
+            if (existing.name == m.name && existing.arity == m.arity) return void(existing = std::move(m));
+        info_.methods.push_back(std::move(m));
+    }
+
+    TypeInfo& info_;
+};
+
+template <class T>
+TypeInfo* Registry::Build() {
+    auto* info = new TypeInfo();
+    info->type = typeid(T);
+    info->name = typeid(T).name();
+    info->isObject = std::is_base_of_v<Object, T>;
+    if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+        info->create = [] { return std::unique_ptr<Object>(new T()); };
+    }
+    if constexpr (Reflected<T>) {
+        TypeBuilder<T> b(*info);
+        T::Reflect(b);
+    }
+    return info;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scene-bound calls: listeners that are data ({"target": ..., "method": "Play", "args": [..]}).
+
+struct BoundCall {
+    Ref<Object> target;
+    std::string method;
+    Value arg;
+    Ref<Object> objectArg;  // object arguments are held as refs so that they never dangle
+    bool hasArg = false;
+    bool argIsObject = false;
+    Value Argument() const { return argIsObject ? Value(objectArg.Get()) : arg; }
+};
+
+class BoundEvent {
+public:
+    std::vector<BoundCall> calls;
+
+    // Calls every bound method; a call without its own argument receives `arg`.
+    void Invoke(const Value& arg = {}) const;
+    bool Empty() const { return calls.empty(); }
+};
+
+bool InvokeMethod(Object* target, std::string_view method, const Value& arg = {});
+
+template <>
+struct Codec<BoundEvent> {
+    static constexpr bool plain = false;
+    static void Read(BoundEvent& m, const Json& j, LoadContext& ctx);
+    static void Copy(BoundEvent& d, const BoundEvent& s, const CopyContext& ctx);
+};
+
+}  // namespace hm
+
+// Registers a reflected component or data asset so that files can name it.
+#define HM_REGISTER(T) \
+    static const bool hm_registered_##T [[maybe_unused]] = ::hm::Registry::Register<T>(#T)

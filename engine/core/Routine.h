@@ -1,0 +1,183 @@
+#pragma once
+#include <chrono>
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <future>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Ref.h"
+
+namespace hm {
+
+class Behaviour;
+class RoutineScheduler;
+
+// Book-keeping of one started routine (the outermost coroutine and whatever it awaits).
+struct RoutineState {
+    std::coroutine_handle<> top;
+    RoutineScheduler* scheduler = nullptr;
+    Ref<Object> owner;
+    bool running = false;   // inside resume(): destroying the frame must wait until it suspends
+    bool stopped = false;
+    bool finished = false;
+    ~RoutineState();
+};
+
+// A coroutine that the frame loop resumes after each wait. Returned by functions written as
+// `Routine Foo() { co_await Seconds(1); ... }` and started with Behaviour::StartRoutine, or awaited
+// from another routine (`co_await Foo();`), which runs it to its end before going on.
+class [[nodiscard]] Routine {
+public:
+    struct promise_type {
+        std::shared_ptr<RoutineState> state;
+        std::coroutine_handle<> continuation;
+
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        auto final_suspend() noexcept {
+            struct Final {
+                bool await_ready() noexcept { return false; }
+                std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+                    auto c = h.promise().continuation;
+                    return c ? c : std::noop_coroutine();
+                }
+                void await_resume() noexcept {}
+            };
+            return Final{};
+        }
+        void return_void() {}
+        void unhandled_exception();
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : handle_(h) {}
+    Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (handle_) handle_.destroy();
+            handle_ = std::exchange(o.handle_, {});
+        }
+        return *this;
+    }
+    ~Routine() {
+        if (handle_) handle_.destroy();
+    }
+
+    // Awaiting a routine runs it at once, inside the awaiting one, up to its own first wait.
+    bool await_ready() const noexcept { return !handle_ || handle_.done(); }
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> parent) noexcept {
+        handle_.promise().state = parent.promise().state;
+        handle_.promise().continuation = parent;
+        return handle_;
+    }
+    void await_resume() const noexcept {}
+
+    Handle Release() { return std::exchange(handle_, {}); }
+
+private:
+    Handle handle_;
+};
+
+// Refers to a started routine; does not keep it alive.
+class RoutineHandle {
+public:
+    RoutineHandle() = default;
+    explicit RoutineHandle(std::weak_ptr<RoutineState> s) : state_(std::move(s)) {}
+    bool Running() const;
+    void Stop();
+    explicit operator bool() const { return Running(); }
+    const std::weak_ptr<RoutineState>& State() const { return state_; }
+
+private:
+    std::weak_ptr<RoutineState> state_;
+};
+
+enum class WaitKind { Frame, PhysicsStep, EndOfFrame, Seconds, RealSeconds, Until };
+
+// Resumes waiting routines at their slots of the frame. One per scene.
+class RoutineScheduler {
+public:
+    RoutineScheduler() = default;
+    ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    std::shared_ptr<RoutineState> Start(Routine routine, Object* owner);
+    void Stop(const std::shared_ptr<RoutineState>& state);
+    void StopAll();
+
+    void Wait(const std::shared_ptr<RoutineState>& state, std::coroutine_handle<> leaf, WaitKind kind,
+              double until = 0, std::function<bool()> predicate = {});
+
+    // Slots of the frame.
+    void ResumePhysicsStep();
+    void ResumeFrame();  // next-frame, seconds, real seconds, conditions (worker results included)
+    void ResumeEndOfFrame();
+
+    std::size_t WaitingCount() const;
+
+private:
+    struct Waiting {
+        std::shared_ptr<RoutineState> state;
+        std::coroutine_handle<> leaf;
+        WaitKind kind;
+        double until;
+        std::function<bool()> predicate;
+    };
+    void ResumeList(std::vector<Waiting>& list, const std::function<bool(Waiting&)>& ready);
+    void Resume(const std::shared_ptr<RoutineState>& state, std::coroutine_handle<> leaf);
+    void Finish(const std::shared_ptr<RoutineState>& state);
+
+    std::vector<Waiting> physics_, frame_, endOfFrame_, timed_;
+    std::vector<std::shared_ptr<RoutineState>> live_;
+};
+
+namespace detail {
+struct WaitAwaiter {
+    WaitKind kind;
+    double value = 0;
+    std::function<bool()> predicate;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h);
+    void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+detail::WaitAwaiter NextFrame();
+detail::WaitAwaiter NextPhysicsStep();
+detail::WaitAwaiter EndOfFrame();
+detail::WaitAwaiter Seconds(double scaledSeconds);
+detail::WaitAwaiter RealSeconds(double unscaledSeconds);
+// Checked once a frame, after the frame's updates.
+detail::WaitAwaiter Until(std::function<bool()> predicate);
+// Waits until a started routine has ended.
+detail::WaitAwaiter Finished(RoutineHandle handle);
+
+// Runs `fn` on a worker thread; the routine resumes on the main thread, in the frame after the work is
+// done, with fn's result. Stopping the routine waits for the worker, whose data lives in this frame.
+template <class F>
+auto OnWorker(F fn) {
+    using R = std::invoke_result_t<F>;
+    struct Awaiter {
+        F fn;
+        std::future<R> result;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+            result = std::async(std::launch::async, std::move(fn));
+            auto& st = h.promise().state;
+            st->scheduler->Wait(st, h, WaitKind::Until, 0, [this] {
+                return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            });
+        }
+        R await_resume() { return result.get(); }
+    };
+    return Awaiter{std::move(fn), {}};
+}
+
+}  // namespace hm

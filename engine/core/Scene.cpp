@@ -1,0 +1,492 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace hm {
+
+namespace {
+Scene* current = nullptr;
+}
+
+Scene* Scene::Current() { return current; }
+void Scene::SetCurrent(Scene* scene) { current = scene; }
+
+Scene::Scene(std::string name, bool live) : name_(std::move(name)), live_(live) {
+    if (live_) current = this;
+}
+
+Scene::~Scene() {
+    // Components first (their OnDestroy may still talk to extensions), then routines, then extensions.
+    while (!roots_.empty()) DestroyObjectNow(roots_.back().get());
+    routines_.StopAll();
+    while (!extensions_.empty()) extensions_.pop_back();
+    if (current == this) current = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+Scene::BuildScope::BuildScope(Scene& s) : scene_(s) { ++scene_.buildDepth_; }
+
+Scene::BuildScope::~BuildScope() {
+    if (--scene_.buildDepth_ > 0) return;
+    std::vector<Component*> list;
+    for (auto& r : scene_.awaitingCreation_)
+        if (Component* c = r.Get()) list.push_back(c);
+    scene_.awaitingCreation_.clear();
+    scene_.RunCreation(std::move(list));
+}
+
+GameObject* Scene::NewObject(std::string name, GameObject* parent) {
+    auto obj = std::unique_ptr<GameObject>(new GameObject(this, std::move(name)));
+    GameObject* raw = obj.get();
+    raw->activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
+    Adopt(std::move(obj), parent);
+    return raw;
+}
+
+GameObject* Scene::CreateObject(std::string name, Transform* parent) {
+    GameObject* p = parent ? parent->gameObject() : nullptr;
+    Scene* s = p ? p->scene() : this;
+    GameObject* obj = s->NewObject(std::move(name), p);
+    if (p)
+        for (const auto& c : p->Components())
+            if (c->Created()) c->OnChildrenChanged();
+    return obj;
+}
+
+void Scene::Adopt(std::unique_ptr<GameObject> obj, GameObject* parent, int index) {
+    obj->parent_ = parent;
+    obj->scene_ = this;
+    auto& list = parent ? parent->children_ : roots_;
+    if (index < 0 || index > static_cast<int>(list.size())) list.push_back(std::move(obj));
+    else list.insert(list.begin() + index, std::move(obj));
+}
+
+std::unique_ptr<GameObject> Scene::Release(GameObject* obj) {
+    auto& list = obj->parent_ ? obj->parent_->children_ : obj->scene_->roots_;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() == obj) {
+            auto owned = std::move(*it);
+            list.erase(it);
+            owned->parent_ = nullptr;
+            return owned;
+        }
+    }
+    return nullptr;
+}
+
+void Scene::ComponentAdded(Component* c) {
+    if (!live_) return;
+    if (buildDepth_ > 0) {
+        awaitingCreation_.push_back(c);
+        return;
+    }
+    RunCreation({c});
+}
+
+void Scene::RunCreation(std::vector<Component*> list) {
+    if (!live_) return;
+    std::stable_sort(list.begin(), list.end(), [](Component* a, Component* b) {
+        const TypeInfo* ta = Registry::Of(*a);
+        const TypeInfo* tb = Registry::Of(*b);
+        return (ta ? ta->executionOrder : 0) < (tb ? tb->executionOrder : 0);
+    });
+    // Each step re-checks: an earlier hook may have destroyed or deactivated a later object.
+    for (Component* c : list) {
+        if (!c->Alive() || c->destroyed_ || c->created_) continue;
+        GameObject* go = c->owner_;
+        if (!go->activeInHierarchy_) continue;  // created when first activated
+        c->created_ = true;
+        c->OnCreate();
+        if (c->IsBehaviour()) {
+            auto* b = static_cast<Behaviour*>(c);
+            if (b->Alive() && b->enabled_ && go->activeInHierarchy_ && !b->destroyed_) b->Activate();
+        }
+    }
+}
+
+void Scene::ActivationChanged(GameObject* obj, bool nowActive) {
+    if (!live_ || obj->destroying_) return;
+    if (nowActive) {
+        if (buildDepth_ > 0) {
+            for (const auto& c : obj->components_)
+                if (!c->created_) awaitingCreation_.push_back(c.get());
+        }
+        std::vector<Component*> fresh;
+        for (const auto& c : obj->components_) {
+            if (!c->created_) {
+                if (buildDepth_ == 0) fresh.push_back(c.get());
+            } else if (c->IsBehaviour()) {
+                auto* b = static_cast<Behaviour*>(c.get());
+                if (b->enabled_) b->Activate();
+            }
+        }
+        if (!fresh.empty()) RunCreation(std::move(fresh));
+    } else {
+        for (const auto& c : obj->components_) {
+            if (!c->IsBehaviour()) continue;
+            auto* b = static_cast<Behaviour*>(c.get());
+            b->Deactivate();
+            b->StopAllRoutines();
+        }
+    }
+}
+
+GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent, CopyContext& ctx) {
+    GameObject* dst = NewObject(src.name_, parent);
+    dst->tag_ = src.tag_;
+    dst->layer_ = src.layer_;
+    dst->activeSelf_ = src.activeSelf_;
+    dst->activeInHierarchy_ = src.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
+    ctx.map[&src] = dst;
+    ctx.map[src.transform_] = dst->transform_;
+    Transform* t = dst->transform_;
+    t->localPosition_ = src.transform_->localPosition_;
+    t->localRotation_ = src.transform_->localRotation_;
+    t->localScale_ = src.transform_->localScale_;
+    for (const auto& c : src.components_) {
+        if (c.get() == src.transform_ || c->destroyed_) continue;
+        const TypeInfo* type = Registry::Of(*c);
+        if (!type || !type->create) {
+            Log::Error("cannot copy a component of \"" + src.name_ + "\": its type is not registered");
+            continue;
+        }
+        std::unique_ptr<Object> o = type->create();
+        auto* copy = static_cast<Component*>(o.release());
+        ctx.map[c.get()] = copy;
+        dst->Attach(std::unique_ptr<Component>(copy));
+    }
+    for (const auto& ch : src.children_) CloneTree(*ch, dst, ctx);
+    return dst;
+}
+
+void Scene::CopyTreeFields(const GameObject& src, GameObject& dst, const CopyContext& ctx) {
+    for (const auto& c : src.components_) {
+        if (c.get() == src.transform_ || c->destroyed_) continue;
+        auto it = ctx.map.find(c.get());
+        if (it == ctx.map.end()) continue;
+        const TypeInfo* type = Registry::Of(*c);
+        for (const auto& f : type->fields)
+            f.copy(TypeInfo::Self(it->second), TypeInfo::Self(static_cast<const Object*>(c.get())), ctx);
+    }
+    for (std::size_t i = 0; i < src.children_.size(); ++i) CopyTreeFields(*src.children_[i], *dst.children_[i], ctx);
+}
+
+GameObject* Scene::Instantiate(const GameObject& original, Transform* parent) {
+    GameObject* p = parent ? parent->gameObject() : nullptr;
+    Scene& target = p ? *p->scene() : *this;
+    GameObject* copy;
+    {
+        BuildScope scope(target);
+        CopyContext ctx;
+        copy = target.CloneTree(original, p, ctx);
+        target.CopyTreeFields(original, *copy, ctx);
+        copy->transform_->MarkMoved();
+    }
+    if (p)
+        for (const auto& c : p->Components())
+            if (c->Created()) c->OnChildrenChanged();
+    return copy;
+}
+
+GameObject* Scene::Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
+                               Transform* parent) {
+    GameObject* p = parent ? parent->gameObject() : nullptr;
+    Scene& target = p ? *p->scene() : *this;
+    GameObject* copy;
+    {
+        BuildScope scope(target);
+        CopyContext ctx;
+        copy = target.CloneTree(original, p, ctx);
+        copy->transform_->SetPositionAndRotation(position, rotation);
+        target.CopyTreeFields(original, *copy, ctx);
+    }
+    if (p)
+        for (const auto& c : p->Components())
+            if (c->Created()) c->OnChildrenChanged();
+    return copy;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finding
+
+std::vector<GameObject*> Scene::Roots() const {
+    std::vector<GameObject*> out;
+    for (const auto& r : roots_) out.push_back(r.get());
+    return out;
+}
+
+GameObject* Scene::Find(std::string_view path) const {
+    auto slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (const auto& r : roots_) {
+        if (r->Name() != first) continue;
+        if (slash == std::string_view::npos) return r.get();
+        if (Transform* t = r->transform()->Find(path.substr(slash + 1))) return t->gameObject();
+    }
+    return nullptr;
+}
+
+namespace {
+void CollectTagged(GameObject* g, std::string_view tag, std::vector<GameObject*>& out, bool firstOnly) {
+    if (!g->ActiveInHierarchy()) return;
+    if (g->CompareTag(tag)) {
+        out.push_back(g);
+        if (firstOnly) return;
+    }
+    for (const auto& ch : g->Children()) {
+        CollectTagged(ch.get(), tag, out, firstOnly);
+        if (firstOnly && !out.empty()) return;
+    }
+}
+}  // namespace
+
+GameObject* Scene::FindWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (const auto& r : roots_) {
+        CollectTagged(r.get(), tag, out, true);
+        if (!out.empty()) return out.front();
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::FindAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (const auto& r : roots_) CollectTagged(r.get(), tag, out, false);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destroying
+
+void Scene::Destroy(Object* target, float delaySeconds) {
+    if (!target || !target->Alive()) return;
+    destroys_.push_back({target, Time::TimeSinceStart() + std::max(0.0f, delaySeconds)});
+}
+
+void Scene::DestroyImmediate(Object* target) {
+    if (!target || !target->Alive()) return;
+    if (auto* go = dynamic_cast<GameObject*>(target)) return DestroyObjectNow(go);
+    if (auto* c = dynamic_cast<Component*>(target)) {
+        if (dynamic_cast<Transform*>(c)) {
+            Log::Error("a transform cannot be destroyed on its own; destroy its game object");
+            return;
+        }
+        return DestroyComponentNow(c);
+    }
+}
+
+void Scene::DisableSubtree(GameObject* obj) {
+    obj->destroying_ = true;
+    for (const auto& c : obj->components_) {
+        if (!c->IsBehaviour()) continue;
+        auto* b = static_cast<Behaviour*>(c.get());
+        b->Deactivate();
+        b->StopAllRoutines();
+    }
+    for (const auto& ch : obj->children_) DisableSubtree(ch.get());
+}
+
+void Scene::DestroyHooks(GameObject* obj) {
+    for (const auto& c : obj->components_) {
+        if (c->destroyed_) continue;
+        c->destroyed_ = true;
+        if (c->created_) c->OnDestroy();
+    }
+    for (const auto& ch : obj->children_) DestroyHooks(ch.get());
+}
+
+void Scene::Forget(Behaviour* b) {
+    if (b->runIndex_ < running_.size() && running_[b->runIndex_] == b) {
+        running_[b->runIndex_] = nullptr;
+        holes_ = true;
+    }
+    if (b->queued_) {
+        for (auto& p : pending_)
+            if (p == b) p = nullptr;
+        for (auto& p : firstFrameBatch_)
+            if (p == b) p = nullptr;
+    }
+}
+
+void Scene::ForgetTree(GameObject* obj) {
+    for (const auto& c : obj->components_)
+        if (c->IsBehaviour()) Forget(static_cast<Behaviour*>(c.get()));
+    for (const auto& ch : obj->children_) ForgetTree(ch.get());
+}
+
+void Scene::DestroyObjectNow(GameObject* obj) {
+    if (obj->destroying_) return;
+    GameObject* parent = obj->parent_;
+    DisableSubtree(obj);
+    DestroyHooks(obj);
+    ForgetTree(obj);
+    auto owned = Release(obj);
+    owned.reset();
+    if (parent && parent->Alive() && !parent->destroying_)
+        for (const auto& c : parent->components_)
+            if (c->created_ && !c->destroyed_) c->OnChildrenChanged();
+}
+
+void Scene::DestroyComponentNow(Component* c) {
+    if (c->destroyed_) return;
+    GameObject* go = c->owner_;
+    if (c->IsBehaviour()) {
+        auto* b = static_cast<Behaviour*>(c);
+        b->Deactivate();
+        b->StopAllRoutines();
+        Forget(b);
+    }
+    c->destroyed_ = true;
+    if (c->created_) c->OnDestroy();
+    auto& list = go->components_;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == c) {
+            list.erase(it);
+            break;
+        }
+}
+
+void Scene::ProcessDestroys(bool all) {
+    if (destroys_.empty()) return;
+    const double now = Time::TimeSinceStart();
+    std::vector<PendingDestroy> due;
+    std::vector<PendingDestroy> later;
+    for (auto& d : destroys_) {
+        if (all || d.at <= now + 1e-9) due.push_back(std::move(d));
+        else later.push_back(std::move(d));
+    }
+    destroys_ = std::move(later);
+    for (auto& d : due)
+        if (Object* o = d.target.Get()) DestroyImmediate(o);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void Scene::QueueFirstFrame(Behaviour* b) {
+    if (b->queued_ || b->started_) return;
+    b->queued_ = true;
+    pending_.push_back(b);
+}
+
+void Scene::RunFirstFrames() {
+    if (pending_.empty()) return;
+    // Kept as a member so that a destroy during one of these hooks can take later entries out.
+    firstFrameBatch_ = std::move(pending_);
+    pending_.clear();
+    std::stable_sort(firstFrameBatch_.begin(), firstFrameBatch_.end(), [](Behaviour* a, Behaviour* b) {
+        if (!a || !b) return a && !b;
+        const TypeInfo* ta = Registry::Of(*a);
+        const TypeInfo* tb = Registry::Of(*b);
+        return (ta ? ta->executionOrder : 0) < (tb ? tb->executionOrder : 0);
+    });
+    for (std::size_t i = 0; i < firstFrameBatch_.size(); ++i) {
+        Behaviour* b = firstFrameBatch_[i];
+        if (!b) continue;
+        b->queued_ = false;
+        // Disabled before its first frame: it waits for its next enable.
+        if (!b->active_) continue;
+        b->started_ = true;
+        b->runIndex_ = running_.size();
+        running_.push_back(b);
+        b->OnFirstFrame();
+    }
+    firstFrameBatch_.clear();
+}
+
+Scene::SlotToken Scene::AddToSlot(FrameSlot slot, std::function<void()> work, int order) {
+    SlotWork w{++lastSlot_, slot, order, std::move(work)};
+    auto pos = std::upper_bound(slots_.begin(), slots_.end(), w, [](const SlotWork& a, const SlotWork& b) {
+        return a.slot != b.slot ? a.slot < b.slot : a.order < b.order;
+    });
+    slots_.insert(pos, std::move(w));
+    return lastSlot_;
+}
+
+void Scene::RemoveFromSlot(SlotToken token) {
+    std::erase_if(slots_, [token](const SlotWork& w) { return w.token == token; });
+}
+
+void Scene::RunSlot(FrameSlot slot) {
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].slot == slot) {
+            auto work = slots_[i].work;  // a slot may add or remove slots while it runs
+            work();
+        }
+}
+
+void Scene::Compact() {
+    if (!holes_) return;
+    std::erase(running_, nullptr);
+    for (std::size_t i = 0; i < running_.size(); ++i) running_[i]->runIndex_ = i;
+    holes_ = false;
+}
+
+void Scene::Frame(float unscaledDelta) {
+    Time::BeginFrame(unscaledDelta);
+
+    RunFirstFrames();
+    RunSlot(FrameSlot::Input);
+
+    physicsAccumulator_ += Time::DeltaTime();
+    const double step = Time::FixedDeltaTime();
+    while (physicsAccumulator_ + 1e-7 >= step) {
+        physicsAccumulator_ -= step;
+        Time::BeginPhysicsStep();
+        Dispatch(&Behaviour::OnPhysicsStep);
+        RunSlot(FrameSlot::PhysicsTweens);
+        RunSlot(FrameSlot::Physics);
+        routines_.ResumePhysicsStep();
+        Time::EndPhysicsStep();
+    }
+
+    RunFirstFrames();
+    Dispatch(&Behaviour::OnFrame);
+    routines_.ResumeFrame();
+    RunSlot(FrameSlot::FrameTweens);
+    RunSlot(FrameSlot::Animation);
+    Dispatch(&Behaviour::OnLateFrame);
+
+    RunSlot(FrameSlot::Render);
+    routines_.ResumeEndOfFrame();
+    ProcessDestroys(false);
+    Compact();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+Scene* SceneOf(Object* o) {
+    if (auto* go = dynamic_cast<GameObject*>(o)) return go->scene();
+    if (auto* c = dynamic_cast<Component*>(o)) return c->scene();
+    return nullptr;
+}
+}  // namespace
+
+void Destroy(Object* target, float delaySeconds) {
+    if (Scene* s = SceneOf(target)) s->Destroy(target, delaySeconds);
+}
+
+void DestroyImmediate(Object* target) {
+    if (Scene* s = SceneOf(target)) s->DestroyImmediate(target);
+}
+
+GameObject* Instantiate(const GameObject& original, Transform* parent) {
+    Scene* s = parent ? parent->scene() : Scene::Current();
+    if (!s) s = original.scene();
+    return s->Instantiate(original, parent);
+}
+
+GameObject* Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
+                        Transform* parent) {
+    Scene* s = parent ? parent->scene() : Scene::Current();
+    if (!s) s = original.scene();
+    return s->Instantiate(original, position, rotation, parent);
+}
+
+}  // namespace hm

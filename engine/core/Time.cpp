@@ -1,0 +1,44 @@
+#include "engine/core/Time.h"
+
+#include <algorithm>
+
+namespace hm {
+
+namespace {
+struct Clock {
+    float delta = 0, unscaledDelta = 0;
+    double time = 0, unscaledTime = 0;
+    float fixedDelta = 0.02f;
+    float scale = 1;
+    long frames = 0;
+    bool inStep = false;
+} clock;
+}  // namespace
+
+float Time::DeltaTime() { return clock.inStep ? clock.fixedDelta : clock.delta; }
+float Time::UnscaledDeltaTime() { return clock.unscaledDelta; }
+double Time::TimeSinceStart() { return clock.time; }
+double Time::UnscaledTimeSinceStart() { return clock.unscaledTime; }
+float Time::FixedDeltaTime() { return clock.fixedDelta; }
+void Time::SetFixedDeltaTime(float seconds) { clock.fixedDelta = std::max(seconds, 0.0001f); }
+float Time::TimeScale() { return clock.scale; }
+void Time::SetTimeScale(float scale) { clock.scale = std::max(scale, 0.0f); }
+float Time::MaximumDeltaTime() { return 1.0f / 3.0f; }
+long Time::FrameCount() { return clock.frames; }
+bool Time::InPhysicsStep() { return clock.inStep; }
+
+void Time::BeginFrame(float unscaledDelta) {
+    unscaledDelta = std::clamp(unscaledDelta, 0.0f, MaximumDeltaTime());
+    clock.unscaledDelta = unscaledDelta;
+    clock.delta = unscaledDelta * clock.scale;
+    clock.unscaledTime += unscaledDelta;
+    clock.time += clock.delta;
+    ++clock.frames;
+}
+
+void Time::BeginPhysicsStep() { clock.inStep = true; }
+void Time::EndPhysicsStep() { clock.inStep = false; }
+
+void Time::Reset() { clock = Clock{}; }
+
+}  // namespace hm

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the game and the tests need, and only the missing ones.
+# This is the one place that names them; running it again changes nothing.
+set -euo pipefail
+
+packages=(
+  g++ cmake make pkg-config
+  libbullet-dev
+  libsdl2-dev
+  libgles-dev libegl-dev libgl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0 libegl1 libgles2
+  xvfb xauth
+  libopenal-dev
+  libsqlite3-dev
+  nlohmann-json3-dev libglm-dev libtinygltf-dev libtweeny-dev libstb-dev
+  fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev
+  sox
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+fi
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
