@@ -39,8 +39,11 @@ RoutineHandle Behaviour::StartRoutine(Routine routine) {
         return {};
     }
     std::erase_if(routines_, [](const std::weak_ptr<RoutineState>& w) { return w.expired(); });
-    auto state = scene()->Routines().Start(std::move(routine), this);
-    if (state && !state->finished) routines_.push_back(state);
+    auto& scheduler = scene()->Routines();
+    auto state = scheduler.Prepare(std::move(routine), this);
+    if (!state) return {};
+    routines_.push_back(state);
+    scheduler.Run(state);
     return RoutineHandle(state);
 }
 

@@ -33,7 +33,7 @@ void RoutineHandle::Stop() {
 
 RoutineScheduler::~RoutineScheduler() { StopAll(); }
 
-std::shared_ptr<RoutineState> RoutineScheduler::Start(Routine routine, Object* owner) {
+std::shared_ptr<RoutineState> RoutineScheduler::Prepare(Routine routine, Object* owner) {
     auto h = routine.Release();
     if (!h) return nullptr;
     auto st = std::make_shared<RoutineState>();
@@ -42,7 +42,16 @@ std::shared_ptr<RoutineState> RoutineScheduler::Start(Routine routine, Object* o
     st->owner = owner;
     h.promise().state = st;
     live_.push_back(st);
-    Resume(st, h);
+    return st;
+}
+
+void RoutineScheduler::Run(const std::shared_ptr<RoutineState>& st) {
+    if (st && !st->finished) Resume(st, st->top);
+}
+
+std::shared_ptr<RoutineState> RoutineScheduler::Start(Routine routine, Object* owner) {
+    auto st = Prepare(std::move(routine), owner);
+    Run(st);
     return st;
 }
 

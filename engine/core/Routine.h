@@ -108,6 +108,9 @@ public:
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
 
+    // Prepare makes the state (so that an owner can list it before the first pass), Run does the first pass.
+    std::shared_ptr<RoutineState> Prepare(Routine routine, Object* owner);
+    void Run(const std::shared_ptr<RoutineState>& state);
     std::shared_ptr<RoutineState> Start(Routine routine, Object* owner);
     void Stop(const std::shared_ptr<RoutineState>& state);
     void StopAll();

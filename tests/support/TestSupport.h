@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 
 namespace hm::test {
 

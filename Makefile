@@ -1,0 +1,35 @@
+# The two commands of the README: `make play` and `make test`. Each installs missing Debian packages,
+# configures and builds into build/, then runs.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ARGS ?=
+
+.PHONY: deps configure build play test test-asan bench clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+play: build
+	@bash scripts/play.sh $(BUILD) $(ARGS)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(ARGS)
+
+# The core tests again under the address and undefined-behaviour sanitizers.
+test-asan: deps
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHM_SANITIZE=ON -DHM_BUILD_BENCH=OFF >/dev/null
+	@cmake --build build-asan -j $(JOBS) --target test_core
+	@cd build-asan && ctest --output-on-failure -j $(JOBS) -L core
+
+bench: build
+	@$(BUILD)/hollowmere_bench --benchmark_min_time=0.05 $(ARGS)
+
+clean:
+	@rm -rf $(BUILD) build-asan
