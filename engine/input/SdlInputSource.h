@@ -1,0 +1,34 @@
+#pragma once
+#include <vector>
+
+#include "engine/input/InputSource.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace hm {
+
+// Turns SDL events into input events. The display owns the SDL event loop and hands every event to
+// Feed; the source converts window coordinates to pointer-surface pixels with the origin at the bottom.
+class SdlInputSource final : public InputSource {
+public:
+    explicit SdlInputSource(SDL_Window* window = nullptr);
+
+    void Feed(const SDL_Event& event);
+    void Pump(std::vector<InputEvent>& out) override;
+    void ApplyCursor(CursorLockMode mode, bool visible) override;
+
+    // On a desktop the left mouse button also acts as a finger, so that drags steer like touches.
+    bool mouseAsTouch = true;
+    static constexpr int kMouseFinger = 1000;
+
+private:
+    glm::vec2 ToScreen(float windowX, float windowY) const;
+    glm::vec2 WindowSize() const;
+
+    SDL_Window* window_;
+    std::vector<InputEvent> pending_;
+    bool mouseFingerDown_ = false;
+};
+
+}  // namespace hm
