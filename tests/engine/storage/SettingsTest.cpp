@@ -1,0 +1,479 @@
+#include "engine/storage/Settings.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "tests/support/TestSupport.h"
+
+namespace hm {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<fs::path> CorruptCopies(const fs::path& dir) {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind("settings.db.corrupt-", 0) == 0 && name.find("-wal") == std::string::npos &&
+            name.find("-shm") == std::string::npos)
+            found.push_back(e.path());
+    }
+    return found;
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Settings::Open(dir.Path())); }
+    void TearDown() override { Settings::Close(); }
+
+    test::TempDir dir;
+};
+
+TEST_F(SettingsTest, MissingKeysGiveTheirDefaults) {
+    EXPECT_EQ(Settings::GetInt("CurrentAmount"), 0);
+    EXPECT_EQ(Settings::GetInt("CurrentAmount", -4), -4);
+    EXPECT_EQ(Settings::GetFloat("UnlockingWeaponProgress"), 0.0f);
+    EXPECT_EQ(Settings::GetFloat("UnlockingWeaponProgress", 0.25f), 0.25f);
+    EXPECT_EQ(Settings::GetString("LaunchDate"), "");
+    EXPECT_EQ(Settings::GetString("LaunchDate", "never"), "never");
+    EXPECT_FALSE(Settings::HasKey("CurrentAmount"));
+}
+
+TEST_F(SettingsTest, EachTypeRoundTripsExactly) {
+    for (int v : {0, 1, -1, 123456, INT_MAX, INT_MIN}) {
+        Settings::SetInt("i", v);
+        EXPECT_EQ(Settings::GetInt("i", 99), v);
+    }
+    for (float v : {0.1f, -2.5f, 1e-38f, 3.4e38f, std::numeric_limits<float>::denorm_min(),
+                    std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
+        Settings::SetFloat("f", v);
+        EXPECT_EQ(Settings::GetFloat("f", 99), v);
+    }
+    Settings::SetFloat("f", -0.0f);
+    EXPECT_TRUE(std::signbit(Settings::GetFloat("f", 1)));
+
+    using namespace std::string_literals;
+    for (const std::string& v :
+         {""s, "2024-05-01 10:00:00"s, "ünïcödé ✓ 鍵"s, "nul\0inside"s, std::string(100000, 'x')}) {
+        Settings::SetString("s", v);
+        EXPECT_EQ(Settings::GetString("s", "default"), v);
+        EXPECT_TRUE(Settings::HasKey("s"));
+    }
+}
+
+// The last Set decides a key's type; other reads convert numbers and refuse text.
+TEST_F(SettingsTest, ReadingAsAnotherTypeFollowsTheConversionRules) {
+    struct Case {
+        const char* name;
+        void (*set)();
+        int asInt;
+        float asFloat;
+        std::string asString;
+    };
+    const Case cases[] = {
+        {"int", [] { Settings::SetInt("k", 7); }, 7, 7.0f, "dflt"},
+        {"large int", [] { Settings::SetInt("k", 16777217); }, 16777217, 16777216.0f, "dflt"},
+        {"float", [] { Settings::SetFloat("k", 2.75f); }, 2, 2.75f, "dflt"},
+        {"negative float truncates", [] { Settings::SetFloat("k", -2.75f); }, -2, -2.75f, "dflt"},
+        {"huge float clamps", [] { Settings::SetFloat("k", 1e20f); }, INT_MAX, 1e20f, "dflt"},
+        {"-inf clamps", [] { Settings::SetFloat("k", -std::numeric_limits<float>::infinity()); }, INT_MIN,
+         -std::numeric_limits<float>::infinity(), "dflt"},
+        {"numeric string", [] { Settings::SetString("k", "12"); }, -1, -1.0f, "12"},
+        {"int overwritten by string", [] { Settings::SetInt("k", 5), Settings::SetString("k", "x"); }, -1,
+         -1.0f, "x"},
+        {"string overwritten by float", [] { Settings::SetString("k", "x"), Settings::SetFloat("k", 0.5f); },
+         0, 0.5f, "dflt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings::DeleteAll();
+        c.set();
+        EXPECT_EQ(Settings::GetInt("k", -1), c.asInt);
+        EXPECT_EQ(Settings::GetFloat("k", -1), c.asFloat);
+        EXPECT_EQ(Settings::GetString("k", "dflt"), c.asString);
+        EXPECT_TRUE(Settings::HasKey("k"));
+    }
+}
+
+TEST_F(SettingsTest, NanIsRefusedAndKeepsThePreviousValue) {
+    LogCapture log;
+    Settings::SetFloat("f", 1.5f);
+    Settings::SetFloat("f", std::nanf(""));
+    EXPECT_EQ(Settings::GetFloat("f"), 1.5f);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains("'f'"));
+}
+
+TEST_F(SettingsTest, DeleteKeyRemovesOnlyThatKeyAndDeleteAllEmptiesTheStore) {
+    Settings::SetInt("WeaponOpened_1", 1);
+    Settings::SetInt("WeaponOpened_10", 1);
+    Settings::SetString("LaunchDate", "today");
+    Settings::DeleteKey("WeaponOpened_1");
+    Settings::DeleteKey("never-written");
+    EXPECT_FALSE(Settings::HasKey("WeaponOpened_1"));
+    EXPECT_EQ(Settings::GetInt("WeaponOpened_1", -1), -1);
+    EXPECT_TRUE(Settings::HasKey("WeaponOpened_10"));
+    EXPECT_TRUE(Settings::HasKey("LaunchDate"));
+
+    Settings::DeleteAll();
+    EXPECT_FALSE(Settings::HasKey("WeaponOpened_10"));
+    EXPECT_FALSE(Settings::HasKey("LaunchDate"));
+    Settings::SetInt("after", 3);
+    EXPECT_EQ(Settings::GetInt("after"), 3);
+}
+
+// Keys are data, never SQL: quotes, wildcards and SQL fragments are just bytes of a distinct key.
+TEST_F(SettingsTest, UnusualKeysAreDistinctAndSurviveReopening) {
+    const std::vector<std::string> keys = {
+        "plain",
+        "it's",
+        "\"quoted\"",
+        "a'; DROP TABLE settings; --",
+        "%",
+        "_",
+        "*",
+        "with space",
+        "ключ",
+        "鍵🔑",
+        "",
+        "Plain",
+        "plain ",
+        "WeaponOpened_1",
+        "WeaponOpened_11",
+    };
+    for (size_t i = 0; i < keys.size(); ++i) Settings::SetInt(keys[i], static_cast<int>(i) + 100);
+    Settings::Close();
+    ASSERT_TRUE(Settings::Open(dir.Path()));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i]);
+        EXPECT_TRUE(Settings::HasKey(keys[i]));
+        EXPECT_EQ(Settings::GetInt(keys[i]), static_cast<int>(i) + 100);
+    }
+    Settings::DeleteKey("%");
+    EXPECT_FALSE(Settings::HasKey("%"));
+    EXPECT_TRUE(Settings::HasKey("plain"));
+}
+
+TEST_F(SettingsTest, ValuesPersistAcrossCloseAndOpenAndStoresAreSeparate) {
+    Settings::SetInt("CurrentAmount", 250);
+    Settings::SetFloat("UnlockingWeaponProgress", 0.4f);
+    Settings::SetString("LaunchDate", "2024-05-01");
+    Settings::Close();
+    EXPECT_FALSE(Settings::IsOpen());
+
+    // A missing, nested data directory is created.
+    fs::path other = dir.Path() / "a" / "b" / "c";
+    ASSERT_TRUE(Settings::Open(other));
+    EXPECT_TRUE(fs::exists(other / "settings.db"));
+    EXPECT_EQ(Settings::FilePath(), other / "settings.db");
+    EXPECT_FALSE(Settings::HasKey("CurrentAmount"));
+
+    ASSERT_TRUE(Settings::Open(dir.Path()));
+    EXPECT_EQ(Settings::GetInt("CurrentAmount"), 250);
+    EXPECT_EQ(Settings::GetFloat("UnlockingWeaponProgress"), 0.4f);
+    EXPECT_EQ(Settings::GetString("LaunchDate"), "2024-05-01");
+}
+
+// Every access goes to the database: another connection's writes are read at once, and ours are
+// committed (visible to it) as soon as Set returns.
+TEST_F(SettingsTest, EveryAccessGoesToTheDatabase) {
+    Settings::SetInt("x", 1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.Path() / "settings.db").c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 2000);
+
+    auto otherReads = [&](const char* key) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(other, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+        int v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        return v;
+    };
+    EXPECT_EQ(Settings::GetInt("x"), 1);
+    EXPECT_EQ(otherReads("x"), 1);
+    ASSERT_EQ(sqlite3_exec(other, "UPDATE settings SET value = 2 WHERE key = 'x'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(Settings::GetInt("x"), 2);
+    Settings::SetInt("x", 3);
+    EXPECT_EQ(otherReads("x"), 3);
+
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(other, "PRAGMA journal_mode", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
+    sqlite3_finalize(st);
+    sqlite3_close(other);
+}
+
+// --- Other processes and killed writers -------------------------------------------------------------
+
+class SettingsProcessTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+};
+
+// A writer that ends without closing (normal exit without cleanup, or killed) loses nothing it set.
+TEST_F(SettingsProcessTest, WriterEndingWithoutCloseLosesNothing) {
+    for (bool kill : {false, true}) {
+        SCOPED_TRACE(kill ? "SIGKILL" : "_exit");
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Log::SetConsoleEnabled(false);
+            if (!Settings::Open(dir.Path())) _exit(3);
+            Settings::SetInt("CurrentAmount", kill ? 20 : 10);
+            Settings::SetFloat("UnlockingWeaponProgress", 0.75f);
+            Settings::SetString("LaunchDate", kill ? "killed" : "exited");
+            if (kill) raise(SIGKILL);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (kill) {
+            ASSERT_TRUE(WIFSIGNALED(status));
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+        }
+        LogCapture log;
+        ASSERT_TRUE(Settings::Open(dir.Path()));
+        EXPECT_EQ(Settings::GetInt("CurrentAmount"), kill ? 20 : 10);
+        EXPECT_EQ(Settings::GetFloat("UnlockingWeaponProgress"), 0.75f);
+        EXPECT_EQ(Settings::GetString("LaunchDate"), kill ? "killed" : "exited");
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        Settings::Close();
+    }
+}
+
+// The writer reports each Set after it returns; killed at an arbitrary moment, every reported value
+// must be found by the next process.
+TEST_F(SettingsProcessTest, WriterKilledMidRunKeepsEveryCommittedValue) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        Log::SetConsoleEnabled(false);
+        if (!Settings::Open(dir.Path())) _exit(3);
+        for (int i = 0;; ++i) {
+            Settings::SetInt("n" + std::to_string(i), i * 3);
+            Settings::SetString("s" + std::to_string(i), "v" + std::to_string(i));
+            if (write(fds[1], &i, sizeof i) != sizeof i) _exit(4);
+        }
+    }
+    close(fds[1]);
+    int last = -1;
+    int got = 0;
+    while (last < 150 && read(fds[0], &got, sizeof got) == sizeof got) last = got;
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "writer failed early with status " << status;
+    while (read(fds[0], &got, sizeof got) == sizeof got) last = got;
+    close(fds[0]);
+    ASSERT_GE(last, 150);
+
+    LogCapture log;
+    ASSERT_TRUE(Settings::Open(dir.Path()));
+    for (int i = 0; i <= last; ++i) {
+        ASSERT_EQ(Settings::GetInt("n" + std::to_string(i), -1), i * 3) << "key n" << i << " of " << last;
+        ASSERT_EQ(Settings::GetString("s" + std::to_string(i)), "v" + std::to_string(i));
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    Settings::Close();
+}
+
+// --- Damaged files and unusable places --------------------------------------------------------------
+
+class SettingsFailureTest : public ::testing::Test {
+protected:
+    void TearDown() override { Settings::Close(); }
+    fs::path File() const { return dir.Path() / "settings.db"; }
+    test::TempDir dir;
+};
+
+TEST_F(SettingsFailureTest, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
+    struct Case {
+        const char* name;
+        std::string (*make)(const fs::path& dir);  // returns the bytes of the damaged settings.db
+    };
+    const Case cases[] = {
+        {"not a database",
+         [](const fs::path& d) {
+             std::string bytes;
+             for (int i = 0; i < 300; ++i) bytes += "this is not a settings database\n";
+             WriteAll(d / "settings.db", bytes);
+             WriteAll(d / "settings.db-wal", "stale wal");
+             WriteAll(d / "settings.db-shm", "stale shm");
+             return bytes;
+         }},
+        {"garbage after a database header",
+         [](const fs::path& d) {
+             std::string bytes("SQLite format 3\0", 16);
+             for (int i = 0; i < 16000; ++i) bytes += static_cast<char>((i * 7919) & 0xff);
+             WriteAll(d / "settings.db", bytes);
+             return bytes;
+         }},
+        {"damaged pages",
+         [](const fs::path& d) {
+             EXPECT_TRUE(Settings::Open(d));
+             for (int i = 0; i < 3000; ++i)
+                 Settings::SetString("key" + std::to_string(i), std::string(40, 'v'));
+             Settings::Close();
+             std::string bytes = ReadAll(d / "settings.db");
+             EXPECT_GT(bytes.size(), 5 * 4096u);
+             for (size_t i = 2 * 4096; i < 4 * 4096; ++i) bytes[i] = static_cast<char>(0xA5 ^ (i & 0x3f));
+             WriteAll(d / "settings.db", bytes);
+             WriteAll(d / "settings.db-wal", "stale wal");
+             WriteAll(d / "settings.db-shm", "stale shm");
+             return bytes;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir caseDir;
+        const fs::path d = caseDir.Path();
+        std::string damaged = c.make(d);
+        const bool hadWal = fs::exists(d / "settings.db-wal");
+
+        LogCapture log;
+        ASSERT_TRUE(Settings::Open(d));
+        std::vector<fs::path> copies = CorruptCopies(d);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadAll(copies[0]), damaged) << "the damaged file must be kept as it was";
+        if (hadWal) {
+            EXPECT_EQ(ReadAll(copies[0].string() + "-wal"), "stale wal");
+            EXPECT_TRUE(fs::exists(copies[0].string() + "-shm"));
+        }
+        ASSERT_EQ(log.Count(LogLevel::Error), 1);
+        const std::string& line = log.Lines().back().text;
+        EXPECT_NE(line.find((d / "settings.db").string()), std::string::npos) << line;
+        EXPECT_NE(line.find(copies[0].string()), std::string::npos) << line;
+        EXPECT_NE(line.find("unreadable ("), std::string::npos) << line;
+
+        EXPECT_FALSE(Settings::HasKey("key1"));
+        Settings::SetInt("CurrentAmount", 5);
+        Settings::Close();
+        log.Clear();
+        ASSERT_TRUE(Settings::Open(d));
+        EXPECT_EQ(Settings::GetInt("CurrentAmount"), 5);
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        EXPECT_EQ(CorruptCopies(d).size(), 1u);
+        Settings::Close();
+    }
+}
+
+// Two damaged files in the same second must not overwrite one another's moved-aside copy.
+TEST_F(SettingsFailureTest, RepeatedCorruptionKeepsEveryCopy) {
+    LogCapture log;
+    WriteAll(File(), std::string(5000, 'A'));
+    ASSERT_TRUE(Settings::Open(dir.Path()));
+    Settings::Close();
+    WriteAll(File(), std::string(5000, 'B'));
+    ASSERT_TRUE(Settings::Open(dir.Path()));
+    std::vector<fs::path> copies = CorruptCopies(dir.Path());
+    ASSERT_EQ(copies.size(), 2u);
+    std::string a = ReadAll(copies[0]), b = ReadAll(copies[1]);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a == std::string(5000, 'A') || b == std::string(5000, 'A'));
+    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+}
+
+TEST_F(SettingsFailureTest, UnusableDataDirectoryGivesOneErrorAndDefaults) {
+    struct Case {
+        const char* name;
+        fs::path (*prepare)(const fs::path& root);  // returns the data directory to open
+        bool (*skip)();
+    };
+    const Case cases[] = {
+        {"data directory is a file",
+         [](const fs::path& r) {
+             WriteAll(r / "file", "x");
+             return r / "file";
+         },
+         [] { return false; }},
+        {"data directory below a file",
+         [](const fs::path& r) {
+             WriteAll(r / "file", "x");
+             return r / "file" / "data";
+         },
+         [] { return false; }},
+        {"settings.db is a directory",
+         [](const fs::path& r) {
+             fs::create_directories(r / "data" / "settings.db");
+             return r / "data";
+         },
+         [] { return false; }},
+        {"read-only directory",
+         [](const fs::path& r) {
+             fs::create_directories(r / "ro");
+             fs::permissions(r / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+             return r / "ro" / "data";
+         },
+         [] { return geteuid() == 0; }},  // permissions do not bind root
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.skip()) continue;
+        test::TempDir root;
+        fs::path data = c.prepare(root.Path());
+        LogCapture log;
+        EXPECT_FALSE(Settings::Open(data));
+        EXPECT_FALSE(Settings::IsOpen());
+        Settings::SetInt("CurrentAmount", 9);
+        EXPECT_EQ(Settings::GetInt("CurrentAmount", 4), 4);
+        EXPECT_EQ(Settings::GetFloat("f", 0.5f), 0.5f);
+        EXPECT_EQ(Settings::GetString("s", "d"), "d");
+        EXPECT_FALSE(Settings::HasKey("CurrentAmount"));
+        ASSERT_EQ(log.Count(LogLevel::Error), 1);
+        EXPECT_NE(log.Lines()[0].text.find(data.string()), std::string::npos) << log.Lines()[0].text;
+        EXPECT_TRUE(CorruptCopies(root.Path()).empty());
+        std::error_code ec;  // lets TempDir remove the read-only case
+        fs::permissions(root.Path() / "ro", fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+}
+
+TEST_F(SettingsFailureTest, UseBeforeOpenLogsOnceAndGivesDefaults) {
+    Settings::Close();
+    LogCapture log;
+    EXPECT_EQ(Settings::GetInt("a", 3), 3);
+    EXPECT_EQ(Settings::GetFloat("a", 1.5f), 1.5f);
+    EXPECT_EQ(Settings::GetString("a", "d"), "d");
+    EXPECT_FALSE(Settings::HasKey("a"));
+    Settings::SetInt("a", 1);
+    Settings::DeleteKey("a");
+    Settings::DeleteAll();
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+
+    ASSERT_TRUE(Settings::Open(dir.Path()));
+    Settings::SetInt("a", 1);
+    EXPECT_EQ(Settings::GetInt("a"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+}
+
+}  // namespace
+}  // namespace hm
