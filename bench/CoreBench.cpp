@@ -1,1 +1,156 @@
 #include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace hm {
+namespace {
+
+class Ticker : public Behaviour {
+public:
+    int frames = 0;
+    void OnFrame() override { ++frames; }
+    void OnLateFrame() override { ++frames; }
+    static void Reflect(TypeBuilder<Ticker>& t) { t.Base<Behaviour>().Field("frames", &Ticker::frames); }
+};
+HM_REGISTER(Ticker);
+
+class Extra : public Behaviour {
+public:
+    float a = 1, b = 2;
+    Ref<GameObject> target;
+    static void Reflect(TypeBuilder<Extra>& t) {
+        t.Base<Behaviour>().Field("a", &Extra::a).Field("b", &Extra::b).Field("target", &Extra::target);
+    }
+};
+HM_REGISTER(Extra);
+
+// One frame of hook dispatch (the frame and late-frame hooks; the physics step is out of the way).
+void BM_Dispatch_Behaviours(benchmark::State& state) {
+    Time::Reset();
+    Time::SetFixedDeltaTime(1e6f);
+    Scene scene("bench");
+    for (int i = 0; i < state.range(0); ++i) scene.CreateObject("o")->AddComponent<Ticker>();
+    scene.Frame(1.0f / 60);
+    for (auto _ : state) scene.Frame(1.0f / 60);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    Time::Reset();
+}
+BENCHMARK(BM_Dispatch_Behaviours)->Arg(1000)->Arg(10000);
+
+}  // namespace
+
+// Outside the anonymous namespace on purpose: there the compiler would know every override and turn the
+// "virtual" calls into inlined increments, which is no longer the floor of a virtual dispatch.
+struct PlainBase {
+    virtual ~PlainBase() = default;
+    virtual void Frame() = 0;
+    virtual void Late() = 0;
+};
+struct Plain : PlainBase {
+    int frames = 0;
+    void Frame() override;
+    void Late() override;
+};
+void Plain::Frame() { ++frames; }
+void Plain::Late() { ++frames; }
+
+namespace {
+
+// The floor: the same two virtual calls on the same number of heap objects.
+void BM_Dispatch_Baseline(benchmark::State& state) {
+    std::vector<std::unique_ptr<PlainBase>> objects;
+    for (int i = 0; i < state.range(0); ++i) objects.push_back(std::make_unique<Plain>());
+    for (auto _ : state) {
+        for (auto& o : objects) o->Frame();
+        for (auto& o : objects) o->Late();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Dispatch_Baseline)->Arg(1000)->Arg(10000);
+
+// A template of N objects with three components each (transform not counted), copied into a live scene.
+void BM_Instantiate(benchmark::State& state) {
+    Time::Reset();
+    Scene templates("templates", false);
+    GameObject* root = templates.CreateObject("root");
+    GameObject* prev = root;
+    for (int i = 1; i < state.range(0); ++i) {
+        // Chains of ten under the root: some depth without one very deep path.
+        prev = templates.CreateObject("o", (i % 10 == 1 ? root : prev)->transform());
+    }
+    std::vector<GameObject*> all{root};
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (auto& ch : all[i]->Children()) all.push_back(ch.get());
+    for (GameObject* o : all) {
+        o->AddComponent<Ticker>();
+        o->AddComponent<Extra>()->target = root;
+        o->AddComponent<Extra>();
+    }
+    Scene scene("bench");
+    for (auto _ : state) {
+        GameObject* copy = scene.Instantiate(*root);
+        benchmark::DoNotOptimize(copy);
+        state.PauseTiming();
+        scene.DestroyImmediate(copy);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Instantiate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+class Waiter : public Behaviour {
+public:
+    int wakes = 0;
+    Routine Loop(double period) {
+        for (;;) {
+            co_await Seconds(period);
+            ++wakes;
+        }
+    }
+};
+HM_REGISTER(Waiter);
+
+// Routines that each wait 0.5 to 1.5 s over and over, as game routines do; timed per frame.
+void BM_Routines_Seconds(benchmark::State& state) {
+    Time::Reset();
+    Time::SetFixedDeltaTime(1e6f);
+    Scene scene("bench");
+    for (int i = 0; i < state.range(0); ++i) {
+        auto* w = scene.CreateObject("w")->AddComponent<Waiter>();
+        w->StartRoutine(w->Loop(0.5 + 0.01 * (i % 100)));
+    }
+    for (auto _ : state) scene.Frame(1.0f / 60);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    Time::Reset();
+}
+BENCHMARK(BM_Routines_Seconds)->Arg(10000);
+
+// The floor: the same timers as a plain array checked and re-armed each frame.
+void BM_Routines_Baseline(benchmark::State& state) {
+    struct Timer {
+        double until, period;
+        int wakes;
+    };
+    std::vector<Timer> timers;
+    for (int i = 0; i < state.range(0); ++i) timers.push_back({0.5 + 0.01 * (i % 100), 0.5 + 0.01 * (i % 100), 0});
+    double now = 0;
+    for (auto _ : state) {
+        now += 1.0 / 60;
+        for (auto& t : timers)
+            if (now >= t.until) {
+                t.until = now + t.period;
+                ++t.wakes;
+            }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Routines_Baseline)->Arg(10000);
+
+}  // namespace
+}  // namespace hm

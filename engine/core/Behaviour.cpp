@@ -22,6 +22,7 @@ void Behaviour::SetEnabled(bool enabled) {
 void Behaviour::Activate() {
     if (active_) return;
     active_ = true;
+    scene()->SetRunActive(this, true);
     OnEnable();
     if (!started_ && active_) scene()->QueueFirstFrame(this);
 }
@@ -29,6 +30,7 @@ void Behaviour::Activate() {
 void Behaviour::Deactivate() {
     if (!active_) return;
     active_ = false;
+    scene()->SetRunActive(this, false);
     OnDisable();
 }
 

@@ -52,7 +52,9 @@ private:
     bool active_ = false;   // OnEnable ran and OnDisable has not
     bool started_ = false;  // OnFirstFrame ran
     bool queued_ = false;   // waiting for OnFirstFrame
+    bool inBatch_ = false;  // queued in the batch being started right now rather than in the queue
     std::size_t runIndex_ = static_cast<std::size_t>(-1);
+    std::size_t queueIndex_ = 0;
     std::vector<std::weak_ptr<RoutineState>> routines_;
 };
 

@@ -36,6 +36,12 @@ public:
 
     bool CompareTag(std::string_view tag) const;
     bool Created() const { return created_; }
+    // The registered type of this component (nullptr for an unregistered one); looked up once.
+    const TypeInfo* Type() const;
+    int ExecutionOrder() const {
+        const TypeInfo* t = Type();
+        return t ? t->executionOrder : 0;
+    }
 
     static void Reflect(TypeBuilder<Component>&) {}
 
@@ -52,6 +58,7 @@ private:
     virtual bool IsBehaviour() const { return false; }
 
     GameObject* owner_ = nullptr;
+    mutable const TypeInfo* type_ = nullptr;
     bool created_ = false;
     bool destroyed_ = false;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -16,6 +17,11 @@ public:
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    // Objects come from size-class pools: behaviours of one kind made one after another sit side by side
+    // in memory, which is what the per-frame dispatch walks through.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     bool Alive() const { return token_->alive; }
     const std::shared_ptr<LifeToken>& Token() const { return token_; }

@@ -41,7 +41,7 @@ std::shared_ptr<RoutineState> RoutineScheduler::Prepare(Routine routine, Object*
     st->scheduler = this;
     st->owner = owner;
     h.promise().state = st;
-    live_.push_back(st);
+    live_.emplace(st.get(), st);
     return st;
 }
 
@@ -67,7 +67,7 @@ void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& st) {
     st->finished = true;
     auto top = std::exchange(st->top, {});
     if (top) top.destroy();
-    std::erase(live_, st);
+    live_.erase(st.get());
 }
 
 void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& st) {
@@ -77,54 +77,101 @@ void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& st) {
 }
 
 void RoutineScheduler::StopAll() {
-    auto all = live_;
+    std::vector<std::shared_ptr<RoutineState>> all;
+    all.reserve(live_.size());
+    for (auto& [raw, s] : live_) all.push_back(s);
     for (auto& s : all) Stop(s);
 }
 
+namespace {
+bool Later(const auto& a, const auto& b) { return a.until != b.until ? a.until > b.until : a.seq > b.seq; }
+}  // namespace
+
 void RoutineScheduler::Wait(const std::shared_ptr<RoutineState>& st, std::coroutine_handle<> leaf, WaitKind kind,
                             double until, std::function<bool()> predicate) {
-    Waiting w{st, leaf, kind, until, std::move(predicate)};
+    Waiting w{st, leaf};
     switch (kind) {
         case WaitKind::Frame: frame_.push_back(std::move(w)); break;
         case WaitKind::PhysicsStep: physics_.push_back(std::move(w)); break;
         case WaitKind::EndOfFrame: endOfFrame_.push_back(std::move(w)); break;
-        default: timed_.push_back(std::move(w)); break;
-    }
-}
-
-void RoutineScheduler::ResumeList(std::vector<Waiting>& list, const std::function<bool(Waiting&)>& ready) {
-    // Waits added while resuming go to the member list and wait for the next pass.
-    std::vector<Waiting> now = std::move(list);
-    list.clear();
-    std::vector<Waiting> keep;
-    for (auto& w : now) {
-        if (w.state->finished || w.state->stopped) continue;
-        if (ready && !ready(w)) {
-            keep.push_back(std::move(w));
-            continue;
+        case WaitKind::Seconds:
+        case WaitKind::RealSeconds: {
+            auto& heap = kind == WaitKind::Seconds ? seconds_ : realSeconds_;
+            heap.push_back({until, ++seq_, std::move(w)});
+            std::push_heap(heap.begin(), heap.end(), [](const Timed& a, const Timed& b) { return Later(a, b); });
+            break;
         }
-        Resume(w.state, w.leaf);
+        case WaitKind::Until: conditions_.push_back({std::move(w), std::move(predicate)}); break;
     }
-    list.insert(list.begin(), std::make_move_iterator(keep.begin()), std::make_move_iterator(keep.end()));
 }
 
-void RoutineScheduler::ResumePhysicsStep() { ResumeList(physics_, nullptr); }
+void RoutineScheduler::ResumeAll(std::vector<Waiting>& list) {
+    if (list.empty()) return;
+    scratch_.clear();
+    std::swap(scratch_, list);
+    std::vector<Waiting> now = std::move(scratch_);
+    for (auto& w : now)
+        if (!w.state->finished && !w.state->stopped) Resume(w.state, w.leaf);
+    now.clear();
+    scratch_ = std::move(now);  // keeps the capacity for the next pass
+}
+
+void RoutineScheduler::ResumeDue(std::vector<Timed>& heap, double now) {
+    // Everything due is taken out before anything resumes, so a new wait of zero seconds waits a frame.
+    due_.clear();
+    auto later = [](const Timed& a, const Timed& b) { return Later(a, b); };
+    while (!heap.empty() && heap.front().until <= now + 1e-9) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        due_.push_back(std::move(heap.back()));
+        heap.pop_back();
+    }
+    std::vector<Timed> batch = std::move(due_);
+    for (auto& t : batch)
+        if (!t.w.state->finished && !t.w.state->stopped) Resume(t.w.state, t.w.leaf);
+    batch.clear();
+    due_ = std::move(batch);
+}
+
+void RoutineScheduler::ResumePhysicsStep() { ResumeAll(physics_); }
 
 void RoutineScheduler::ResumeFrame() {
-    ResumeList(frame_, nullptr);
-    ResumeList(timed_, [](Waiting& w) {
-        switch (w.kind) {
-            case WaitKind::Seconds: return Time::TimeSinceStart() + 1e-9 >= w.until;
-            case WaitKind::RealSeconds: return Time::UnscaledTimeSinceStart() + 1e-9 >= w.until;
-            default: return w.predicate();
+    ResumeAll(frame_);
+    ResumeDue(seconds_, Time::TimeSinceStart());
+    ResumeDue(realSeconds_, Time::UnscaledTimeSinceStart());
+    if (!conditions_.empty()) {
+        std::vector<Conditional> list = std::move(conditions_);
+        conditions_.clear();
+        std::vector<Conditional> keep;
+        for (auto& c : list) {
+            if (c.w.state->finished || c.w.state->stopped) continue;
+            if (c.predicate()) Resume(c.w.state, c.w.leaf);
+            else keep.push_back(std::move(c));
         }
-    });
+        conditions_.insert(conditions_.begin(), std::make_move_iterator(keep.begin()),
+                           std::make_move_iterator(keep.end()));
+    }
 }
 
-void RoutineScheduler::ResumeEndOfFrame() { ResumeList(endOfFrame_, nullptr); }
+void RoutineScheduler::ResumeEndOfFrame() { ResumeAll(endOfFrame_); }
 
 std::size_t RoutineScheduler::WaitingCount() const {
-    return physics_.size() + frame_.size() + endOfFrame_.size() + timed_.size();
+    std::size_t n = 0;
+    auto count = [&n](const auto& list) {
+        for (const auto& e : list) {
+            const Waiting& w = [](const auto& x) -> const Waiting& {
+                if constexpr (requires { x.w; }) return x.w;
+                else return x;
+            }(e);
+            if (!w.state->finished && !w.state->stopped) ++n;
+        }
+    };
+    count(physics_);
+    count(frame_);
+    count(endOfFrame_);
+    count(seconds_);
+    count(realSeconds_);
+    count(conditions_);
+    return n;
 }
 
 namespace detail {

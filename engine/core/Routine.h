@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -129,16 +130,28 @@ private:
     struct Waiting {
         std::shared_ptr<RoutineState> state;
         std::coroutine_handle<> leaf;
-        WaitKind kind;
+    };
+    struct Timed {
         double until;
+        std::uint64_t seq;  // keeps equal times in the order they began waiting
+        Waiting w;
+    };
+    struct Conditional {
+        Waiting w;
         std::function<bool()> predicate;
     };
-    void ResumeList(std::vector<Waiting>& list, const std::function<bool(Waiting&)>& ready);
+    void ResumeAll(std::vector<Waiting>& list);
+    void ResumeDue(std::vector<Timed>& heap, double now);
     void Resume(const std::shared_ptr<RoutineState>& state, std::coroutine_handle<> leaf);
     void Finish(const std::shared_ptr<RoutineState>& state);
 
-    std::vector<Waiting> physics_, frame_, endOfFrame_, timed_;
-    std::vector<std::shared_ptr<RoutineState>> live_;
+    // Waits that begin while a list is being resumed land in the member list and wait for the next pass.
+    std::vector<Waiting> physics_, frame_, endOfFrame_, scratch_;
+    std::vector<Timed> seconds_, realSeconds_;  // min-heaps by (until, seq)
+    std::vector<Timed> due_;
+    std::vector<Conditional> conditions_;
+    std::uint64_t seq_ = 0;
+    std::unordered_map<RoutineState*, std::shared_ptr<RoutineState>> live_;
 };
 
 namespace detail {

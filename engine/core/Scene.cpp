@@ -68,10 +68,11 @@ void Scene::Adopt(std::unique_ptr<GameObject> obj, GameObject* parent, int index
 
 std::unique_ptr<GameObject> Scene::Release(GameObject* obj) {
     auto& list = obj->parent_ ? obj->parent_->children_ : obj->scene_->roots_;
-    for (auto it = list.begin(); it != list.end(); ++it) {
+    // From the back: clearing a scene or a level releases its last objects first.
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
         if (it->get() == obj) {
             auto owned = std::move(*it);
-            list.erase(it);
+            list.erase(std::next(it).base());
             owned->parent_ = nullptr;
             return owned;
         }
@@ -90,11 +91,8 @@ void Scene::ComponentAdded(Component* c) {
 
 void Scene::RunCreation(std::vector<Component*> list) {
     if (!live_) return;
-    std::stable_sort(list.begin(), list.end(), [](Component* a, Component* b) {
-        const TypeInfo* ta = Registry::Of(*a);
-        const TypeInfo* tb = Registry::Of(*b);
-        return (ta ? ta->executionOrder : 0) < (tb ? tb->executionOrder : 0);
-    });
+    std::stable_sort(list.begin(), list.end(),
+                     [](Component* a, Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
     // Each step re-checks: an earlier hook may have destroyed or deactivated a later object.
     for (Component* c : list) {
         if (!c->Alive() || c->destroyed_ || c->created_) continue;
@@ -150,13 +148,14 @@ GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent, CopyCont
     t->localScale_ = src.transform_->localScale_;
     for (const auto& c : src.components_) {
         if (c.get() == src.transform_ || c->destroyed_) continue;
-        const TypeInfo* type = Registry::Of(*c);
+        const TypeInfo* type = c->Type();
         if (!type || !type->create) {
             Log::Error("cannot copy a component of \"" + src.name_ + "\": its type is not registered");
             continue;
         }
         std::unique_ptr<Object> o = type->create();
         auto* copy = static_cast<Component*>(o.release());
+        copy->type_ = type;
         ctx.map[c.get()] = copy;
         dst->Attach(std::unique_ptr<Component>(copy));
     }
@@ -169,7 +168,7 @@ void Scene::CopyTreeFields(const GameObject& src, GameObject& dst, const CopyCon
         if (c.get() == src.transform_ || c->destroyed_) continue;
         auto it = ctx.map.find(c.get());
         if (it == ctx.map.end()) continue;
-        const TypeInfo* type = Registry::Of(*c);
+        const TypeInfo* type = c->Type();
         for (const auto& f : type->fields)
             f.copy(TypeInfo::Self(it->second), TypeInfo::Self(static_cast<const Object*>(c.get())), ctx);
     }
@@ -303,13 +302,13 @@ void Scene::DestroyHooks(GameObject* obj) {
 void Scene::Forget(Behaviour* b) {
     if (b->runIndex_ < running_.size() && running_[b->runIndex_] == b) {
         running_[b->runIndex_] = nullptr;
+        runActive_[b->runIndex_] = 0;
         holes_ = true;
     }
     if (b->queued_) {
-        for (auto& p : pending_)
-            if (p == b) p = nullptr;
-        for (auto& p : firstFrameBatch_)
-            if (p == b) p = nullptr;
+        auto& list = b->inBatch_ ? firstFrameBatch_ : pending_;
+        if (b->queueIndex_ < list.size() && list[b->queueIndex_] == b) list[b->queueIndex_] = nullptr;
+        b->queued_ = false;
     }
 }
 
@@ -371,6 +370,8 @@ void Scene::ProcessDestroys(bool all) {
 void Scene::QueueFirstFrame(Behaviour* b) {
     if (b->queued_ || b->started_) return;
     b->queued_ = true;
+    b->inBatch_ = false;
+    b->queueIndex_ = pending_.size();
     pending_.push_back(b);
 }
 
@@ -379,21 +380,24 @@ void Scene::RunFirstFrames() {
     // Kept as a member so that a destroy during one of these hooks can take later entries out.
     firstFrameBatch_ = std::move(pending_);
     pending_.clear();
-    std::stable_sort(firstFrameBatch_.begin(), firstFrameBatch_.end(), [](Behaviour* a, Behaviour* b) {
-        if (!a || !b) return a && !b;
-        const TypeInfo* ta = Registry::Of(*a);
-        const TypeInfo* tb = Registry::Of(*b);
-        return (ta ? ta->executionOrder : 0) < (tb ? tb->executionOrder : 0);
-    });
+    std::erase(firstFrameBatch_, nullptr);
+    std::stable_sort(firstFrameBatch_.begin(), firstFrameBatch_.end(),
+                     [](Behaviour* a, Behaviour* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
+    for (std::size_t i = 0; i < firstFrameBatch_.size(); ++i) {
+        firstFrameBatch_[i]->inBatch_ = true;
+        firstFrameBatch_[i]->queueIndex_ = i;
+    }
     for (std::size_t i = 0; i < firstFrameBatch_.size(); ++i) {
         Behaviour* b = firstFrameBatch_[i];
         if (!b) continue;
         b->queued_ = false;
+        b->inBatch_ = false;
         // Disabled before its first frame: it waits for its next enable.
         if (!b->active_) continue;
         b->started_ = true;
         b->runIndex_ = running_.size();
         running_.push_back(b);
+        runActive_.push_back(1);
         b->OnFirstFrame();
     }
     firstFrameBatch_.clear();
@@ -422,8 +426,16 @@ void Scene::RunSlot(FrameSlot slot) {
 
 void Scene::Compact() {
     if (!holes_) return;
-    std::erase(running_, nullptr);
-    for (std::size_t i = 0; i < running_.size(); ++i) running_[i]->runIndex_ = i;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < running_.size(); ++i) {
+        if (!running_[i]) continue;
+        running_[out] = running_[i];
+        runActive_[out] = runActive_[i];
+        running_[out]->runIndex_ = out;
+        ++out;
+    }
+    running_.resize(out);
+    runActive_.resize(out);
     holes_ = false;
 }
 
@@ -438,7 +450,7 @@ void Scene::Frame(float unscaledDelta) {
     while (physicsAccumulator_ + 1e-7 >= step) {
         physicsAccumulator_ -= step;
         Time::BeginPhysicsStep();
-        Dispatch(&Behaviour::OnPhysicsStep);
+        Dispatch([](Behaviour* b) { b->OnPhysicsStep(); });
         RunSlot(FrameSlot::PhysicsTweens);
         RunSlot(FrameSlot::Physics);
         routines_.ResumePhysicsStep();
@@ -446,11 +458,11 @@ void Scene::Frame(float unscaledDelta) {
     }
 
     RunFirstFrames();
-    Dispatch(&Behaviour::OnFrame);
+    Dispatch([](Behaviour* b) { b->OnFrame(); });
     routines_.ResumeFrame();
     RunSlot(FrameSlot::FrameTweens);
     RunSlot(FrameSlot::Animation);
-    Dispatch(&Behaviour::OnLateFrame);
+    Dispatch([](Behaviour* b) { b->OnLateFrame(); });
 
     RunSlot(FrameSlot::Render);
     routines_.ResumeEndOfFrame();

@@ -135,6 +135,9 @@ private:
     void QueueFirstFrame(Behaviour* b);
     void RunFirstFrames();
     void Forget(Behaviour* b);
+    void SetRunActive(Behaviour* b, bool active) {
+        if (b->runIndex_ < running_.size() && running_[b->runIndex_] == b) runActive_[b->runIndex_] = active;
+    }
     void ForgetTree(GameObject* obj);
     void DestroyObjectNow(GameObject* obj);
     void DestroyComponentNow(Component* c);
@@ -144,12 +147,14 @@ private:
     void ProcessDestroys(bool all);
     void Compact();
 
+    // Behaviours live all over the heap; fetching a few ahead hides most of the memory latency.
     template <class Hook>
     void Dispatch(Hook hook) {
+        constexpr std::size_t ahead = 8;
         const std::size_t n = running_.size();
         for (std::size_t i = 0; i < n; ++i) {
-            Behaviour* b = running_[i];
-            if (b && b->active_) (b->*hook)();
+            if (i + ahead < n) __builtin_prefetch(running_[i + ahead]);
+            if (runActive_[i]) hook(running_[i]);
         }
     }
 
@@ -157,6 +162,7 @@ private:
     bool live_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Behaviour*> running_;  // had OnFirstFrame; null where destroyed until compacted
+    std::vector<std::uint8_t> runActive_;  // beside running_: the dispatch test without touching the object
     std::vector<Behaviour*> pending_;  // waiting for OnFirstFrame
     std::vector<Behaviour*> firstFrameBatch_;
     bool holes_ = false;

@@ -101,7 +101,7 @@ TEST_F(RoutineTest, SecondsFollowTimeScaleAndRealSecondsDoNot) {
     f.Frames(59);
     EXPECT_TRUE(trace.empty());
     f.Frames(2);
-    EXPECT_EQ(trace, (std::vector<std::string>{"real", "scaled"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"scaled", "real"}));
     EXPECT_FALSE(h.Running());
 }
 
