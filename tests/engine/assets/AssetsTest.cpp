@@ -240,6 +240,21 @@ TEST_F(AssetsTest, TemplateOfTemplatesKeepsOverridesAndLinksAcrossCopies) {
     EXPECT_EQ(Probe::created, 3);
 }
 
+TEST_F(AssetsTest, TemplateWhoseRootIsAnotherTemplateIsAVariant) {
+    GameObject* heavy = Assets::LoadTemplate("templates/heavy_crate.json");
+    GameObject* crate = Assets::LoadTemplate("templates/crate.json");
+    ASSERT_NE(heavy, crate);
+    EXPECT_EQ(heavy->Name(), "HeavyCrate");
+    EXPECT_EQ(heavy->Tag(), "Prop");
+    auto* hp = heavy->GetComponent<Probe>();
+    EXPECT_FLOAT_EQ(hp->mass, 50.0f);
+    EXPECT_EQ(hp->target.Get(), Child(heavy, "Lid"));
+    EXPECT_FLOAT_EQ(crate->GetComponent<Probe>()->mass, 2.5f);
+    GameObject* copy = Instantiate(*heavy);
+    EXPECT_EQ(copy->GetComponent<Probe>()->target.Get(), Child(copy, "Lid"));
+    EXPECT_FLOAT_EQ(copy->GetComponent<Probe>()->mass, 50.0f);
+}
+
 TEST_F(AssetsTest, DataAssetReadsFieldsRecordsAndReferencesAndIsCached) {
     TestData* d = Assets::LoadData<TestData>("data/game.json");
     ASSERT_NE(d, nullptr);
@@ -278,6 +293,23 @@ TEST_F(AssetsTest, DataAssetReadsFieldsRecordsAndReferencesAndIsCached) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->hp, 100);
     EXPECT_NE(again->prefab.Get(), nullptr);
+}
+
+TEST_F(AssetsTest, FilesMayReferToEachOtherInEitherLoadOrder) {
+    for (bool templateFirst : {true, false}) {
+        SCOPED_TRACE(templateFirst);
+        Assets::ClearCache();
+        GameObject* sword = templateFirst ? Assets::LoadTemplate("templates/sword.json") : nullptr;
+        TestData* data = Assets::LoadData<TestData>("data/sword.json");
+        if (!sword) sword = Assets::LoadTemplate("templates/sword.json");
+        EXPECT_EQ(data->prefab.Get(), sword);
+        ASSERT_EQ(data->loot.size(), 1u);
+        EXPECT_EQ(data->loot[0].model.Get(), sword);
+        EXPECT_EQ(sword->GetComponent<Probe>()->data.Get(), data);
+        // A copy keeps pointing at the shared data asset.
+        GameObject* copy = Instantiate(*sword);
+        EXPECT_EQ(copy->GetComponent<Probe>()->data.Get(), data);
+    }
 }
 
 TEST_F(AssetsTest, PathsStayInsideTheContentRoot) {
@@ -375,6 +407,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{Kind::Scene, "bad/nested_bad.json", "bad/broken_template.json", "/root/components/0/type",
                   "unknown component type \"Nonesuch\""},
         ErrorCase{Kind::Scene, "templates/crate.json", "templates/crate.json", "", "expected a scene"},
+        ErrorCase{Kind::Scene, "bad/self_scene.json", "bad/self_scene.json", "/objects/0/components/0/prefab/asset",
+                  "still being built"},
         ErrorCase{Kind::Template, "bad/self_template.json", "bad/self_template.json", "/root/children/0/template",
                   "template includes itself: bad/self_template.json -> bad/self_template.json"},
         ErrorCase{Kind::Template, "bad/cycle_a.json", "bad/cycle_b.json", "/root/template",
