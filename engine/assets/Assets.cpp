@@ -46,14 +46,19 @@ Cache& cache() {
     return c;
 }
 
-std::string Display(std::string_view path) { return fs::path(path).lexically_normal().generic_string(); }
+std::string Display(std::string_view path) {
+    return fs::path(path).lexically_normal().generic_string();
+}
 
 std::string EscapePointer(const std::string& s) {
     std::string out;
     for (char ch : s) {
-        if (ch == '~') out += "~0";
-        else if (ch == '/') out += "~1";
-        else out += ch;
+        if (ch == '~')
+            out += "~0";
+        else if (ch == '/')
+            out += "~1";
+        else
+            out += ch;
     }
     return out;
 }
@@ -84,7 +89,8 @@ bool TryResolve(std::string_view relativePath, fs::path& out, std::string& reaso
     if (relativePath.find('\0') != std::string_view::npos) return reason = "invalid asset path", false;
     fs::path rel(relativePath);
     if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory())
-        return reason = "path \"" + std::string(relativePath) + "\" is absolute; asset paths are relative to the content root",
+        return reason = "path \"" + std::string(relativePath) +
+                        "\" is absolute; asset paths are relative to the content root",
                false;
     fs::path norm = rel.lexically_normal();
     if (!norm.empty() && *norm.begin() == "..")
@@ -156,12 +162,15 @@ public:
         : display_(std::move(display)), key_(std::move(key)), kind_(kind), target_(target) {}
 
     void Reference(const Json& j, std::string wanted, std::function<bool(Object*)> assign) override {
-        if (!j.is_object()) Fail("expected a reference {\"ref\": ...} or {\"asset\": ...}, got " + std::string(j.type_name()));
+        if (!j.is_object())
+            Fail("expected a reference {\"ref\": ...} or {\"asset\": ...}, got " +
+                 std::string(j.type_name()));
         for (auto it = j.begin(); it != j.end(); ++it) {
             LoadContext::Scope s(*this, it.key());
             if (it.key() != "ref" && it.key() != "asset" && it.key() != "component")
                 Fail("unknown key \"" + it.key() + "\" in a reference");
-            if (!it.value().is_string()) Fail("expected a string, got " + std::string(it.value().type_name()));
+            if (!it.value().is_string())
+                Fail("expected a string, got " + std::string(it.value().type_name()));
         }
         if (!j.contains("ref") && !j.contains("asset")) Fail("a reference needs \"ref\" or \"asset\"");
         if (kind_ == FileKind::Data && !j.contains("asset"))
@@ -169,7 +178,9 @@ public:
         pending_.push_back({j, segments_, std::move(wanted), std::move(assign)});
     }
 
-    [[noreturn]] void Fail(const std::string& reason) override { throw AssetError(display_, Location(), reason); }
+    [[noreturn]] void Fail(const std::string& reason) override {
+        throw AssetError(display_, Location(), reason);
+    }
     void Push(std::string segment) override { segments_.push_back(std::move(segment)); }
     void Pop() override { segments_.pop_back(); }
 
@@ -185,7 +196,7 @@ public:
     GameObject* BuildObject(const Json& j, GameObject* parent) {
         if (!j.is_object()) Fail("expected an object, got " + std::string(j.type_name()));
         if (j.contains("template")) return BuildInstance(j, parent);
-        static const char* const keys[] = {"name",  "tag",      "layer",      "active", "position",
+        static const char* const keys[] = {"name",     "tag",   "layer",      "active",  "position",
                                            "rotation", "scale", "components", "children"};
         CheckKeys(j, keys);
         std::string name = "GameObject";
@@ -307,8 +318,10 @@ private:
         if (j.contains("scale")) {
             LoadContext::Scope s(*this, "scale");
             glm::vec3 scale;
-            if (j["scale"].is_number()) scale = glm::vec3(j["scale"].get<float>());
-            else Codec<glm::vec3>::Read(scale, j["scale"], *this);
+            if (j["scale"].is_number())
+                scale = glm::vec3(j["scale"].get<float>());
+            else
+                Codec<glm::vec3>::Read(scale, j["scale"], *this);
             t->SetLocalScale(scale);
         }
     }
@@ -349,7 +362,8 @@ private:
         Component* c;
         {
             LoadContext::Scope s(*this, "type");
-            if (!j["type"].is_string()) Fail("expected a type name, got " + std::string(j["type"].type_name()));
+            if (!j["type"].is_string())
+                Fail("expected a type name, got " + std::string(j["type"].type_name()));
             type = &ComponentType(j["type"].get<std::string>());
             c = NewComponent(*type, go);
         }
@@ -357,13 +371,14 @@ private:
     }
 
     GameObject* BuildInstance(const Json& j, GameObject* parent) {
-        static const char* const keys[] = {"template", "name",  "tag",   "layer",
-                                           "active",   "position", "rotation", "scale", "overrides"};
+        static const char* const keys[] = {"template", "name",     "tag",   "layer",    "active",
+                                           "position", "rotation", "scale", "overrides"};
         CheckKeys(j, keys);
         GameObject* original;
         {
             LoadContext::Scope s(*this, "template");
-            if (!j["template"].is_string()) Fail("expected a template path, got " + std::string(j["template"].type_name()));
+            if (!j["template"].is_string())
+                Fail("expected a template path, got " + std::string(j["template"].type_name()));
             std::string key, display;
             ResolvePath(j["template"].get<std::string>(), key, display);
             for (const auto& [k, d] : cache().loading) {
@@ -384,7 +399,8 @@ private:
         if (j.contains("overrides")) {
             LoadContext::Scope s(*this, "overrides");
             const Json& overrides = j["overrides"];
-            if (!overrides.is_object()) Fail("expected an object of paths, got " + std::string(overrides.type_name()));
+            if (!overrides.is_object())
+                Fail("expected an object of paths, got " + std::string(overrides.type_name()));
             for (auto it = overrides.begin(); it != overrides.end(); ++it) {
                 LoadContext::Scope o(*this, it.key());
                 GameObject* at = Under(copy, it.key());
@@ -398,17 +414,19 @@ private:
 
     void ApplyOverride(const Json& j, GameObject* go) {
         if (!j.is_object()) Fail("expected an object, got " + std::string(j.type_name()));
-        static const char* const keys[] = {"name",     "tag",   "layer",     "active",
+        static const char* const keys[] = {"name",     "tag",      "layer", "active",
                                            "position", "rotation", "scale", "components"};
         CheckKeys(j, keys);
         ApplyObjectKeys(j, go);
         if (j.contains("components")) {
             LoadContext::Scope s(*this, "components");
             const Json& map = j["components"];
-            if (!map.is_object()) Fail("expected an object of component types, got " + std::string(map.type_name()));
+            if (!map.is_object())
+                Fail("expected an object of component types, got " + std::string(map.type_name()));
             for (auto it = map.begin(); it != map.end(); ++it) {
                 LoadContext::Scope c(*this, it.key());
-                if (!it.value().is_object()) Fail("expected an object of fields, got " + std::string(it.value().type_name()));
+                if (!it.value().is_object())
+                    Fail("expected an object of fields, got " + std::string(it.value().type_name()));
                 Component* comp = nullptr;
                 const TypeInfo* type = &ComponentType(it.key());
                 for (const auto& existing : go->Components())
@@ -456,7 +474,8 @@ private:
             ResolvePath(assetPath, key, display);
             if (cache().built.count(key) == 0)
                 for (const auto& entry : cache().loading)
-                    if (entry.first == key) Fail("\"" + display + "\" is still being built here (a cycle of files)");
+                    if (entry.first == key)
+                        Fail("\"" + display + "\" is still being built here (a cycle of files)");
             target = LoadAnyAsset(key, display);
         }
         if (j.contains("ref")) {
@@ -586,7 +605,9 @@ Object* LoadAnyAsset(const std::string& key, const std::string& display) {
     if (auto it = c.templates.find(key); it != c.templates.end() && it->second) return it->second.Get();
     if (auto it = c.data.find(key); it != c.data.end()) return it->second.get();
     for (const auto& [k, d] : c.loading)
-        if (k == key) throw AssetError(display, "", "is still being built where it is referred to (a cycle of templates)");
+        if (k == key)
+            throw AssetError(display, "",
+                             "is still being built where it is referred to (a cycle of templates)");
     Json j = ReadJson(key, display);
     if (j.is_object() && j.contains("root")) return LoadTemplateAt(key, display, &j);
     if (j.is_object() && j.contains("type")) return LoadDataAt(key, display, &j);
@@ -605,7 +626,9 @@ void Assets::SetContentRoot(const fs::path& root) {
     cache().root = chosen;
 }
 
-const fs::path& Assets::ContentRoot() { return cache().root; }
+const fs::path& Assets::ContentRoot() {
+    return cache().root;
+}
 
 fs::path Assets::Resolve(std::string_view relativePath) {
     fs::path out;

@@ -324,7 +324,8 @@ TEST_F(AssetsTest, PathsStayInsideTheContentRoot) {
     const auto root = Assets::ContentRoot();
     EXPECT_EQ(Assets::Resolve("inside/../inside/a.json"), root / "inside" / "a.json");
     EXPECT_EQ(Assets::LoadTemplate("inside/a.json")->Name(), "In");
-    for (const char* bad : {"../outside/x.json", "inside/../../outside/x.json", "link/x.json", "/etc/hosts", ""}) {
+    for (const char* bad :
+         {"../outside/x.json", "inside/../../outside/x.json", "link/x.json", "/etc/hosts", ""}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(Assets::Resolve(bad), AssetError);
         EXPECT_THROW(Assets::LoadTemplate(bad), AssetError);
@@ -347,7 +348,9 @@ struct ErrorCase {
     const char* reason;    // a part of the reason
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.path; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.path;
+}
 
 class AssetErrorTest : public AssetsTest, public ::testing::WithParamInterface<ErrorCase> {};
 
@@ -356,16 +359,23 @@ TEST_P(AssetErrorTest, NamesFileLocationAndReasonAndLeavesTheSceneAsItWas) {
     GameObject* existing = f.scene().CreateObject("Existing");
     try {
         switch (c.kind) {
-            case Kind::Scene: Assets::LoadScene(f.scene(), c.path); break;
-            case Kind::Template: Assets::LoadTemplate(c.path); break;
-            case Kind::Data: Assets::LoadData(c.path); break;
+            case Kind::Scene:
+                Assets::LoadScene(f.scene(), c.path);
+                break;
+            case Kind::Template:
+                Assets::LoadTemplate(c.path);
+                break;
+            case Kind::Data:
+                Assets::LoadData(c.path);
+                break;
         }
         FAIL() << c.path << " loaded";
     } catch (const AssetError& e) {
         EXPECT_EQ(e.File(), c.file) << e.what();
         EXPECT_EQ(e.Location(), c.location) << e.what();
         EXPECT_NE(e.Reason().find(c.reason), std::string::npos) << e.what();
-        const std::string expected = std::string(c.file) + ": " + (*c.location ? std::string(c.location) + ": " : "");
+        const std::string expected =
+            std::string(c.file) + ": " + (*c.location ? std::string(c.location) + ": " : "");
         EXPECT_EQ(std::string(e.what()).rfind(expected, 0), 0u) << e.what();
     }
     ASSERT_EQ(f.scene().Roots().size(), 1u);
@@ -379,19 +389,20 @@ INSTANTIATE_TEST_SUITE_P(
     Files, AssetErrorTest,
     ::testing::Values(
         ErrorCase{Kind::Scene, "bad/nope.json", "bad/nope.json", "", "file not found"},
-        ErrorCase{Kind::Scene, "bad/malformed.json", "bad/malformed.json", "line 3, column 18", "malformed JSON"},
-        ErrorCase{Kind::Scene, "bad/unknown_type.json", "bad/unknown_type.json", "/objects/0/components/0/type",
-                  "unknown component type \"Rigidbodyy\""},
-        ErrorCase{Kind::Scene, "bad/unknown_field.json", "bad/unknown_field.json", "/objects/0/components/0/masss",
-                  "unknown field \"masss\" of Probe"},
+        ErrorCase{Kind::Scene, "bad/malformed.json", "bad/malformed.json", "line 3, column 18",
+                  "malformed JSON"},
+        ErrorCase{Kind::Scene, "bad/unknown_type.json", "bad/unknown_type.json",
+                  "/objects/0/components/0/type", "unknown component type \"Rigidbodyy\""},
+        ErrorCase{Kind::Scene, "bad/unknown_field.json", "bad/unknown_field.json",
+                  "/objects/0/components/0/masss", "unknown field \"masss\" of Probe"},
         ErrorCase{Kind::Scene, "bad/wrong_value.json", "bad/wrong_value.json",
                   "/objects/0/children/0/components/0/mass", "expected a number, got string"},
         ErrorCase{Kind::Scene, "bad/dangling.json", "bad/dangling.json", "/objects/1/components/0/target",
                   "dangling reference \"A/Missing\""},
-        ErrorCase{Kind::Scene, "bad/dangling_asset.json", "bad/dangling_asset.json", "/objects/0/components/0/target",
-                  "dangling reference \"Bottom\" in templates/crate.json"},
-        ErrorCase{Kind::Scene, "bad/wrong_ref_type.json", "bad/wrong_ref_type.json", "/objects/1/components/0/partner",
-                  "does not fit: expected Probe"},
+        ErrorCase{Kind::Scene, "bad/dangling_asset.json", "bad/dangling_asset.json",
+                  "/objects/0/components/0/target", "dangling reference \"Bottom\" in templates/crate.json"},
+        ErrorCase{Kind::Scene, "bad/wrong_ref_type.json", "bad/wrong_ref_type.json",
+                  "/objects/1/components/0/partner", "does not fit: expected Probe"},
         ErrorCase{Kind::Scene, "bad/asset_wrong_kind.json", "bad/asset_wrong_kind.json",
                   "/objects/0/components/0/prefab", "does not fit: expected GameObject"},
         ErrorCase{Kind::Scene, "bad/escape.json", "bad/escape.json", "/objects/1/template",
@@ -399,17 +410,19 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{Kind::Scene, "../assets/bad/dangling.json", "../assets/bad/dangling.json", "",
                   "leaves the content root"},
         ErrorCase{Kind::Scene, "/etc/hosts", "/etc/hosts", "", "absolute"},
-        ErrorCase{Kind::Scene, "bad/bad_layer.json", "bad/bad_layer.json", "/objects/0/layer", "outside 0..31"},
-        ErrorCase{Kind::Scene, "bad/bad_override.json", "bad/bad_override.json", "/objects/0/overrides/Lid~1Nope",
-                  "does not have"},
+        ErrorCase{Kind::Scene, "bad/bad_layer.json", "bad/bad_layer.json", "/objects/0/layer",
+                  "outside 0..31"},
+        ErrorCase{Kind::Scene, "bad/bad_override.json", "bad/bad_override.json",
+                  "/objects/0/overrides/Lid~1Nope", "does not have"},
         ErrorCase{Kind::Scene, "bad/unknown_key.json", "bad/unknown_key.json", "/objects/0/colour",
                   "unknown key \"colour\""},
         ErrorCase{Kind::Scene, "bad/nested_bad.json", "bad/broken_template.json", "/root/components/0/type",
                   "unknown component type \"Nonesuch\""},
         ErrorCase{Kind::Scene, "templates/crate.json", "templates/crate.json", "", "expected a scene"},
-        ErrorCase{Kind::Scene, "bad/self_scene.json", "bad/self_scene.json", "/objects/0/components/0/prefab/asset",
-                  "still being built"},
-        ErrorCase{Kind::Template, "bad/self_template.json", "bad/self_template.json", "/root/children/0/template",
+        ErrorCase{Kind::Scene, "bad/self_scene.json", "bad/self_scene.json",
+                  "/objects/0/components/0/prefab/asset", "still being built"},
+        ErrorCase{Kind::Template, "bad/self_template.json", "bad/self_template.json",
+                  "/root/children/0/template",
                   "template includes itself: bad/self_template.json -> bad/self_template.json"},
         ErrorCase{Kind::Template, "bad/cycle_a.json", "bad/cycle_b.json", "/root/template",
                   "bad/cycle_a.json -> bad/cycle_b.json -> bad/cycle_a.json"},
