@@ -136,15 +136,6 @@ OpenResult TryOpen(Store& s, const fs::path& file, std::string& why) {
         return OpenResult::Corrupt;
     }
 
-    std::string mode;
-    rc = Exec(s.db, "PRAGMA journal_mode=WAL", &mode);
-    if (rc != SQLITE_OK) return fail(rc, "cannot switch to write-ahead logging");
-    if (mode != "wal") Log::Warning("Settings: " + Quoted(file.string()) + " runs in journal mode " + mode);
-    // In WAL mode NORMAL keeps every committed transaction through a crash of the process; only a power
-    // loss can roll back the last few, and it never corrupts the file.
-    rc = Exec(s.db, "PRAGMA synchronous=NORMAL");
-    if (rc != SQLITE_OK) return fail(rc, "cannot set the sync mode");
-
     // The value column has no declared type, so each value keeps the type it was written with.
     rc = Exec(s.db,
               "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) "
@@ -173,6 +164,17 @@ OpenResult TryOpen(Store& s, const fs::path& file, std::string& why) {
                                                                     : OpenResult::Failed;
         }
     }
+    // Only a file that is a settings store is switched to the write-ahead log; anything else is moved
+    // aside untouched.
+    std::string mode;
+    rc = Exec(s.db, "PRAGMA journal_mode=WAL", &mode);
+    if (rc != SQLITE_OK) return fail(rc, "cannot switch to write-ahead logging");
+    if (mode != "wal") Log::Warning("Settings: " + Quoted(file.string()) + " runs in journal mode " + mode);
+    // In WAL mode NORMAL keeps every committed transaction through a crash of the process; only a power
+    // loss can roll back the last few, and it never corrupts the file.
+    rc = Exec(s.db, "PRAGMA synchronous=NORMAL");
+    if (rc != SQLITE_OK) return fail(rc, "cannot set the sync mode");
+
     sqlite3_db_config(s.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     if (sqlite3_db_readonly(s.db, "main") == 1)
         Log::Error("Settings: " + Quoted(file.string()) + " is read-only; changes will not be saved");
@@ -325,6 +327,8 @@ bool Settings::Open(const fs::path& dataDir) {
         return unavailable("the data directory " + Quoted(dataDir.string()) + " is not a directory");
 
     fs::path file = dataDir / kFileName;
+    if (fs::exists(file, ec) && !fs::is_regular_file(file, ec))
+        return unavailable(Quoted(file.string()) + " exists but is not a regular file");
     std::string why;
     OpenResult result = TryOpen(s, file, why);
     if (result == OpenResult::Corrupt) {

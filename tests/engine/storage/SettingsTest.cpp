@@ -352,6 +352,14 @@ TEST_F(SettingsFailureTest, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
              WriteAll(d / "settings.db-shm", "stale shm");
              return bytes;
          }},
+        {"a database of another shape",
+         [](const fs::path& d) {
+             sqlite3* db = nullptr;
+             sqlite3_open((d / "settings.db").c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE settings (name TEXT, data BLOB)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             return ReadAll(d / "settings.db");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -364,7 +372,7 @@ TEST_F(SettingsFailureTest, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
         ASSERT_TRUE(Settings::Open(d));
         std::vector<fs::path> copies = CorruptCopies(d);
         ASSERT_EQ(copies.size(), 1u);
-        EXPECT_EQ(ReadAll(copies[0]), damaged) << "the damaged file must be kept as it was";
+        EXPECT_TRUE(ReadAll(copies[0]) == damaged) << "the damaged file must be kept as it was";
         if (hadWal) {
             EXPECT_EQ(ReadAll(copies[0].string() + "-wal"), "stale wal");
             EXPECT_TRUE(fs::exists(copies[0].string() + "-shm"));
