@@ -184,11 +184,11 @@ void WaitAwaiter::await_suspend(std::coroutine_handle<Routine::promise_type> h) 
 }
 }  // namespace detail
 
-detail::WaitAwaiter NextFrame() { return {WaitKind::Frame}; }
-detail::WaitAwaiter NextPhysicsStep() { return {WaitKind::PhysicsStep}; }
-detail::WaitAwaiter EndOfFrame() { return {WaitKind::EndOfFrame}; }
-detail::WaitAwaiter Seconds(double s) { return {WaitKind::Seconds, s}; }
-detail::WaitAwaiter RealSeconds(double s) { return {WaitKind::RealSeconds, s}; }
+detail::WaitAwaiter NextFrame() { return {WaitKind::Frame, 0, {}}; }
+detail::WaitAwaiter NextPhysicsStep() { return {WaitKind::PhysicsStep, 0, {}}; }
+detail::WaitAwaiter EndOfFrame() { return {WaitKind::EndOfFrame, 0, {}}; }
+detail::WaitAwaiter Seconds(double s) { return {WaitKind::Seconds, s, {}}; }
+detail::WaitAwaiter RealSeconds(double s) { return {WaitKind::RealSeconds, s, {}}; }
 detail::WaitAwaiter Until(std::function<bool()> predicate) { return {WaitKind::Until, 0, std::move(predicate)}; }
 detail::WaitAwaiter Finished(RoutineHandle handle) {
     return Until([w = handle.State()] {

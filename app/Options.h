@@ -1,0 +1,28 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hm::app {
+
+struct Options {
+    bool headless = false;
+    std::optional<long> frames;
+    std::optional<double> seconds;
+    std::optional<unsigned long long> seed;
+    std::string dataDir;
+    std::string contentDir;
+    std::string scene = "scenes/game.json";
+    std::optional<int> level;
+    int screenWidth = 720;
+    int screenHeight = 1280;
+    std::string screenshot;
+    long screenshotFrame = 1;
+    bool help = false;
+};
+
+// Parses the command line; on a bad or unknown flag fills `error` and returns nothing.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+const char* Usage();
+
+}  // namespace hm::app

@@ -1,0 +1,62 @@
+#include "app/Paths.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace hm::app {
+
+namespace {
+fs::path dataDir;
+
+bool HoldsContent(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir / "scenes", ec);
+}
+
+fs::path ExecutableDir(const char* argv0) {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) self = fs::absolute(argv0, ec);
+    return self.parent_path();
+}
+}  // namespace
+
+fs::path FindContentRoot(const std::string& flag, const char* argv0, std::string& why) {
+    std::error_code ec;
+    if (!flag.empty()) {
+        fs::path p = fs::absolute(flag, ec);
+        if (!HoldsContent(p)) {
+            why = "--content " + flag + ": not a content folder (it has no scenes/)";
+            return {};
+        }
+        return fs::canonical(p, ec);
+    }
+    for (const fs::path& candidate : {ExecutableDir(argv0) / "content", fs::path(HM_SOURCE_CONTENT)}) {
+        if (HoldsContent(candidate)) return fs::canonical(candidate, ec);
+    }
+    why = "no content folder next to the program or in " + std::string(HM_SOURCE_CONTENT) + "; use --content DIR";
+    return {};
+}
+
+fs::path DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "hollowmere";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/hollowmere";
+    return fs::current_path() / "hollowmere-data";
+}
+
+void SetDataDir(const fs::path& dir) { dataDir = dir; }
+const fs::path& DataDir() { return dataDir; }
+
+std::string SceneRelativePath(const std::string& flag, const fs::path& contentRoot) {
+    std::error_code ec;
+    fs::path onDisk = fs::weakly_canonical(fs::absolute(flag, ec), ec);
+    if (!ec && fs::is_regular_file(onDisk, ec)) {
+        fs::path rel = onDisk.lexically_relative(contentRoot);
+        if (!rel.empty() && *rel.begin() != "..") return rel.generic_string();
+    }
+    return flag;
+}
+
+}  // namespace hm::app

@@ -1,0 +1,20 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace hm::app {
+
+// The content root: --content if given, else a "content" folder next to the program, else the source
+// tree the program was built from. Empty (with `why` filled) when none holds scenes/.
+std::filesystem::path FindContentRoot(const std::string& flag, const char* argv0, std::string& why);
+
+// $XDG_DATA_HOME/hollowmere, else ~/.local/share/hollowmere.
+std::filesystem::path DefaultDataDir();
+void SetDataDir(const std::filesystem::path& dir);
+const std::filesystem::path& DataDir();
+
+// --scene as a content-relative path: a path on disk inside the content root is made relative to it
+// ("content/scenes/x.json" from the source tree works), anything else is taken as content-relative.
+std::string SceneRelativePath(const std::string& flag, const std::filesystem::path& contentRoot);
+
+}  // namespace hm::app

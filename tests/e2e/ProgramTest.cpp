@@ -1,0 +1,63 @@
+// Runs the real program as a user would and checks what it says and returns.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+struct Result {
+    int code;
+    std::string output;  // stdout and stderr together
+};
+
+Result RunProgram(const std::string& args) {
+    std::string cmd = std::string(HM_PROGRAM) + " " + args + " 2>&1";
+    Result r{-1, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(ProgramTest, HeadlessRunExitsCleanly) {
+    hm::test::TempDir data;
+    Result r = RunProgram("--headless --frames 120 --data-dir " + data.Str());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(data.Path() / "settings.db"));
+}
+
+TEST(ProgramTest, BadInputIsNamedAndFails) {
+    hm::test::TempDir data;
+    hm::test::TempDir content;
+    std::filesystem::create_directories(content.Path() / "scenes");
+    std::ofstream(content.Path() / "scenes" / "broken.json") << "{\"objects\": [ {\"name\": \"a\" ";
+    Result r = RunProgram("--headless --frames 1 --data-dir " + data.Str() + " --content " + content.Str() +
+                   " --scene scenes/broken.json");
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.output.find("scenes/broken.json"), std::string::npos) << r.output;
+
+    Result missing = RunProgram("--headless --frames 1 --data-dir " + data.Str() + " --scene scenes/nope.json");
+    EXPECT_NE(missing.code, 0);
+    EXPECT_NE(missing.output.find("scenes/nope.json"), std::string::npos) << missing.output;
+
+    Result escape = RunProgram("--headless --frames 1 --data-dir " + data.Str() + " --scene ../../etc/passwd");
+    EXPECT_NE(escape.code, 0);
+}
+
+TEST(ProgramTest, UnknownOrMalformedFlagsPrintUsage) {
+    for (const char* args : {"--bogus", "--frames ten", "--screen 720by1280", "--frames"}) {
+        Result r = RunProgram(args);
+        EXPECT_EQ(r.code, 2) << args;
+        EXPECT_NE(r.output.find("usage: hollowmere"), std::string::npos) << args;
+    }
+}
+
+}  // namespace
