@@ -47,28 +47,33 @@ State& S() {
 // is kept for the next frame, so that every press is seen as held for at least one frame.
 bool WentDownThisFrame(const State& s, const InputEvent& e) {
     switch (e.kind) {
-        case InputEvent::Kind::Key: return s.keysDown[static_cast<int>(e.key)];
-        case InputEvent::Kind::MouseButton: return e.id >= 0 && e.id < kButtons && s.buttonsDown[e.id];
+        case InputEvent::Kind::Key:
+            return s.keysDown[static_cast<int>(e.key)];
+        case InputEvent::Kind::MouseButton:
+            return e.id >= 0 && e.id < kButtons && s.buttonsDown[e.id];
         case InputEvent::Kind::TouchUp:
         case InputEvent::Kind::TouchCancel:
             for (const auto& t : s.touches)
                 if (t.touch.fingerId == e.id) return t.touch.phase == TouchPhase::Began;
             return false;
-        default: return false;
+        default:
+            return false;
     }
 }
 
 TouchState* FindTouch(State& s, int id) {
     for (auto& t : s.touches)
-        if (t.touch.fingerId == id && t.touch.phase != TouchPhase::Ended && t.touch.phase != TouchPhase::Canceled)
+        if (t.touch.fingerId == id && t.touch.phase != TouchPhase::Ended &&
+            t.touch.phase != TouchPhase::Canceled)
             return &t;
     return nullptr;
 }
 
 void Apply(State& s, const InputEvent& e) {
     using K = InputEvent::Kind;
-    const bool isUp = (e.kind == K::Key || e.kind == K::MouseButton) ? !e.down
-                                                                      : (e.kind == K::TouchUp || e.kind == K::TouchCancel);
+    const bool isUp = (e.kind == K::Key || e.kind == K::MouseButton)
+                          ? !e.down
+                          : (e.kind == K::TouchUp || e.kind == K::TouchCancel);
     if (isUp && WentDownThisFrame(s, e)) {
         s.deferred.push_back(e);
         return;
@@ -111,7 +116,9 @@ void Apply(State& s, const InputEvent& e) {
             if (!e.down && s.realButtons[e.id]) s.buttonsUp[e.id] = true;
             s.realButtons[e.id] = e.down;
             break;
-        case K::MouseWheel: s.scroll += e.delta; break;
+        case K::MouseWheel:
+            s.scroll += e.delta;
+            break;
         case K::Key: {
             const int k = static_cast<int>(e.key);
             if (k <= 0 || k >= kKeys) break;
@@ -175,8 +182,12 @@ bool KeyIndex(std::string_view name, int& out) {
     return true;
 }
 
-bool InRange(KeyCode k) { return static_cast<int>(k) > 0 && static_cast<int>(k) < kKeys; }
-bool InRange(int b) { return b >= 0 && b < kButtons; }
+bool InRange(KeyCode k) {
+    return static_cast<int>(k) > 0 && static_cast<int>(k) < kKeys;
+}
+bool InRange(int b) {
+    return b >= 0 && b < kButtons;
+}
 
 struct InputHook final : SceneExtension {
     explicit InputHook(Scene& scene) : scene(scene) {
@@ -200,9 +211,13 @@ void Input::SetSource(std::shared_ptr<InputSource> source) {
     S().cursorDirty = true;
 }
 
-InputSource* Input::Source() { return S().source.get(); }
+InputSource* Input::Source() {
+    return S().source.get();
+}
 
-void Input::Attach(Scene& scene) { scene.Extension<InputHook>(); }
+void Input::Attach(Scene& scene) {
+    scene.Extension<InputHook>();
+}
 
 void Input::Update() {
     State& s = S();
@@ -236,9 +251,13 @@ void Input::Update() {
     }
 }
 
-void Input::Reset() { S() = State{}; }
+void Input::Reset() {
+    S() = State{};
+}
 
-int Input::TouchCount() { return static_cast<int>(S().published.size()); }
+int Input::TouchCount() {
+    return static_cast<int>(S().published.size());
+}
 
 Touch Input::GetTouch(int index) {
     const auto& p = S().published;
@@ -246,14 +265,28 @@ Touch Input::GetTouch(int index) {
     return p[static_cast<std::size_t>(index)];
 }
 
-const std::vector<Touch>& Input::Touches() { return S().published; }
+const std::vector<Touch>& Input::Touches() {
+    return S().published;
+}
 
-bool Input::GetMouseButton(int b) { return InRange(b) && S().buttons[b]; }
-bool Input::GetMouseButtonDown(int b) { return InRange(b) && S().buttonsDown[b]; }
-bool Input::GetMouseButtonUp(int b) { return InRange(b) && S().buttonsUp[b]; }
-glm::vec2 Input::MousePosition() { return S().mouse; }
-glm::vec2 Input::MouseDelta() { return S().mouseDelta; }
-glm::vec2 Input::MouseScrollDelta() { return S().scroll; }
+bool Input::GetMouseButton(int b) {
+    return InRange(b) && S().buttons[b];
+}
+bool Input::GetMouseButtonDown(int b) {
+    return InRange(b) && S().buttonsDown[b];
+}
+bool Input::GetMouseButtonUp(int b) {
+    return InRange(b) && S().buttonsUp[b];
+}
+glm::vec2 Input::MousePosition() {
+    return S().mouse;
+}
+glm::vec2 Input::MouseDelta() {
+    return S().mouseDelta;
+}
+glm::vec2 Input::MouseScrollDelta() {
+    return S().scroll;
+}
 
 float Input::GetAxis(std::string_view name) {
     if (name == "Mouse X") return S().mouseDelta.x * kMouseAxisPerPixel;
@@ -263,9 +296,15 @@ float Input::GetAxis(std::string_view name) {
     return 0;
 }
 
-bool Input::GetKey(KeyCode k) { return InRange(k) && S().keys[static_cast<int>(k)]; }
-bool Input::GetKeyDown(KeyCode k) { return InRange(k) && S().keysDown[static_cast<int>(k)]; }
-bool Input::GetKeyUp(KeyCode k) { return InRange(k) && S().keysUp[static_cast<int>(k)]; }
+bool Input::GetKey(KeyCode k) {
+    return InRange(k) && S().keys[static_cast<int>(k)];
+}
+bool Input::GetKeyDown(KeyCode k) {
+    return InRange(k) && S().keysDown[static_cast<int>(k)];
+}
+bool Input::GetKeyUp(KeyCode k) {
+    return InRange(k) && S().keysUp[static_cast<int>(k)];
+}
 bool Input::GetKey(std::string_view n) {
     int i;
     return KeyIndex(n, i) && S().keys[i];
@@ -278,12 +317,20 @@ bool Input::GetKeyUp(std::string_view n) {
     int i;
     return KeyIndex(n, i) && S().keysUp[i];
 }
-bool Input::AnyKey() { return S().keys.any() || S().buttons.any(); }
+bool Input::AnyKey() {
+    return S().keys.any() || S().buttons.any();
+}
 
-bool Input::SimulateMouseWithTouches() { return S().simulate; }
-void Input::SetSimulateMouseWithTouches(bool on) { S().simulate = on; }
+bool Input::SimulateMouseWithTouches() {
+    return S().simulate;
+}
+void Input::SetSimulateMouseWithTouches(bool on) {
+    S().simulate = on;
+}
 
-CursorLockMode Input::LockState() { return S().lock; }
+CursorLockMode Input::LockState() {
+    return S().lock;
+}
 void Input::SetLockState(CursorLockMode mode) {
     if (S().lock == mode) return;
     S().lock = mode;
@@ -293,15 +340,21 @@ void Input::SetLockState(CursorLockMode mode) {
         S().cursorDirty = false;
     }
 }
-bool Input::CursorVisible() { return S().cursorVisible; }
+bool Input::CursorVisible() {
+    return S().cursorVisible;
+}
 void Input::SetCursorVisible(bool visible) {
     if (S().cursorVisible == visible) return;
     S().cursorVisible = visible;
-    if (S().source) S().source->ApplyCursor(S().lock, S().cursorVisible);
-    else S().cursorDirty = true;
+    if (S().source)
+        S().source->ApplyCursor(S().lock, S().cursorVisible);
+    else
+        S().cursorDirty = true;
 }
 
-glm::ivec2 Input::ScreenSize() { return S().screen; }
+glm::ivec2 Input::ScreenSize() {
+    return S().screen;
+}
 void Input::SetScreenSize(glm::ivec2 size) {
     if (size.x > 0 && size.y > 0) S().screen = size;
 }

@@ -10,12 +10,12 @@ namespace hm {
 struct InputEvent {
     enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, MouseMove, MouseButton, MouseWheel, Key };
     Kind kind = Kind::MouseMove;
-    int id = 0;                 // finger id, mouse button (0 left, 1 right, 2 middle)
-    glm::vec2 position{0};      // touches and mouse moves
-    glm::vec2 delta{0};         // mouse moves: movement in pixels (also while the cursor is locked); wheel: notches
-    bool down = false;          // buttons and keys
+    int id = 0;             // finger id, mouse button (0 left, 1 right, 2 middle)
+    glm::vec2 position{0};  // touches and mouse moves
+    glm::vec2 delta{0};  // mouse moves: movement in pixels (also while the cursor is locked); wheel: notches
+    bool down = false;   // buttons and keys
     KeyCode key = KeyCode::None;
-    bool fromMouse = false;     // a touch made up from the mouse on a desktop
+    bool fromMouse = false;  // a touch made up from the mouse on a desktop
 
     static InputEvent Touch(Kind k, int finger, glm::vec2 pos) {
         InputEvent e;

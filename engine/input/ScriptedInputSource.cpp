@@ -11,9 +11,15 @@ void ScriptedInputSource::Add(InputEvent e, int inFrames) {
     queue_[pumps_ + std::max(inFrames, 0)].push_back(e);
 }
 
-void ScriptedInputSource::TouchDown(int f, glm::vec2 p, int in) { Add(InputEvent::Touch(Kind::TouchDown, f, p), in); }
-void ScriptedInputSource::TouchMove(int f, glm::vec2 p, int in) { Add(InputEvent::Touch(Kind::TouchMove, f, p), in); }
-void ScriptedInputSource::TouchUp(int f, glm::vec2 p, int in) { Add(InputEvent::Touch(Kind::TouchUp, f, p), in); }
+void ScriptedInputSource::TouchDown(int f, glm::vec2 p, int in) {
+    Add(InputEvent::Touch(Kind::TouchDown, f, p), in);
+}
+void ScriptedInputSource::TouchMove(int f, glm::vec2 p, int in) {
+    Add(InputEvent::Touch(Kind::TouchMove, f, p), in);
+}
+void ScriptedInputSource::TouchUp(int f, glm::vec2 p, int in) {
+    Add(InputEvent::Touch(Kind::TouchUp, f, p), in);
+}
 
 void ScriptedInputSource::Drag(int finger, glm::vec2 from, glm::vec2 to, int frames, int in) {
     frames = std::max(frames, 1);

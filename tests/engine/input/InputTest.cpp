@@ -30,10 +30,18 @@ TEST(KeyCodeTest, ParsesDesignerNamesCaseSensitively) {
         const char* name;
         std::optional<KeyCode> key;
     } cases[] = {
-        {"A", KeyCode::A},          {"Z", KeyCode::Z},           {"Space", KeyCode::Space},
-        {"LeftShift", KeyCode::LeftShift}, {"Alpha1", KeyCode::Alpha1}, {"F12", KeyCode::F12},
-        {"UpArrow", KeyCode::UpArrow}, {"None", KeyCode::None},   {"a", std::nullopt},
-        {"space", std::nullopt},    {"Mouse X", std::nullopt},   {"", std::nullopt},
+        {"A", KeyCode::A},
+        {"Z", KeyCode::Z},
+        {"Space", KeyCode::Space},
+        {"LeftShift", KeyCode::LeftShift},
+        {"Alpha1", KeyCode::Alpha1},
+        {"F12", KeyCode::F12},
+        {"UpArrow", KeyCode::UpArrow},
+        {"None", KeyCode::None},
+        {"a", std::nullopt},
+        {"space", std::nullopt},
+        {"Mouse X", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseKeyCode(c.name), c.key) << c.name;

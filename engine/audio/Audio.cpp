@@ -1,0 +1,127 @@
+#include "engine/audio/Audio.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <string>
+
+#include "engine/core/Log.h"
+
+namespace hm {
+
+namespace {
+
+struct Output {
+    AudioBackend backend = AudioBackend::Null;
+    bool open = false;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    int generation = 0;
+    LPALCRENDERSAMPLESSOFT render = nullptr;
+};
+
+Output& O() {
+    static Output o;
+    return o;
+}
+
+bool MakeContext(Output& o, const ALCint* attrs) {
+    o.context = alcCreateContext(o.device, attrs);
+    if (!o.context || !alcMakeContextCurrent(o.context)) {
+        if (o.context) alcDestroyContext(o.context);
+        o.context = nullptr;
+        return false;
+    }
+    // Linear fall-off to silence at each source's maximum distance.
+    alDistanceModel(AL_LINEAR_DISTANCE_CLAMPED);
+    return true;
+}
+
+bool OpenLoopback(Output& o) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
+    auto openFn = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    o.render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!openFn || !supported || !o.render) return false;
+    o.device = openFn(nullptr);
+    if (!o.device) return false;
+    if (!supported(o.device, Audio::kLoopbackFrequency, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) return false;
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                            ALC_STEREO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT,
+                            ALC_FLOAT_SOFT,
+                            ALC_FREQUENCY,
+                            Audio::kLoopbackFrequency,
+                            ALC_HRTF_SOFT,
+                            ALC_FALSE,
+                            0};
+    return MakeContext(o, attrs);
+}
+
+void Teardown(Output& o) {
+    if (o.context) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(o.context);
+    }
+    if (o.device) alcCloseDevice(o.device);
+    o.context = nullptr;
+    o.device = nullptr;
+    o.render = nullptr;
+}
+
+}  // namespace
+
+AudioBackend Audio::Open(AudioBackend wanted) {
+    Output& o = O();
+    Close();
+    ++o.generation;
+    o.open = true;
+    o.backend = AudioBackend::Null;
+    if (wanted == AudioBackend::Null) return o.backend;
+    if (wanted == AudioBackend::Loopback) {
+        if (OpenLoopback(o)) return o.backend = AudioBackend::Loopback;
+        Teardown(o);
+        Log::Error("Audio: the OpenAL loopback device is not available; audio is silent");
+        return o.backend;
+    }
+    o.device = alcOpenDevice(nullptr);
+    if (o.device && MakeContext(o, nullptr)) return o.backend = AudioBackend::Device;
+    Teardown(o);
+    Log::Info("Audio: no sound device; playing silently");
+    return o.backend;
+}
+
+void Audio::Close() {
+    Output& o = O();
+    Teardown(o);
+    o.open = false;
+    o.backend = AudioBackend::Null;
+}
+
+AudioBackend Audio::Backend() {
+    return O().backend;
+}
+bool Audio::IsOpen() {
+    return O().open;
+}
+int Audio::Generation() {
+    return O().generation;
+}
+
+bool Audio::EnsureDevice() {
+    if (!O().open) Open(AudioBackend::Auto);
+    return O().context != nullptr;
+}
+
+std::vector<float> Audio::RenderMix(int frames) {
+    Output& o = O();
+    if (o.backend != AudioBackend::Loopback || !o.render || frames <= 0) return {};
+    std::vector<float> out(static_cast<std::size_t>(frames) * 2);
+    o.render(o.device, out.data(), frames);
+    return out;
+}
+
+}  // namespace hm

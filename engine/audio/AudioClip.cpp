@@ -1,0 +1,112 @@
+#include "engine/audio/AudioClip.h"
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include "engine/core/Log.h"
+
+namespace hm {
+
+namespace {
+
+std::map<std::string, std::unique_ptr<AudioClip>>& Cache() {
+    static std::map<std::string, std::unique_ptr<AudioClip>> cache;
+    return cache;
+}
+
+std::uint32_t U32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
+}
+std::uint16_t U16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+// Decodes a RIFF/WAVE image; returns an empty string on success, else the reason.
+std::string Decode(const std::vector<unsigned char>& d, std::vector<std::int16_t>& out, int& channels,
+                   int& rate) {
+    if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) != 0 || std::memcmp(d.data() + 8, "WAVE", 4) != 0)
+        return "not a RIFF/WAVE file";
+    int format = 0, bits = 0;
+    bool haveFmt = false;
+    std::size_t pos = 12;
+    while (pos + 8 <= d.size()) {
+        const std::uint32_t size = U32(&d[pos + 4]);
+        const std::size_t body = pos + 8;
+        if (body + size > d.size()) return "a chunk runs past the end of the file";
+        if (std::memcmp(&d[pos], "fmt ", 4) == 0) {
+            if (size < 16) return "the format chunk is too short";
+            format = U16(&d[body]);
+            channels = U16(&d[body + 2]);
+            rate = static_cast<int>(U32(&d[body + 4]));
+            bits = U16(&d[body + 14]);
+            if (format == 0xFFFE && size >= 26) format = U16(&d[body + 24]);  // extensible: the sub-format
+            haveFmt = true;
+        } else if (std::memcmp(&d[pos], "data", 4) == 0) {
+            if (!haveFmt) return "the data chunk comes before the format chunk";
+            if (channels < 1 || channels > 2) return "only mono and stereo are supported";
+            if (rate <= 0) return "the sample rate is 0";
+            const bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+            const bool flt = format == 3 && bits == 32;
+            if (!pcm && !flt)
+                return "unsupported sample format " + std::to_string(format) + "/" + std::to_string(bits);
+            const std::size_t bytes = static_cast<std::size_t>(bits / 8);
+            const std::size_t n = size / bytes;
+            out.resize(n - n % static_cast<std::size_t>(channels));
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                const unsigned char* p = &d[body + i * bytes];
+                if (flt) {
+                    float f;
+                    std::memcpy(&f, p, 4);
+                    f = f > 1 ? 1 : (f < -1 ? -1 : f);
+                    out[i] = static_cast<std::int16_t>(f * 32767.0f);
+                } else if (bits == 8) {
+                    out[i] = static_cast<std::int16_t>((p[0] - 128) << 8);
+                } else {
+                    // Keep the top 16 bits of 16/24/32-bit little-endian samples.
+                    out[i] = static_cast<std::int16_t>(p[bytes - 2] | (p[bytes - 1] << 8));
+                }
+            }
+            return {};
+        }
+        pos = body + size + (size & 1);
+    }
+    return haveFmt ? "no data chunk" : "no format chunk";
+}
+
+}  // namespace
+
+AudioClip* AudioClip::Load(const std::string& path) {
+    auto& cache = Cache();
+    if (auto it = cache.find(path); it != cache.end()) return it->second.get();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::Error("Audio clip " + path + ": cannot open the file");
+        return nullptr;
+    }
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> samples;
+    int channels = 0, rate = 0;
+    if (std::string why = Decode(data, samples, channels, rate); !why.empty()) {
+        Log::Error("Audio clip " + path + ": " + why);
+        return nullptr;
+    }
+    return Create(path, std::move(samples), channels, rate);
+}
+
+AudioClip* AudioClip::Create(std::string name, std::vector<std::int16_t> samples, int channels,
+                             int frequency) {
+    auto clip = std::make_unique<AudioClip>();
+    clip->name_ = name;
+    clip->channels_ = channels < 1 ? 1 : (channels > 2 ? 2 : channels);
+    clip->frequency_ = frequency > 0 ? frequency : 44100;
+    clip->samples_ = std::move(samples);
+    clip->samples_.resize(clip->samples_.size() -
+                          clip->samples_.size() % static_cast<std::size_t>(clip->channels_));
+    AudioClip* raw = clip.get();
+    Cache()[std::move(name)] = std::move(clip);
+    return raw;
+}
+
+}  // namespace hm

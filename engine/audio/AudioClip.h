@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Reflection.h"
+
+namespace hm {
+
+// Sound samples in memory: 16-bit PCM, one or two channels. Clips are shared and live for the
+// program's life; the backend uploads each to the device once, on first play.
+class AudioClip final : public Object {
+public:
+    // Reads a WAV file (PCM 8/16/24/32-bit or 32-bit float, mono or stereo); cached by path. A missing or
+    // broken file logs an error naming the file and the reason and gives nullptr (the sound stays silent).
+    static AudioClip* Load(const std::string& path);
+    // A clip made in code (generators, tests); kept under `name` like a loaded one.
+    static AudioClip* Create(std::string name, std::vector<std::int16_t> samples, int channels,
+                             int frequency);
+
+    const std::string& Name() const { return name_; }
+    int Channels() const { return channels_; }
+    int Frequency() const { return frequency_; }
+    int SampleFrames() const { return static_cast<int>(samples_.size()) / channels_; }
+    float Length() const { return static_cast<float>(SampleFrames()) / static_cast<float>(frequency_); }
+    const std::vector<std::int16_t>& Samples() const { return samples_; }
+
+    static void Reflect(TypeBuilder<AudioClip>&) {}
+
+    // Backend bookkeeping: the device buffer and the device generation it belongs to.
+    unsigned deviceBuffer = 0;
+    int deviceGeneration = -1;
+
+private:
+    std::string name_;
+    int channels_ = 1;
+    int frequency_ = 44100;
+    std::vector<std::int16_t> samples_;
+};
+
+}  // namespace hm
