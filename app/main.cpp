@@ -22,6 +22,7 @@ using namespace hm;
 namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
+constexpr const char* kLevelCounterKey = "CurrentLevelCount";
 constexpr double kDefaultHeadlessSeconds = 60.0;
 
 int Run(const app::Options& o, const char* argv0) {
@@ -40,6 +41,8 @@ int Run(const app::Options& o, const char* argv0) {
     }
     app::SetDataDir(dataDir);
 
+    // The designer's shortcut writes the saved level counter, so the scene starts there like any resumed game.
+    if (o.level) Settings::SetInt(kLevelCounterKey, *o.level);
     if (o.seed) Random::Seed(*o.seed);
     Time::Reset();
 
