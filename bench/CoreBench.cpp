@@ -43,27 +43,21 @@ BENCHMARK(BM_Dispatch_Behaviours)->Arg(1000)->Arg(10000);
 
 }  // namespace
 
-// Outside the anonymous namespace on purpose: there the compiler would know every override and turn the
-// "virtual" calls into inlined increments, which is no longer the floor of a virtual dispatch.
+// Made in another file: seeing the only override here, the compiler would turn the "virtual" calls
+// into inlined increments, and that is no longer the floor of a virtual dispatch.
 struct PlainBase {
     virtual ~PlainBase() = default;
     virtual void Frame() = 0;
     virtual void Late() = 0;
 };
-struct Plain : PlainBase {
-    int frames = 0;
-    void Frame() override;
-    void Late() override;
-};
-void Plain::Frame() { ++frames; }
-void Plain::Late() { ++frames; }
+std::unique_ptr<PlainBase> MakePlain();
 
 namespace {
 
 // The floor: the same two virtual calls on the same number of heap objects.
 void BM_Dispatch_Baseline(benchmark::State& state) {
     std::vector<std::unique_ptr<PlainBase>> objects;
-    for (int i = 0; i < state.range(0); ++i) objects.push_back(std::make_unique<Plain>());
+    for (int i = 0; i < state.range(0); ++i) objects.push_back(MakePlain());
     for (auto _ : state) {
         for (auto& o : objects) o->Frame();
         for (auto& o : objects) o->Late();

@@ -10,6 +10,10 @@ void Behaviour::Reflect(TypeBuilder<Behaviour>& t) {
     t.Property("enabled", &Behaviour::Enabled, &Behaviour::SetEnabled);
 }
 
+void Behaviour::OnPhysicsStep() { scene()->DropHook(this, 0); }
+void Behaviour::OnFrame() { scene()->DropHook(this, 1); }
+void Behaviour::OnLateFrame() { scene()->DropHook(this, 2); }
+
 void Behaviour::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

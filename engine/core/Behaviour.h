@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -29,9 +30,11 @@ protected:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnFirstFrame() {}
-    virtual void OnFrame() {}
-    virtual void OnPhysicsStep() {}
-    virtual void OnLateFrame() {}
+    // The base versions take the behaviour off that hook's list: a class that does not override a hook
+    // costs nothing for it after its first frame. (So an override never calls the base version.)
+    virtual void OnFrame();
+    virtual void OnPhysicsStep();
+    virtual void OnLateFrame();
 
 public:
     // Physics notifications; called by the physics world.
@@ -53,7 +56,9 @@ private:
     bool started_ = false;  // OnFirstFrame ran
     bool queued_ = false;   // waiting for OnFirstFrame
     bool inBatch_ = false;  // queued in the batch being started right now rather than in the queue
-    std::size_t runIndex_ = static_cast<std::size_t>(-1);
+    bool forgotten_ = false;
+    std::size_t hookIndex_[3] = {static_cast<std::size_t>(-1), static_cast<std::size_t>(-1),
+                                 static_cast<std::size_t>(-1)};
     std::size_t queueIndex_ = 0;
     std::vector<std::weak_ptr<RoutineState>> routines_;
 };

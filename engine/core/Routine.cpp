@@ -85,7 +85,65 @@ void RoutineScheduler::StopAll() {
 
 namespace {
 bool Later(const auto& a, const auto& b) { return a.until != b.until ? a.until > b.until : a.seq > b.seq; }
+bool Earlier(const auto& a, const auto& b) { return Later(b, a); }
 }  // namespace
+
+void RoutineScheduler::TimerQueue::Push(const Timed& t) {
+    if (count_ == 0) cursor_ = std::min(cursor_, Bucket(t.until));
+    ++count_;
+    std::int64_t b = std::max(Bucket(t.until), cursor_);
+    if (b - cursor_ >= kBuckets) {
+        far_.push_back(t);
+        std::push_heap(far_.begin(), far_.end(), [](const Timed& x, const Timed& y) { return Later(x, y); });
+        return;
+    }
+    ring_[static_cast<std::size_t>(b % kBuckets)].push_back(t);
+}
+
+void RoutineScheduler::TimerQueue::Rebuild(std::int64_t cursor) {
+    std::vector<Timed> all;
+    ForEach([&all](const Timed& t) { all.push_back(t); });
+    for (auto& b : ring_) b.clear();
+    far_.clear();
+    count_ = 0;
+    cursor_ = cursor;
+    for (const auto& t : all) Push(t);
+}
+
+void RoutineScheduler::TimerQueue::TakeDue(double now, std::vector<Timed>& out) {
+    if (count_ == 0) return;
+    const std::int64_t nowBucket = Bucket(now + 1e-9);
+    if (nowBucket < cursor_) Rebuild(nowBucket);  // the clock went back (a reset)
+    const std::size_t first = out.size();
+    const std::int64_t last = std::min(nowBucket, cursor_ + kBuckets - 1);
+    for (std::int64_t b = cursor_; b <= last; ++b) {
+        auto& bucket = ring_[static_cast<std::size_t>(b % kBuckets)];
+        if (bucket.empty()) continue;
+        if (b < nowBucket) {
+            out.insert(out.end(), bucket.begin(), bucket.end());
+            bucket.clear();
+            continue;
+        }
+        // The bucket of this very moment: only what is due now.
+        auto keep = std::partition(bucket.begin(), bucket.end(),
+                                   [now](const Timed& t) { return t.until > now + 1e-9; });
+        out.insert(out.end(), keep, bucket.end());
+        bucket.erase(keep, bucket.end());
+    }
+    cursor_ = std::max(cursor_, nowBucket);
+    // Waits beyond the horizon come into the calendar as it moves on.
+    auto later = [](const Timed& x, const Timed& y) { return Later(x, y); };
+    while (!far_.empty() && Bucket(far_.front().until) - cursor_ < kBuckets) {
+        std::pop_heap(far_.begin(), far_.end(), later);
+        Timed t = far_.back();
+        far_.pop_back();
+        --count_;
+        Push(t);
+    }
+    count_ -= out.size() - first;
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+              [](const Timed& x, const Timed& y) { return Earlier(x, y); });
+}
 
 void RoutineScheduler::Wait(const std::shared_ptr<RoutineState>& st, std::coroutine_handle<> leaf, WaitKind kind,
                             double until, std::function<bool()> predicate) {
@@ -96,9 +154,17 @@ void RoutineScheduler::Wait(const std::shared_ptr<RoutineState>& st, std::corout
         case WaitKind::EndOfFrame: endOfFrame_.push_back(std::move(w)); break;
         case WaitKind::Seconds:
         case WaitKind::RealSeconds: {
-            auto& heap = kind == WaitKind::Seconds ? seconds_ : realSeconds_;
-            heap.push_back({until, ++seq_, std::move(w)});
-            std::push_heap(heap.begin(), heap.end(), [](const Timed& a, const Timed& b) { return Later(a, b); });
+            auto& queue = kind == WaitKind::Seconds ? seconds_ : realSeconds_;
+            std::uint32_t slot;
+            if (!freeSlots_.empty()) {
+                slot = freeSlots_.back();
+                freeSlots_.pop_back();
+                slab_[slot] = std::move(w);
+            } else {
+                slot = static_cast<std::uint32_t>(slab_.size());
+                slab_.push_back(std::move(w));
+            }
+            queue.Push({until, ++seq_, slot});
             break;
         }
         case WaitKind::Until: conditions_.push_back({std::move(w), std::move(predicate)}); break;
@@ -116,18 +182,17 @@ void RoutineScheduler::ResumeAll(std::vector<Waiting>& list) {
     scratch_ = std::move(now);  // keeps the capacity for the next pass
 }
 
-void RoutineScheduler::ResumeDue(std::vector<Timed>& heap, double now) {
+void RoutineScheduler::ResumeDue(TimerQueue& queue, double now) {
     // Everything due is taken out before anything resumes, so a new wait of zero seconds waits a frame.
     due_.clear();
-    auto later = [](const Timed& a, const Timed& b) { return Later(a, b); };
-    while (!heap.empty() && heap.front().until <= now + 1e-9) {
-        std::pop_heap(heap.begin(), heap.end(), later);
-        due_.push_back(std::move(heap.back()));
-        heap.pop_back();
-    }
+    queue.TakeDue(now, due_);
     std::vector<Timed> batch = std::move(due_);
-    for (auto& t : batch)
-        if (!t.w.state->finished && !t.w.state->stopped) Resume(t.w.state, t.w.leaf);
+    for (auto& t : batch) {
+        Waiting w = std::move(slab_[t.slot]);
+        slab_[t.slot] = {};
+        freeSlots_.push_back(t.slot);
+        if (!w.state->finished && !w.state->stopped) Resume(w.state, w.leaf);
+    }
     batch.clear();
     due_ = std::move(batch);
 }
@@ -156,10 +221,11 @@ void RoutineScheduler::ResumeEndOfFrame() { ResumeAll(endOfFrame_); }
 
 std::size_t RoutineScheduler::WaitingCount() const {
     std::size_t n = 0;
-    auto count = [&n](const auto& list) {
+    auto count = [&n, this](const auto& list) {
         for (const auto& e : list) {
-            const Waiting& w = [](const auto& x) -> const Waiting& {
+            const Waiting& w = [this](const auto& x) -> const Waiting& {
                 if constexpr (requires { x.w; }) return x.w;
+                else if constexpr (requires { x.slot; }) return slab_[x.slot];
                 else return x;
             }(e);
             if (!w.state->finished && !w.state->stopped) ++n;
@@ -168,8 +234,10 @@ std::size_t RoutineScheduler::WaitingCount() const {
     count(physics_);
     count(frame_);
     count(endOfFrame_);
-    count(seconds_);
-    count(realSeconds_);
+    for (const TimerQueue* q : {&seconds_, &realSeconds_})
+        q->ForEach([&](const Timed& t) {
+            if (!slab_[t.slot].state->finished && !slab_[t.slot].state->stopped) ++n;
+        });
     count(conditions_);
     return n;
 }

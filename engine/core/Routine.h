@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cmath>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -131,24 +132,51 @@ private:
         std::shared_ptr<RoutineState> state;
         std::coroutine_handle<> leaf;
     };
+    // Keys stay small and trivially copyable; the waits themselves sit in a slab.
     struct Timed {
         double until;
         std::uint64_t seq;  // keeps equal times in the order they began waiting
-        Waiting w;
+        std::uint32_t slot;
+    };
+    // A calendar of 1/64 s buckets over a 64 s horizon (later ones wait in a heap): a frame touches
+    // only the buckets it has just passed, whatever the number of waiting routines.
+    class TimerQueue {
+    public:
+        void Push(const Timed& t);
+        // Moves every entry due at `now` into `out`, in (until, seq) order.
+        void TakeDue(double now, std::vector<Timed>& out);
+        template <class F>
+        void ForEach(F f) const {
+            for (const auto& b : ring_)
+                for (const auto& t : b) f(t);
+            for (const auto& t : far_) f(t);
+        }
+
+    private:
+        static constexpr double kWidth = 1.0 / 64.0;
+        static constexpr std::int64_t kBuckets = 4096;
+        static std::int64_t Bucket(double t) { return static_cast<std::int64_t>(std::floor(t / kWidth)); }
+        void Rebuild(std::int64_t cursor);
+        std::vector<std::vector<Timed>> ring_ = std::vector<std::vector<Timed>>(kBuckets);
+        std::vector<Timed> far_;  // min-heap by until
+        std::int64_t cursor_ = 0;
+        std::size_t count_ = 0;
     };
     struct Conditional {
         Waiting w;
         std::function<bool()> predicate;
     };
     void ResumeAll(std::vector<Waiting>& list);
-    void ResumeDue(std::vector<Timed>& heap, double now);
+    void ResumeDue(TimerQueue& queue, double now);
     void Resume(const std::shared_ptr<RoutineState>& state, std::coroutine_handle<> leaf);
     void Finish(const std::shared_ptr<RoutineState>& state);
 
     // Waits that begin while a list is being resumed land in the member list and wait for the next pass.
     std::vector<Waiting> physics_, frame_, endOfFrame_, scratch_;
-    std::vector<Timed> seconds_, realSeconds_;  // min-heaps by (until, seq)
+    TimerQueue seconds_, realSeconds_;
     std::vector<Timed> due_;
+    std::vector<Waiting> slab_;
+    std::vector<std::uint32_t> freeSlots_;
     std::vector<Conditional> conditions_;
     std::uint64_t seq_ = 0;
     std::unordered_map<RoutineState*, std::shared_ptr<RoutineState>> live_;

@@ -175,6 +175,14 @@ void Scene::CopyTreeFields(const GameObject& src, GameObject& dst, const CopyCon
     for (std::size_t i = 0; i < src.children_.size(); ++i) CopyTreeFields(*src.children_[i], *dst.children_[i], ctx);
 }
 
+namespace {
+std::size_t CountTree(const GameObject& g) {
+    std::size_t n = g.Components().size();
+    for (const auto& ch : g.Children()) n += CountTree(*ch);
+    return n;
+}
+}  // namespace
+
 GameObject* Scene::Instantiate(const GameObject& original, Transform* parent) {
     GameObject* p = parent ? parent->gameObject() : nullptr;
     Scene& target = p ? *p->scene() : *this;
@@ -182,6 +190,7 @@ GameObject* Scene::Instantiate(const GameObject& original, Transform* parent) {
     {
         BuildScope scope(target);
         CopyContext ctx;
+        ctx.map.reserve(CountTree(original) * 2);
         copy = target.CloneTree(original, p, ctx);
         target.CopyTreeFields(original, *copy, ctx);
         copy->transform_->MarkMoved();
@@ -200,6 +209,7 @@ GameObject* Scene::Instantiate(const GameObject& original, const glm::vec3& posi
     {
         BuildScope scope(target);
         CopyContext ctx;
+        ctx.map.reserve(CountTree(original) * 2);
         copy = target.CloneTree(original, p, ctx);
         copy->transform_->SetPositionAndRotation(position, rotation);
         target.CopyTreeFields(original, *copy, ctx);
@@ -300,15 +310,25 @@ void Scene::DestroyHooks(GameObject* obj) {
 }
 
 void Scene::Forget(Behaviour* b) {
-    if (b->runIndex_ < running_.size() && running_[b->runIndex_] == b) {
-        running_[b->runIndex_] = nullptr;
-        runActive_[b->runIndex_] = 0;
-        holes_ = true;
+    if (b->started_ && !b->forgotten_) {
+        b->forgotten_ = true;
+        --started_;
     }
+    for (int k = 0; k < kHookKinds; ++k) DropHook(b, k);
     if (b->queued_) {
         auto& list = b->inBatch_ ? firstFrameBatch_ : pending_;
         if (b->queueIndex_ < list.size() && list[b->queueIndex_] == b) list[b->queueIndex_] = nullptr;
         b->queued_ = false;
+    }
+}
+
+void Scene::DropHook(Behaviour* b, int kind) {
+    HookList& list = hooks_[kind];
+    std::size_t i = b->hookIndex_[kind];
+    if (i < list.items.size() && list.items[i] == b) {
+        list.items[i] = nullptr;
+        list.active[i] = 0;
+        list.holes = true;
     }
 }
 
@@ -395,9 +415,12 @@ void Scene::RunFirstFrames() {
         // Disabled before its first frame: it waits for its next enable.
         if (!b->active_) continue;
         b->started_ = true;
-        b->runIndex_ = running_.size();
-        running_.push_back(b);
-        runActive_.push_back(1);
+        ++started_;
+        for (int k = 0; k < kHookKinds; ++k) {
+            b->hookIndex_[k] = hooks_[k].items.size();
+            hooks_[k].items.push_back(b);
+            hooks_[k].active.push_back(1);
+        }
         b->OnFirstFrame();
     }
     firstFrameBatch_.clear();
@@ -425,18 +448,21 @@ void Scene::RunSlot(FrameSlot slot) {
 }
 
 void Scene::Compact() {
-    if (!holes_) return;
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < running_.size(); ++i) {
-        if (!running_[i]) continue;
-        running_[out] = running_[i];
-        runActive_[out] = runActive_[i];
-        running_[out]->runIndex_ = out;
-        ++out;
+    for (int k = 0; k < kHookKinds; ++k) {
+        HookList& list = hooks_[k];
+        if (!list.holes) continue;
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < list.items.size(); ++i) {
+            if (!list.items[i]) continue;
+            list.items[out] = list.items[i];
+            list.active[out] = list.active[i];
+            list.items[out]->hookIndex_[k] = out;
+            ++out;
+        }
+        list.items.resize(out);
+        list.active.resize(out);
+        list.holes = false;
     }
-    running_.resize(out);
-    runActive_.resize(out);
-    holes_ = false;
 }
 
 void Scene::Frame(float unscaledDelta) {
@@ -450,7 +476,7 @@ void Scene::Frame(float unscaledDelta) {
     while (physicsAccumulator_ + 1e-7 >= step) {
         physicsAccumulator_ -= step;
         Time::BeginPhysicsStep();
-        Dispatch([](Behaviour* b) { b->OnPhysicsStep(); });
+        Dispatch(kPhysicsHook, [](Behaviour* b) { b->OnPhysicsStep(); });
         RunSlot(FrameSlot::PhysicsTweens);
         RunSlot(FrameSlot::Physics);
         routines_.ResumePhysicsStep();
@@ -458,11 +484,11 @@ void Scene::Frame(float unscaledDelta) {
     }
 
     RunFirstFrames();
-    Dispatch([](Behaviour* b) { b->OnFrame(); });
+    Dispatch(kFrameHook, [](Behaviour* b) { b->OnFrame(); });
     routines_.ResumeFrame();
     RunSlot(FrameSlot::FrameTweens);
     RunSlot(FrameSlot::Animation);
-    Dispatch([](Behaviour* b) { b->OnLateFrame(); });
+    Dispatch(kLateHook, [](Behaviour* b) { b->OnLateFrame(); });
 
     RunSlot(FrameSlot::Render);
     routines_.ResumeEndOfFrame();

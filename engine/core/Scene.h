@@ -116,7 +116,7 @@ public:
         Scene& scene_;
     };
 
-    std::size_t BehaviourCount() const { return running_.size() + pending_.size(); }
+    std::size_t BehaviourCount() const { return started_ + pending_.size(); }
 
 private:
     friend class GameObject;
@@ -135,8 +135,13 @@ private:
     void QueueFirstFrame(Behaviour* b);
     void RunFirstFrames();
     void Forget(Behaviour* b);
+    void DropHook(Behaviour* b, int kind);
     void SetRunActive(Behaviour* b, bool active) {
-        if (b->runIndex_ < running_.size() && running_[b->runIndex_] == b) runActive_[b->runIndex_] = active;
+        for (int k = 0; k < kHookKinds; ++k) {
+            HookList& list = hooks_[k];
+            std::size_t i = b->hookIndex_[k];
+            if (i < list.items.size() && list.items[i] == b) list.active[i] = active;
+        }
     }
     void ForgetTree(GameObject* obj);
     void DestroyObjectNow(GameObject* obj);
@@ -147,25 +152,34 @@ private:
     void ProcessDestroys(bool all);
     void Compact();
 
+    // One list per frame hook. A behaviour whose class does not override a hook is dropped from that
+    // hook's list the first time the empty base version runs, so it costs nothing afterwards.
+    enum HookKind { kPhysicsHook, kFrameHook, kLateHook, kHookKinds };
+    struct HookList {
+        std::vector<Behaviour*> items;  // null where destroyed or dropped, until compacted
+        std::vector<std::uint8_t> active;  // beside items: the dispatch test without touching the object
+        bool holes = false;
+    };
+
     // Behaviours live all over the heap; fetching a few ahead hides most of the memory latency.
     template <class Hook>
-    void Dispatch(Hook hook) {
+    void Dispatch(HookKind kind, Hook hook) {
         constexpr std::size_t ahead = 8;
-        const std::size_t n = running_.size();
+        HookList& list = hooks_[kind];
+        const std::size_t n = list.items.size();
         for (std::size_t i = 0; i < n; ++i) {
-            if (i + ahead < n) __builtin_prefetch(running_[i + ahead]);
-            if (runActive_[i]) hook(running_[i]);
+            if (i + ahead < n) __builtin_prefetch(list.items[i + ahead]);
+            if (list.active[i]) hook(list.items[i]);
         }
     }
 
     std::string name_;
     bool live_;
     std::vector<std::unique_ptr<GameObject>> roots_;
-    std::vector<Behaviour*> running_;  // had OnFirstFrame; null where destroyed until compacted
-    std::vector<std::uint8_t> runActive_;  // beside running_: the dispatch test without touching the object
+    HookList hooks_[kHookKinds];
+    std::size_t started_ = 0;
     std::vector<Behaviour*> pending_;  // waiting for OnFirstFrame
     std::vector<Behaviour*> firstFrameBatch_;
-    bool holes_ = false;
     int buildDepth_ = 0;
     std::vector<Ref<Component>> awaitingCreation_;
 
