@@ -1,0 +1,56 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "game/flow/DataHolder.h"
+#include "game/flow/WeaponData.h"
+
+namespace game {
+
+// The designers' tuning, effect templates and the shop list (content/data/game_data.json).
+class GameData : public DataHolder {
+public:
+    bool MuteMusic = false;
+    bool MuteEffect = false;
+    float TouchSensivity = 2;
+    float MinImpulse = 3;
+    float MaxImpulse = 15;
+    float VerticalImpulse = 0.3f;
+    float ImpulseDirectionRatio = 0.5f;
+    float ObjImpulse = 3;
+    float ObjVerticalImpulse = 0.5f;
+    int MoneyPerEnemy = 10;
+    int ConffityCount = 3;
+    float ConffityDelay = 0.3f;
+    hm::Ref<hm::GameObject> MoneyIcon;
+    std::vector<hm::Ref<hm::GameObject>> Confitty;
+    std::vector<WeaponData> ShopWeapons;
+
+    // The asset last initialised; null before ScriptableInitializer has run (or once it is unloaded).
+    static GameData* Default() { return default_.Get(); }
+
+    // Publishes this asset and rebuilds the special weapon list.
+    void Init() override;
+
+    // The special weapons in shop order, each remembering its shop index.
+    const std::vector<WeaponData>& GetSuperWeapons();
+    // The template of the selected weapon; null (with an error) when the saved selection is not a
+    // shop index.
+    hm::GameObject* GetCurrantWeapon() const;
+    // The special weapon being unlocked, or the first one when all are; null (with an error) when the
+    // shop has no special weapon.
+    const WeaponData* GetUnlockingWeapon();
+    // A random confetti template; null (with an error) when the list is empty.
+    hm::GameObject* GetConfitty() const;
+
+    static void Reflect(hm::TypeBuilder<GameData>& t);
+
+private:
+    void RebuildSuperWeapons();
+
+    std::vector<WeaponData> superWeapons;
+    static inline hm::Ref<GameData> default_;
+};
+
+}  // namespace game

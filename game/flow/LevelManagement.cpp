@@ -1,0 +1,201 @@
+#include "game/flow/LevelManagement.h"
+
+#include "engine/assets/Assets.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/storage/Settings.h"
+#include "game/flow/GameManagement.h"
+#include "game/flow/LevelList.h"
+#include "platform/fracture/FractureManager.h"
+
+namespace game {
+
+using LT = Level::LevelTypes;
+
+void LevelManagement::Reflect(hm::TypeBuilder<LevelManagement>& t) {
+    t.Base<hm::Behaviour>();
+    t.Field("Levels", &LevelManagement::Levels);
+    t.Field("LevelsFile", &LevelManagement::LevelsFile);
+    t.Method("StartGame", &LevelManagement::StartGame);
+    t.Method("RestartLevel", &LevelManagement::RestartLevel);
+    t.Method("NextLevel", &LevelManagement::NextLevel);
+    t.Method("PrevLevel", &LevelManagement::PrevLevel);
+}
+
+int LevelManagement::CurrentLevelIndex() { return hm::Settings::GetInt(PREFS_KEY_LEVEL_ID, 0); }
+void LevelManagement::SetCurrentLevelIndex(int v) { hm::Settings::SetInt(PREFS_KEY_LEVEL_ID, v); }
+
+std::string LevelManagement::Source() const { return LevelsFile.empty() ? "the scene's level list" : LevelsFile; }
+
+void LevelManagement::OnCreate() {
+    default_ = this;
+    if (LevelsFile.empty()) return;
+    try {
+        Levels = hm::Assets::LoadData<LevelList>(LevelsFile)->Levels;
+    } catch (const hm::AssetError& e) {
+        // Keep whatever the scene gave; the first build then reports what is missing.
+        hm::Log::Error(std::string("LevelManagement: ") + e.what());
+    }
+}
+
+void LevelManagement::OnFirstFrame() {
+    SelectLevel(CurrentLevelIndex());
+    InitGame();
+}
+
+// ---- building ------------------------------------------------------------------------------
+
+void LevelManagement::SelectLevel(int levelIndex) {
+    // Saved first, so that the next start resumes here even if this build stops early.
+    SetCurrentLevelIndex(levelIndex);
+    const Level* found = GetLevelData(levelIndex);
+    Level level = found ? *found : Level{};
+    hm::GameObject* levelTemplate = nullptr;
+    if (!level.LevelPrefab.empty()) {
+        try {
+            levelTemplate = hm::Assets::LoadTemplate(level.LevelPrefab);
+        } catch (const hm::AssetError& e) {
+            hm::Log::Error(std::string("LevelManagement: level ") + std::to_string(levelIndex) + ": " + e.what());
+        }
+    }
+    if (!levelTemplate) {
+        hm::Log::Info("<color=red>There is no prefab attached!</color>");
+        return;
+    }
+    SetLevelParams(level, *levelTemplate);
+}
+
+void LevelManagement::SetLevelParams(const Level& level, hm::GameObject& levelTemplate) {
+    ClearChilds();
+    scene()->Instantiate(levelTemplate, transform());
+    InitGame();
+    OnSceneLoaded.Raise();
+    if (!level.SkyboxMaterial.empty()) {
+        sky_ = level.SkyboxMaterial;
+        OnSkyChanged.Raise(sky_);
+    }
+}
+
+void LevelManagement::ClearChilds() {
+    GameInitialized = false;
+    // Immediately, so that the new level is child 0 within this same frame.
+    std::vector<hm::GameObject*> old;
+    for (const auto& ch : gameObject()->Children()) old.push_back(ch.get());
+    for (hm::GameObject* g : old) scene()->DestroyImmediate(g);
+
+    if (hm::GameObject* fracture = hm::FractureManager::FindManagerObject(*scene())) {
+        for (const auto& ch : fracture->Children())
+            if (!hm::FractureManager::IsPool(ch->Name())) scene()->Destroy(ch.get());
+    }
+}
+
+void LevelManagement::InitGame() {
+    if (GameInitialized) return;
+    GameManagement* gm = GameManagement::Active();
+    if (!gm) {
+        hm::Log::Error("LevelManagement: there is no GameManagement in the scene");
+        return;
+    }
+    gm->Init();
+    GameInitialized = true;
+}
+
+void LevelManagement::StartGame() {
+    InitGame();
+    if (GameManagement* gm = GameManagement::Active()) gm->StartGame();
+}
+
+void LevelManagement::RestartLevel() { SelectLevel(CurrentLevelIndex()); }
+
+void LevelManagement::NextLevel() {
+    SetCurrentLevelIndex(CurrentLevelIndex() + 1);
+    SelectLevel(CurrentLevelIndex());
+}
+
+void LevelManagement::PrevLevel() {
+    SetCurrentLevelIndex(CurrentLevelIndex() - 1);
+    SelectLevel(CurrentLevelIndex());
+}
+
+// ---- the list and the cycle ----------------------------------------------------------------
+
+const Level* LevelManagement::GetLevelData(int i) {
+    if (Levels.empty()) {
+        hm::Log::Error(Source() + ": the level list is empty");
+        return nullptr;
+    }
+    const int count = static_cast<int>(Levels.size());
+    if (i >= count) {
+        const int p = i % kCycleLength;
+        if (p == 0 || RandomLevels.empty()) RecomputeLevels();
+        const Level& slot = RandomLevels[static_cast<std::size_t>(p)];
+        return slot.LevelPrefab.empty() ? nullptr : &slot;
+    }
+    if (i < 0) return &Levels[0];
+    return &Levels[static_cast<std::size_t>(i)];
+}
+
+const Level* LevelManagement::PickRandom(bool (*fits)(LT), const char* kindName) {
+    std::vector<const Level*> pool;
+    for (const Level& l : Levels)
+        if (fits(l.LevelType)) pool.push_back(&l);
+    if (pool.empty()) {
+        hm::Log::Error(Source() + ": there is no " + kindName + " level to draw the level cycle from");
+        return nullptr;
+    }
+    return pool[static_cast<std::size_t>(hm::Random::Range(0, static_cast<int>(pool.size())))];
+}
+
+void LevelManagement::RecomputeLevels() {
+    auto simple = [](LT t) { return t == LT::Simple; };
+    auto boss = [](LT t) { return t == LT::Boss; };
+    std::vector<Level> cycle(kCycleLength);
+    for (int p = 0; p < kCycleLength; ++p) {
+        const Level* pick = nullptr;
+        if (p == 2 || p == 6) {
+            pick = PickRandom(&Level::IsBonus, "bonus");
+        } else if (p == 9) {
+            // When the coin passes the boss over, the last slot still plays: a simple level.
+            if (hm::Random::Range(0, 2) == 0) pick = PickRandom(+boss, "Boss");
+            else pick = PickRandom(+simple, "Simple");
+        } else {
+            pick = PickRandom(+simple, "Simple");
+        }
+        if (pick) cycle[static_cast<std::size_t>(p)] = *pick;
+    }
+    RandomLevels = std::move(cycle);
+    hm::Log::Info("<color=green>Levels Recomputed</color>");
+}
+
+Level::LevelTypes LevelManagement::GetLevelType(int index) {
+    const Level* l = GetLevelData(index);
+    return l ? l->LevelType : LT::Simple;
+}
+
+std::string LevelManagement::GetLevelSubName() {
+    LevelManagement* lm = Default();
+    if (!lm) return "";
+    int i = CurrentLevelIndex();
+    if (i < 0 || i >= static_cast<int>(lm->Levels.size())) return "";
+    LT t = lm->Levels[static_cast<std::size_t>(i)].LevelType;
+    if (t == LT::Boss) return "BOSS ";
+    if (Level::IsBonus(t)) return "BONUS ";
+    return "";
+}
+
+hm::Transform* LevelManagement::GetLevel() {
+    LevelManagement* lm = Default();
+    if (!lm || lm->gameObject()->Children().empty()) {
+        hm::Log::Error("No childs in LevelManager");
+        return nullptr;
+    }
+    return lm->gameObject()->Children().front()->transform();
+}
+
+HM_REGISTER(LevelManagement);
+
+HM_REGISTER(LevelList);
+
+}  // namespace game

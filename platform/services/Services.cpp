@@ -1,0 +1,22 @@
+#include "platform/services/Services.h"
+
+#include "engine/storage/Settings.h"
+
+namespace hm {
+
+namespace {
+std::filesystem::path& SetDir() {
+    static std::filesystem::path dir;
+    return dir;
+}
+}  // namespace
+
+void Services::SetDataDir(const std::filesystem::path& dir) { SetDir() = dir; }
+
+std::filesystem::path Services::DataDir() {
+    if (!SetDir().empty()) return SetDir();
+    std::filesystem::path db = Settings::FilePath();
+    return db.empty() ? std::filesystem::path{} : db.parent_path();
+}
+
+}  // namespace hm
