@@ -1,0 +1,207 @@
+#include "engine/render/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/constants.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/render/RenderBackend.h"
+
+namespace hm {
+
+void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
+    t.Base<Renderer>();
+    t.Field("duration", &ParticleSystem::duration);
+    t.Field("looping", &ParticleSystem::looping);
+    t.Field("playOnAwake", &ParticleSystem::playOnAwake);
+    t.Field("startDelay", &ParticleSystem::startDelay);
+    t.Field("startLifetime", &ParticleSystem::startLifetime);
+    t.Field("startSpeed", &ParticleSystem::startSpeed);
+    t.Field("startSize", &ParticleSystem::startSize);
+    t.Field("startColor", &ParticleSystem::startColor);
+    t.Field("gravityModifier", &ParticleSystem::gravityModifier);
+    t.Field("rateOverTime", &ParticleSystem::rateOverTime);
+    t.Field("bursts", &ParticleSystem::bursts);
+    t.Field("colorOverLifetimeStart", &ParticleSystem::colorOverLifetimeStart);
+    t.Field("colorOverLifetimeEnd", &ParticleSystem::colorOverLifetimeEnd);
+    t.Field("sizeOverLifetimeStart", &ParticleSystem::sizeOverLifetimeStart);
+    t.Field("sizeOverLifetimeEnd", &ParticleSystem::sizeOverLifetimeEnd);
+    t.Field("shape", &ParticleSystem::shape);
+    t.Field("shapeRadius", &ParticleSystem::shapeRadius);
+    t.Field("shapeAngle", &ParticleSystem::shapeAngle);
+    t.Field("maxParticles", &ParticleSystem::maxParticles);
+    t.Field("worldSpace", &ParticleSystem::worldSpace);
+    t.Method("Play", static_cast<void (ParticleSystem::*)(bool)>(&ParticleSystem::Play));
+    t.Method("Stop", static_cast<void (ParticleSystem::*)(bool)>(&ParticleSystem::Stop));
+    t.Method("Emit", &ParticleSystem::Emit);
+}
+
+float ParticleSystem::Rand() {
+    seed_ ^= seed_ << 13;
+    seed_ ^= seed_ >> 17;
+    seed_ ^= seed_ << 5;
+    return static_cast<float>(seed_ >> 8) / 16777216.0f;
+}
+
+void ParticleSystem::OnFirstFrame() {
+    if (playOnAwake && !emitting_ && time_ == 0) Play(false);
+}
+
+void ParticleSystem::OnFrame() { Simulate(Time::DeltaTime()); }
+
+void ParticleSystem::Play(bool withChildren) {
+    emitting_ = true;
+    time_ = -startDelay;
+    emitDebt_ = 0;
+    nextBurst_ = 0;
+    // Bursts at time 0 go out at once, so an effect started this frame is visible this frame.
+    if (startDelay <= 0) Simulate(0);
+    if (withChildren)
+        for (auto* ps : GetComponentsInChildren<ParticleSystem>())
+            if (ps != this) ps->Play(false);
+}
+
+void ParticleSystem::Stop(bool withChildren) {
+    emitting_ = false;
+    if (withChildren)
+        for (auto* ps : GetComponentsInChildren<ParticleSystem>())
+            if (ps != this) ps->Stop(false);
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+    particles_.clear();
+    if (withChildren)
+        for (auto* ps : GetComponentsInChildren<ParticleSystem>())
+            if (ps != this) ps->Clear(false);
+}
+
+bool ParticleSystem::IsPlaying(bool withChildren) const {
+    if (emitting_ || !particles_.empty()) return true;
+    if (withChildren)
+        for (auto* ps : GetComponentsInChildren<ParticleSystem>())
+            if (ps != this && ps->IsPlaying(false)) return true;
+    return false;
+}
+
+void ParticleSystem::Emit(int count) {
+    const glm::mat4& world = transform()->LocalToWorld();
+    const glm::mat3 rot(glm::normalize(glm::vec3(world[0])), glm::normalize(glm::vec3(world[1])),
+                        glm::normalize(glm::vec3(world[2])));
+    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
+        glm::vec3 dir(0, 0, 1), offset(0);
+        switch (shape) {
+            case ParticleShape::Sphere: {
+                const float z = Rand() * 2 - 1, a = Rand() * glm::two_pi<float>();
+                const float r = std::sqrt(std::max(0.0f, 1 - z * z));
+                dir = {r * std::cos(a), r * std::sin(a), z};
+                offset = dir * shapeRadius * std::cbrt(Rand());
+                break;
+            }
+            case ParticleShape::Cone: {
+                const float half = glm::radians(shapeAngle);
+                const float cosMax = std::cos(half), z = cosMax + (1 - cosMax) * Rand();
+                const float a = Rand() * glm::two_pi<float>(), r = std::sqrt(std::max(0.0f, 1 - z * z));
+                dir = {r * std::cos(a), r * std::sin(a), z};
+                const float pr = shapeRadius * std::sqrt(Rand()), pa = Rand() * glm::two_pi<float>();
+                offset = {pr * std::cos(pa), pr * std::sin(pa), 0};
+                break;
+            }
+            case ParticleShape::Point: break;
+        }
+        Particle p;
+        p.position = worldSpace ? glm::vec3(world * glm::vec4(offset, 1)) : offset;
+        p.velocity = (worldSpace ? rot * dir : dir) * startSpeed;
+        p.age = 0;
+        p.lifetime = std::max(1e-3f, startLifetime);
+        p.size = startSize;
+        p.color = startColor;
+        particles_.push_back(p);
+    }
+}
+
+void ParticleSystem::Simulate(float dt) {
+    if (emitting_) {
+        const float before = time_;
+        time_ += dt;
+        if (time_ >= 0) {
+            const float from = std::max(before, 0.0f);
+            if (rateOverTime > 0) {
+                emitDebt_ += rateOverTime * (time_ - from);
+                const int n = static_cast<int>(emitDebt_);
+                emitDebt_ -= static_cast<float>(n);
+                Emit(n);
+            }
+            std::vector<ParticleBurst> order = bursts;
+            std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.time < b.time; });
+            while (nextBurst_ < order.size() && order[nextBurst_].time <= time_) Emit(order[nextBurst_++].count);
+            if (time_ >= duration) {
+                if (looping && duration > 0) {
+                    time_ = std::fmod(time_, duration);
+                    nextBurst_ = 0;
+                    while (nextBurst_ < order.size() && order[nextBurst_].time <= time_) Emit(order[nextBurst_++].count);
+                } else {
+                    emitting_ = false;
+                }
+            }
+        }
+    }
+    const glm::vec3 gravity = glm::vec3(0, -9.81f, 0) * gravityModifier;
+    for (auto& p : particles_) {
+        p.age += dt;
+        p.velocity += gravity * dt;
+        p.position += p.velocity * dt;
+    }
+    particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+                     particles_.end());
+    bounds_ = {};
+    const glm::mat4& world = transform()->LocalToWorld();
+    float largest = 0;
+    for (const auto& p : particles_) {
+        bounds_.Encapsulate(worldSpace ? p.position : glm::vec3(world * glm::vec4(p.position, 1)));
+        largest = std::max(largest, p.size * std::max(sizeOverLifetimeStart, sizeOverLifetimeEnd));
+    }
+    bounds_.Expand(largest);
+}
+
+Bounds ParticleSystem::WorldBounds() const { return bounds_; }
+
+void ParticleSystem::Collect(const glm::vec3& cameraPosition, ViewDraws& out, bool shadowPass) {
+    if (shadowPass || particles_.empty()) return;
+    const Material* m = MaterialFor(0);
+    if (!m) {
+        static const auto additive = Material::Make(glm::vec4(1), ShaderKind::Additive);
+        m = additive.get();
+    }
+    const glm::mat4& world = transform()->LocalToWorld();
+    DynamicBatch b;
+    b.material = m;
+    b.first = static_cast<std::uint32_t>(out.vertices.size());
+    b.sortKey = glm::length(bounds_.Center() - cameraPosition);
+    for (const auto& p : particles_) {
+        const float t = p.age / p.lifetime;
+        const glm::vec3 pos = worldSpace ? p.position : glm::vec3(world * glm::vec4(p.position, 1));
+        const glm::vec4 color = p.color * glm::mix(colorOverLifetimeStart, colorOverLifetimeEnd, t);
+        const float half = 0.5f * p.size * glm::mix(sizeOverLifetimeStart, sizeOverLifetimeEnd, t);
+        // Facing the camera position rather than its plane keeps wide-angle edges from going thin.
+        glm::vec3 toCam = cameraPosition - pos;
+        const float len = glm::length(toCam);
+        toCam = len > 1e-6f ? toCam / len : glm::vec3(0, 0, 1);
+        glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), toCam);
+        if (glm::length(right) < 1e-4f) right = glm::vec3(1, 0, 0);
+        right = glm::normalize(right) * half;
+        const glm::vec3 up = glm::normalize(glm::cross(toCam, right)) * half;
+        const DynamicVertex v[4] = {{pos - right - up, color, {0, 1}},
+                                    {pos + right - up, color, {1, 1}},
+                                    {pos + right + up, color, {1, 0}},
+                                    {pos - right + up, color, {0, 0}}};
+        for (int i : {0, 1, 2, 0, 2, 3}) out.vertices.push_back(v[i]);
+    }
+    b.count = static_cast<std::uint32_t>(out.vertices.size()) - b.first;
+    out.dynamic.push_back(b);
+}
+
+HM_REGISTER(ParticleSystem);
+
+}  // namespace hm

@@ -1,0 +1,86 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/Renderer.h"
+
+namespace hm {
+
+struct ParticleBurst {
+    float time = 0;  // seconds into the cycle
+    int count = 10;
+    static void Reflect(TypeBuilder<ParticleBurst>& t) {
+        t.Field("time", &ParticleBurst::time);
+        t.Field("count", &ParticleBurst::count);
+    }
+};
+
+enum class ParticleShape { Sphere, Cone, Point };
+HM_ENUM_NAMES(ParticleShape, {"Sphere", ParticleShape::Sphere}, {"Cone", ParticleShape::Cone},
+              {"Point", ParticleShape::Point})
+
+// Camera-facing quads emitted in bursts and at a rate, moving under gravity and fading through colour
+// and size over their lifetime. Play, Stop and IsPlaying act on the child systems too unless told not
+// to, so an effect made of several systems starts and ends as one.
+class ParticleSystem : public Renderer {
+public:
+    float duration = 1;
+    bool looping = false;
+    bool playOnAwake = true;
+    float startDelay = 0;
+    float startLifetime = 1;
+    float startSpeed = 5;
+    float startSize = 0.2f;
+    glm::vec4 startColor{1};
+    float gravityModifier = 0;
+    float rateOverTime = 0;  // particles per second while playing
+    std::vector<ParticleBurst> bursts;
+    glm::vec4 colorOverLifetimeStart{1};  // multiplies the start colour at birth ...
+    glm::vec4 colorOverLifetimeEnd{1};    // ... and at death
+    float sizeOverLifetimeStart = 1;
+    float sizeOverLifetimeEnd = 1;
+    ParticleShape shape = ParticleShape::Sphere;
+    float shapeRadius = 0.1f;
+    float shapeAngle = 25;  // cone half angle, degrees, around +Z
+    int maxParticles = 1000;
+    bool worldSpace = true;
+
+    void Play(bool withChildren = true);
+    void Stop(bool withChildren = true);  // stops emitting; live particles finish their lives
+    void Clear(bool withChildren = true);
+    bool IsPlaying(bool withChildren = true) const;  // emitting or with live particles
+    void Emit(int count);
+    int ParticleCount() const { return static_cast<int>(particles_.size()); }
+    // Advances the simulation; the frame does this by itself.
+    void Simulate(float dt);
+
+    Bounds WorldBounds() const override;
+    static void Reflect(TypeBuilder<ParticleSystem>& t);
+
+protected:
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void Collect(const glm::vec3& cameraPosition, ViewDraws& out, bool shadowPass) override;
+
+private:
+    struct Particle {
+        glm::vec3 position;
+        glm::vec3 velocity;
+        float age;
+        float lifetime;
+        float size;
+        glm::vec4 color;
+    };
+    std::vector<Particle> particles_;
+    bool emitting_ = false;
+    float time_ = 0;
+    float emitDebt_ = 0;
+    std::size_t nextBurst_ = 0;
+    Bounds bounds_;
+    std::uint32_t seed_ = 0x9e3779b9u;  // its own sequence: effects must not shift the game's random draws
+    float Rand();  // [0, 1)
+};
+
+}  // namespace hm

@@ -1,0 +1,99 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Overlay.h"
+#include "engine/render/RenderTexture.h"
+
+namespace hm {
+
+// What the scene side of the renderer hands to a backend: flat lists, already culled and sorted.
+struct DrawItem {
+    const Mesh* mesh = nullptr;
+    int submesh = 0;
+    const Material* material = nullptr;
+    glm::mat4 model{1};
+    const glm::mat4* bones = nullptr;  // skinning palette (model is identity then)
+    int boneCount = 0;
+    bool receiveShadows = true;
+    float sortKey = 0;  // distance from the camera for transparent items
+};
+
+// Camera-facing geometry built on the CPU each frame (particles, lines): plain triangles.
+struct DynamicVertex {
+    glm::vec3 position;
+    glm::vec4 color;
+    glm::vec2 uv;
+};
+struct DynamicBatch {
+    const Material* material = nullptr;
+    std::uint32_t first = 0;  // into ViewDraws::vertices
+    std::uint32_t count = 0;
+    float sortKey = 0;
+};
+
+enum class ClearMode { Sky, SolidColor, DepthOnly, Nothing };
+
+struct LightState {
+    bool present = false;
+    glm::vec3 direction{0, -1, 0};  // where the light travels
+    glm::vec3 color{1};
+    float intensity = 1;
+    bool shadows = false;
+    float shadowStrength = 1;
+    float shadowBias = 0.002f;
+    glm::mat4 shadowViewProj{1};
+};
+
+struct ViewState {
+    RenderTexture* target = nullptr;  // null: the display
+    glm::ivec2 size{1};
+    glm::mat4 view{1}, proj{1};
+    glm::vec3 cameraPosition{0};
+    ClearMode clear = ClearMode::Sky;
+    glm::vec4 clearColor{0, 0, 0, 1};
+    const Material* sky = nullptr;
+    glm::vec3 ambient{0.35f};
+    LightState light;
+};
+
+struct ViewDraws {
+    std::vector<DrawItem> opaque;
+    std::vector<DrawItem> transparent;
+    std::vector<DrawItem> shadowCasters;
+    std::vector<DynamicVertex> vertices;
+    std::vector<DynamicBatch> dynamic;
+    void Clear() {
+        opaque.clear();
+        transparent.clear();
+        shadowCasters.clear();
+        vertices.clear();
+        dynamic.clear();
+    }
+};
+
+struct FrameStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int views = 0;
+};
+
+// GL ES 3 or nothing at all: everything above this line is the same code either way.
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual const char* Name() const = 0;
+    virtual bool IsNull() const = 0;
+    virtual void BeginFrame(glm::ivec2 surfaceSize) = 0;
+    virtual void RenderView(const ViewState& view, const ViewDraws& draws, FrameStats& stats) = 0;
+    virtual void RenderOverlay(const std::vector<OverlayQuad>& quads, glm::ivec2 surfaceSize, FrameStats& stats) = 0;
+    // The surface as RGBA rows, top row first. False when there is nothing to read.
+    virtual bool ReadPixels(glm::ivec2 size, std::vector<std::uint8_t>& rgba) = 0;
+};
+
+}  // namespace hm

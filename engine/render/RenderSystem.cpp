@@ -1,0 +1,215 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+#include <array>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Display.h"
+#include "engine/render/LODGroup.h"
+#include "engine/render/Light.h"
+#include "engine/render/Overlay.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Skybox.h"
+
+namespace hm {
+
+namespace {
+
+// Six planes (ax + by + cz + d >= 0 inside) pulled out of a view-projection matrix.
+struct Frustum {
+    std::array<glm::vec4, 6> planes;
+    explicit Frustum(const glm::mat4& m) {
+        const glm::mat4 t = glm::transpose(m);
+        planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+        for (auto& p : planes) p /= glm::length(glm::vec3(p));
+    }
+    bool Intersects(const Bounds& b) const {
+        const glm::vec3 c = b.Center(), e = b.Extents();
+        for (const auto& p : planes) {
+            const glm::vec3 n(p);
+            if (glm::dot(n, c) + p.w + glm::dot(glm::abs(n), e) < 0) return false;
+        }
+        return true;
+    }
+};
+
+std::uint64_t passCounter = 0;
+
+}  // namespace
+
+template <class T>
+void RenderSystem::AddTo(std::vector<T*>& list, T* item) {
+    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+template <class T>
+void RenderSystem::RemoveFrom(std::vector<T*>& list, T* item) {
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+template void RenderSystem::AddTo<Camera>(std::vector<Camera*>&, Camera*);
+template void RenderSystem::RemoveFrom<Camera>(std::vector<Camera*>&, Camera*);
+template void RenderSystem::AddTo<Light>(std::vector<Light*>&, Light*);
+template void RenderSystem::RemoveFrom<Light>(std::vector<Light*>&, Light*);
+template void RenderSystem::AddTo<Skybox>(std::vector<Skybox*>&, Skybox*);
+template void RenderSystem::RemoveFrom<Skybox>(std::vector<Skybox*>&, Skybox*);
+
+RenderSystem::RenderSystem(Scene& scene) : scene_(scene) {
+    slot_ = scene.AddToSlot(FrameSlot::Render, [this] { Render(); });
+}
+
+RenderSystem::~RenderSystem() { scene_.RemoveFromSlot(slot_); }
+
+void RenderSystem::Add(Renderer* r) {
+    if (r->slot_ < renderers_.size() && renderers_[r->slot_] == r) return;
+    r->slot_ = renderers_.size();
+    renderers_.push_back(r);
+}
+
+void RenderSystem::Remove(Renderer* r) {
+    if (r->slot_ >= renderers_.size() || renderers_[r->slot_] != r) return;
+    renderers_[r->slot_] = renderers_.back();
+    renderers_[r->slot_]->slot_ = r->slot_;
+    renderers_.pop_back();
+    r->slot_ = static_cast<std::size_t>(-1);
+}
+
+Skybox* RenderSystem::ActiveSky() const { return skies_.empty() ? nullptr : skies_.back(); }
+
+const Light* RenderSystem::ActiveLight() const {
+    const Light* best = nullptr;
+    for (const Light* l : lights_)
+        if (!best || l->intensity > best->intensity) best = l;
+    return best;
+}
+
+void RenderSystem::Render() {
+    RenderBackend& backend = Display::ActiveBackend();
+    const glm::ivec2 surface = Display::SurfaceSize();
+    stats_ = {};
+    backend.BeginFrame(surface);
+
+    for (Renderer* r : renderers_) {
+        r->visible_ = false;
+        r->Prepare();
+    }
+
+    order_ = cameras_;
+    // Cameras that fill textures go first so that the cameras showing those textures see this frame's image.
+    std::stable_sort(order_.begin(), order_.end(), [](const Camera* a, const Camera* b) {
+        const bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
+        if (ta != tb) return ta;
+        return a->depth < b->depth;
+    });
+
+    const Skybox* sky = ActiveSky();
+    const Light* light = ActiveLight();
+    bool drewDisplay = false;
+
+    for (Camera* cam : order_) {
+        ViewState view;
+        view.target = cam->targetTexture.get();
+        view.size = cam->PixelSize();
+        view.view = cam->ViewMatrix();
+        view.proj = cam->ProjectionMatrix();
+        view.cameraPosition = cam->transform()->Position();
+        view.clear = cam->clearFlags;
+        view.clearColor = cam->backgroundColor;
+        if (view.clear == ClearMode::Sky) {
+            if (sky && sky->material) view.sky = sky->material.get();
+            else view.clear = ClearMode::SolidColor;
+        }
+        if (sky) view.ambient = glm::vec3(sky->ambientColor);
+        if (!view.target) drewDisplay = true;
+        const Frustum frustum(view.proj * view.view);
+        const std::uint64_t pass = ++passCounter;
+
+        auto lodAllows = [&](Renderer* r) {
+            if (!r->lodMask_) return true;
+            LODGroup* g = r->lodGroup_.Get();
+            if (!g || !g->IsActiveAndEnabled()) return true;
+            if (g->pass_ != pass) {
+                g->pass_ = pass;
+                g->level_ = g->LevelFor(view.cameraPosition, cam->fieldOfView);
+            }
+            return g->level_ >= 0 && ((r->lodMask_ >> g->level_) & 1u);
+        };
+
+        draws_.Clear();
+        for (Renderer* r : renderers_) {
+            if (!cam->Sees(r->gameObject()->Layer()) || !lodAllows(r)) continue;
+            const Bounds b = r->WorldBounds();
+            if (b.Empty() || !frustum.Intersects(b)) continue;
+            r->Collect(view.cameraPosition, draws_, false);
+            r->visible_ = true;
+        }
+
+        if (light) {
+            view.light.present = true;
+            view.light.direction = light->transform()->Forward();
+            view.light.color = glm::vec3(light->color);
+            view.light.intensity = light->intensity;
+            view.light.shadows = light->shadows && !draws_.opaque.empty();
+            view.light.shadowStrength = light->shadowStrength;
+            view.light.shadowBias = light->shadowBias;
+        }
+        if (view.light.shadows) {
+            // Fit the light's box around the part of the view that gets shadows.
+            const float farShadow = std::min(cam->farClip, light->shadowDistance);
+            const glm::mat4 proj = glm::perspective(glm::radians(cam->fieldOfView), cam->Aspect(), cam->nearClip, farShadow);
+            const glm::mat4 inv = glm::inverse(proj * view.view);
+            std::array<glm::vec3, 8> corners;
+            glm::vec3 center(0);
+            for (int i = 0; i < 8; ++i) {
+                const glm::vec4 p = inv * glm::vec4(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1, 1);
+                corners[i] = glm::vec3(p) / p.w;
+                center += corners[i] / 8.0f;
+            }
+            float radius = 0;
+            for (const auto& c : corners) radius = std::max(radius, glm::length(c - center));
+            const glm::vec3 dir = glm::normalize(view.light.direction);
+            const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+            const float back = radius + 50;  // casters behind the view box still throw shadows into it
+            const glm::mat4 lightView = glm::lookAt(center - dir * back, center, up);
+            const glm::mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.0f, back + radius);
+            view.light.shadowViewProj = lightProj * lightView;
+            const Frustum lightFrustum(view.light.shadowViewProj);
+            for (Renderer* r : renderers_) {
+                if (!r->castShadows || !cam->Sees(r->gameObject()->Layer()) || !lodAllows(r)) continue;
+                const Bounds b = r->WorldBounds();
+                if (b.Empty() || !lightFrustum.Intersects(b)) continue;
+                r->Collect(view.cameraPosition, draws_, true);
+            }
+        }
+
+        std::sort(draws_.opaque.begin(), draws_.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+            if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+            if (a.material != b.material) return a.material < b.material;
+            return a.mesh < b.mesh;
+        });
+        std::sort(draws_.transparent.begin(), draws_.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+            if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+            return a.sortKey > b.sortKey;
+        });
+        std::sort(draws_.dynamic.begin(), draws_.dynamic.end(),
+                  [](const DynamicBatch& a, const DynamicBatch& b) { return a.sortKey > b.sortKey; });
+        backend.RenderView(view, draws_, stats_);
+    }
+
+    if (!drewDisplay) {
+        // Nothing covers the display this frame: clear it rather than show what the last frame left.
+        ViewState view;
+        view.size = surface;
+        view.clear = ClearMode::SolidColor;
+        draws_.Clear();
+        backend.RenderView(view, draws_, stats_);
+    }
+
+    if (Overlay* overlay = scene_.FindExtension<Overlay>()) {
+        backend.RenderOverlay(overlay->Quads(), surface, stats_);
+        overlay->Clear();
+    }
+}
+
+}  // namespace hm

@@ -1,0 +1,44 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/RenderSystem.h"
+
+namespace hm {
+
+void Renderer::Reflect(TypeBuilder<Renderer>& t) {
+    t.Base<Behaviour>();
+    t.Field("materials", &Renderer::sharedMaterials);
+    t.Field("castShadows", &Renderer::castShadows);
+    t.Field("receiveShadows", &Renderer::receiveShadows);
+}
+
+void Renderer::OnEnable() { RenderSystem::Of(*scene()).Add(this); }
+void Renderer::OnDisable() {
+    if (auto* rs = scene()->FindExtension<RenderSystem>()) rs->Remove(this);
+    visible_ = false;
+}
+
+void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
+    if (sharedMaterials.empty()) sharedMaterials.push_back(std::move(m));
+    else sharedMaterials[0] = std::move(m);
+    ownsMaterials_ = false;
+}
+
+std::vector<std::shared_ptr<Material>>& Renderer::GetMaterials() {
+    if (!ownsMaterials_) {
+        if (sharedMaterials.empty()) sharedMaterials.push_back(std::make_shared<Material>());
+        for (auto& m : sharedMaterials) m = m ? m->Clone() : std::make_shared<Material>();
+        ownsMaterials_ = true;
+    }
+    return sharedMaterials;
+}
+
+Material* Renderer::GetMaterial() { return GetMaterials().front().get(); }
+
+const Material* Renderer::MaterialFor(int submesh) const {
+    if (sharedMaterials.empty()) return nullptr;
+    const std::size_t i = std::min<std::size_t>(static_cast<std::size_t>(submesh), sharedMaterials.size() - 1);
+    return sharedMaterials[i].get();
+}
+
+}  // namespace hm
