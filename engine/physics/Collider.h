@@ -1,0 +1,71 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Behaviour.h"
+#include "engine/physics/Bounds.h"
+
+class btCollisionShape;
+class btCollisionObject;
+
+namespace hm {
+
+class PhysicsWorld;
+class Rigidbody;
+struct PhysicsObjectTag;
+
+// A shape on a game object. A collider belongs to the nearest rigid body on its object or above it;
+// without one it is static. Triggers report overlaps instead of making contacts.
+class Collider : public Behaviour {
+public:
+    Collider();
+    ~Collider() override;
+
+    glm::vec3 Center() const { return center_; }
+    void SetCenter(const glm::vec3& c);
+    bool IsTrigger() const { return isTrigger_; }
+    void SetIsTrigger(bool trigger);
+    // A name only: the game picks sounds and effects by it.
+    std::string material;
+
+    Rigidbody* AttachedRigidbody() const;
+    Bounds GetBounds() const;
+    // The point of the shape nearest to `point` (world space); `point` itself when it is inside.
+    glm::vec3 ClosestPoint(const glm::vec3& point) const;
+
+    static void Reflect(TypeBuilder<Collider>& t);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnParentChanged() override;
+    // The shape at the given (absolute) world scale, centred on its own origin.
+    virtual std::unique_ptr<btCollisionShape> MakeShape(const glm::vec3& scale) const = 0;
+    // Nearest point in the collider's unscaled local frame (origin at the centre).
+    virtual glm::vec3 LocalClosestPoint(const glm::vec3& local, const glm::vec3& scale) const = 0;
+    // Called by size setters: the world rebuilds the shape.
+    void ShapeChanged();
+
+private:
+    friend class PhysicsWorld;
+    friend class Rigidbody;
+    // The centre of the shape in world space and the collider's world rotation.
+    void WorldPose(glm::vec3& position, glm::quat& rotation) const;
+
+    glm::vec3 center_{0};
+    bool isTrigger_ = false;
+
+    PhysicsWorld* world_ = nullptr;  // set while the collider takes part in the simulation
+    Rigidbody* body_ = nullptr;
+    std::unique_ptr<btCollisionShape> shape_;
+    std::unique_ptr<btCollisionObject> object_;  // own object when static or a trigger
+    std::unique_ptr<PhysicsObjectTag> tag_;
+    glm::vec3 offsetPosition_{0};  // pose relative to the body
+    glm::quat offsetRotation_{1, 0, 0, 0};
+    std::uint64_t stamp_ = 0;
+    int childIndex_ = -1;
+};
+
+}  // namespace hm
