@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <stb_image_write.h>
@@ -14,6 +15,8 @@ namespace hm {
 
 namespace {
 Display* current = nullptr;
+// Every live display, newest last: when the current one goes, the one before it takes over.
+std::vector<Display*> live;
 }  // namespace
 
 Display* Display::Current() { return current; }
@@ -31,19 +34,19 @@ std::unique_ptr<Display> Display::Create(const DisplayOptions& options) {
     if (options.mode == DisplayMode::Null) {
         d->mode_ = DisplayMode::Null;
         d->backend_ = std::make_unique<NullBackend>();
-        current = d.get();
+        live.push_back(current = d.get());
         return d;
     }
     std::string error;
     if (d->Open(options, options.mode, error)) {
-        current = d.get();
+        live.push_back(current = d.get());
         return d;
     }
     if (options.mode == DisplayMode::Window) {
         std::string offscreenError;
         if (d->Open(options, DisplayMode::Offscreen, offscreenError)) {
             Log::Warning("display: no window could be opened (" + error + "); drawing offscreen instead");
-            current = d.get();
+            live.push_back(current = d.get());
             return d;
         }
         error += "; offscreen: " + offscreenError;
@@ -113,7 +116,8 @@ void Display::Close() {
 
 Display::~Display() {
     Close();
-    if (current == this) current = nullptr;
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (current == this) current = live.empty() ? nullptr : live.back();
 }
 
 bool Display::PumpEvents() {
