@@ -1,0 +1,101 @@
+#include "engine/ui/Font.h"
+
+#include <stb_rect_pack.h>
+#include <stb_truetype.h>
+
+#include <fstream>
+#include <map>
+
+#include "engine/core/Log.h"
+
+namespace hm {
+
+namespace {
+struct Range {
+    int first, count;
+};
+constexpr Range kRanges[] = {{0x20, 0x5F}, {0xA0, 0xE0}, {0x400, 0x100}, {0x2010, 0x35}, {0x20AC, 1}};
+}  // namespace
+
+std::unique_ptr<Font> Font::Bake(const std::string& path, std::string& why) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return why = "cannot open the file", nullptr;
+    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    stbtt_fontinfo info;
+    if (ttf.empty() || stbtt_GetNumberOfFonts(ttf.data()) < 1 ||
+        !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)))
+        return why = "not a TrueType font", nullptr;
+
+    auto font = std::make_unique<Font>();
+    font->path_ = path;
+    int ascent, descent, gap;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    const float scale = stbtt_ScaleForPixelHeight(&info, kBaseSize);
+    font->ascent_ = static_cast<float>(ascent) * scale;
+    font->descent_ = -static_cast<float>(descent) * scale;
+    font->lineGap_ = static_cast<float>(gap) * scale;
+
+    std::vector<unsigned char> alpha(static_cast<std::size_t>(kAtlasSize) * kAtlasSize);
+    stbtt_pack_context pc;
+    if (!stbtt_PackBegin(&pc, alpha.data(), kAtlasSize, kAtlasSize, 0, 1, nullptr))
+        return why = "cannot start packing the glyphs", nullptr;
+    std::vector<std::vector<stbtt_packedchar>> packed;
+    std::vector<stbtt_pack_range> ranges;
+    for (const auto& r : kRanges) packed.emplace_back(static_cast<std::size_t>(r.count));
+    for (std::size_t i = 0; i < std::size(kRanges); ++i) {
+        stbtt_pack_range pr{};
+        pr.font_size = kBaseSize;
+        pr.first_unicode_codepoint_in_range = kRanges[i].first;
+        pr.num_chars = kRanges[i].count;
+        pr.chardata_for_range = packed[i].data();
+        ranges.push_back(pr);
+    }
+    // Glyphs the font lacks pack as empty boxes, which is what we want for them anyway.
+    stbtt_PackFontRanges(&pc, ttf.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
+    stbtt_PackEnd(&pc);
+
+    const float inv = 1.0f / static_cast<float>(kAtlasSize);
+    for (std::size_t i = 0; i < std::size(kRanges); ++i) {
+        for (int k = 0; k < kRanges[i].count; ++k) {
+            const char32_t cp = static_cast<char32_t>(kRanges[i].first + k);
+            if (cp != ' ' && stbtt_FindGlyphIndex(&info, static_cast<int>(cp)) == 0) continue;
+            const stbtt_packedchar& c = packed[i][static_cast<std::size_t>(k)];
+            font->glyphs_[cp] = Glyph{c.xoff,     c.yoff,     c.xoff2,    c.yoff2,   c.xadvance,
+                                      c.x0 * inv, c.y0 * inv, c.x1 * inv, c.y1 * inv};
+        }
+    }
+    if (auto it = font->glyphs_.find(U'?'); it != font->glyphs_.end()) font->missing_ = it->second;
+    font->atlas_.resize(alpha.size() * 4);
+    for (std::size_t i = 0; i < alpha.size(); ++i) {
+        font->atlas_[i * 4 + 0] = font->atlas_[i * 4 + 1] = font->atlas_[i * 4 + 2] = 255;
+        font->atlas_[i * 4 + 3] = alpha[i];
+    }
+    return font;
+}
+
+const Font* Font::Get(const std::string& requested) {
+    static std::map<std::string, std::unique_ptr<Font>> cache;
+    const std::string path = requested.empty() ? kDefaultPath : requested;
+    if (auto it = cache.find(path); it != cache.end()) {
+        if (it->second) return it->second.get();
+        return path == kDefaultPath ? nullptr : Get({});
+    }
+    std::string why;
+    std::unique_ptr<Font> f = Bake(path, why);
+    if (!f) {
+        Log::Error("Font " + path + ": " + why +
+                   (path == kDefaultPath ? "; labels stay empty" : "; using the default font"));
+        cache[path] = nullptr;
+        return path == kDefaultPath ? nullptr : Get({});
+    }
+    const Font* raw = f.get();
+    cache[path] = std::move(f);
+    return raw;
+}
+
+const Font::Glyph& Font::Find(char32_t cp) const {
+    auto it = glyphs_.find(cp);
+    return it == glyphs_.end() ? missing_ : it->second;
+}
+
+}  // namespace hm

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInputSource.h"
+#include "engine/ui/AspectRatioFitter.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/PointerTrigger.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "tests/support/TestSupport.h"
+
+namespace hm {
+namespace {
+
+class Dragger final : public Behaviour, public IDragHandler {
+public:
+    std::vector<glm::vec2> deltas;
+    void OnDrag(PointerEventData& e) override { deltas.push_back(e.delta); }
+};
+
+class UiTest : public ::testing::Test {
+protected:
+    UiTest() {
+        Input::Reset();
+        Input::SetScreenSize({720, 1280});
+        Input::SetSource(script);
+        GameObject* c = fx.scene().CreateObject("Canvas");
+        c->AddComponent<RectTransform>();
+        canvas = c->AddComponent<Canvas>();
+    }
+    ~UiTest() override { Input::Reset(); }
+
+    // A widget with its rectangle given by the bottom-left corner and size in canvas units.
+    template <class T = Image>
+    T* Widget(const char* name, glm::vec2 pos, glm::vec2 size, GameObject* parent = nullptr) {
+        GameObject* g = fx.scene().CreateObject(name, (parent ? parent : canvas->gameObject())->transform());
+        auto* rt = g->AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0, 0};
+        rt->pivot = {0, 0};
+        rt->anchoredPosition = pos;
+        rt->sizeDelta = size;
+        return g->AddComponent<T>();
+    }
+    static void Corners(const RectTransform* rt, glm::vec2& lo, glm::vec2& hi) {
+        glm::vec2 c[4];
+        rt->ScreenCorners(c);
+        lo = c[0];
+        hi = c[2];
+    }
+
+    test::SceneFixture fx;
+    std::shared_ptr<ScriptedInputSource> script = std::make_shared<ScriptedInputSource>();
+    Canvas* canvas;
+};
+
+TEST_F(UiTest, ScalerMatchesWidthHeightOrABlend) {
+    auto* scaler = canvas->gameObject()->AddComponent<CanvasScaler>();
+    scaler->referenceResolution = {1080, 1920};
+    struct Case {
+        glm::ivec2 screen;
+        float match, scale;
+    } cases[] = {
+        {{540, 960}, 0, 0.5f}, {{540, 1920}, 0, 0.5f}, {{540, 1920}, 1, 1}, {{540, 1920}, 0.5f, 0.70710678f}};
+    for (const auto& c : cases) {
+        Input::SetScreenSize(c.screen);
+        scaler->matchWidthOrHeight = c.match;
+        UiSystem::Of(fx.scene()).Layout();
+        EXPECT_NEAR(canvas->scaleFactor, c.scale, 1e-5);
+    }
+    // The canvas spans the screen in canvas units; a centred widget sits in the middle of the screen.
+    EXPECT_NEAR(canvas->GetComponent<RectTransform>()->Size().x, 540 / canvas->scaleFactor, 1e-3);
+}
+
+TEST_F(UiTest, AnchorsPivotScaleAndRotationPlaceTheRect) {
+    canvas->scaleFactor = 2;  // canvas is 360 x 640 units
+    auto* img = Widget("Box", {0, 0}, {0, 0});
+    auto* rt = img->Rect();
+    rt->anchorMin = {0.25f, 0.5f};
+    rt->anchorMax = {0.75f, 0.5f};
+    rt->sizeDelta = {0, 100};
+    rt->pivot = {0.5f, 0.5f};
+    rt->anchoredPosition = {10, -20};
+    glm::vec2 lo, hi;
+    Corners(rt, lo, hi);
+    EXPECT_NEAR(lo.x, 2 * (90 + 10), 1e-3);
+    EXPECT_NEAR(hi.x, 2 * (270 + 10), 1e-3);
+    EXPECT_NEAR(lo.y, 2 * (320 - 20 - 50), 1e-3);
+    EXPECT_NEAR(hi.y, 2 * (320 - 20 + 50), 1e-3);
+
+    glm::vec2 local;
+    ASSERT_TRUE(rt->ScreenPointToLocalPoint({2 * 200, 2 * 300}, local));
+    EXPECT_NEAR(local.x, 10, 1e-3);
+    EXPECT_NEAR(local.y, 0, 1e-3);
+    EXPECT_NEAR(glm::distance(rt->LocalToScreenPoint(local), glm::vec2(400, 600)), 0, 1e-3);
+
+    rt->transform()->SetLocalEulerAngles({0, 0, 90});
+    rt->transform()->SetLocalScale({0.5f, 1, 1});
+    // Turned a quarter about z: the local x axis now points up on the screen.
+    const glm::vec2 p = rt->LocalToScreenPoint({20, 0});
+    EXPECT_NEAR(p.x, 380, 1e-3);
+    EXPECT_NEAR(p.y, 600 + 2 * 20 * 0.5f, 1e-3);
+    rt->transform()->SetLocalScale({0, 1, 1});
+    EXPECT_FALSE(rt->ScreenPointToLocalPoint({0, 0}, local));
+}
+
+TEST_F(UiTest, FilledImageCoversOnlyItsFillAmount) {
+    auto* img = Widget("Fill", {100, 200}, {200, 100});
+    img->type = ImageType::Filled;
+    struct Case {
+        FillMethod method;
+        int origin;
+        glm::vec2 lo, hi;
+    } cases[] = {{FillMethod::Horizontal, 0, {100, 200}, {150, 300}},
+                 {FillMethod::Horizontal, 1, {250, 200}, {300, 300}},
+                 {FillMethod::Vertical, 0, {100, 200}, {300, 225}},
+                 {FillMethod::Vertical, 1, {100, 275}, {300, 300}}};
+    img->fillAmount = 0.25f;
+    for (const auto& c : cases) {
+        img->fillMethod = c.method;
+        img->fillOrigin = c.origin;
+        std::vector<UiQuad> q;
+        img->Build(q);
+        ASSERT_EQ(q.size(), 1u);
+        EXPECT_EQ(q[0].corners[0], c.lo);
+        EXPECT_EQ(q[0].corners[2], c.hi);
+    }
+    img->fillAmount = 0;
+    std::vector<UiQuad> none;
+    img->Build(none);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(UiTest, LabelAlignsWrapsAndColoursRichText) {
+    auto* label = Widget<Label>("Text", {0, 0}, {400, 200});
+    ASSERT_NE(Font::Get(), nullptr);
+    label->text = "ab <color=#ff0000>cd</color> <color=red>Ж</color><b>x</b> <unknown>";
+    label->fontSize = 40;
+    EXPECT_EQ(label->PlainText(), "ab cd Жx <unknown>");
+    std::vector<UiQuad> q;
+    label->Build(q);
+    ASSERT_EQ(q.size(), 2u + 2u + 2u + 9u);  // spaces draw nothing
+    EXPECT_EQ(q[0].color, glm::vec4(1));
+    EXPECT_EQ(q[2].color, glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(q[4].color, glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(q[5].color, glm::vec4(1));
+    EXPECT_GT(q[4].uv[2].x, q[4].uv[0].x);  // the Cyrillic letter has a glyph of its own
+
+    struct Case {
+        TextAnchor anchor;
+        float minX, maxX, minY, maxY;  // where the glyphs must lie
+    } cases[] = {{TextAnchor::UpperLeft, 0, 200, 140, 200},
+                 {TextAnchor::MiddleCenter, 100, 300, 60, 140},
+                 {TextAnchor::LowerRight, 200, 400, 0, 60}};
+    label->text = "Hi";
+    for (const auto& c : cases) {
+        label->alignment = c.anchor;
+        std::vector<UiQuad> g;
+        label->Build(g);
+        ASSERT_EQ(g.size(), 2u);
+        for (const auto& quad : g)
+            for (const auto& p : quad.corners) {
+                EXPECT_GE(p.x, c.minX);
+                EXPECT_LE(p.x, c.maxX);
+                EXPECT_GE(p.y, c.minY);
+                EXPECT_LE(p.y, c.maxY);
+            }
+    }
+    label->alignment = TextAnchor::UpperLeft;
+    label->text = "word word word word word word word";
+    std::vector<UiQuad> wrapped;
+    label->Build(wrapped);
+    float lowest = 1e9f;
+    for (const auto& quad : wrapped) lowest = std::min(lowest, quad.corners[0].y);
+    EXPECT_LT(lowest, 150.0f);  // one line of 40-pixel text would stay above 160
+    for (const auto& quad : wrapped) EXPECT_LE(quad.corners[2].x, 400.5f);
+}
+
+TEST_F(UiTest, MissingFontAndSpriteAreNamedAndFallBack) {
+    LogCapture log;
+    EXPECT_EQ(Font::Get("/nonexistent/font.ttf"), Font::Get());
+    EXPECT_TRUE(log.Contains("/nonexistent/font.ttf: cannot open the file"));
+    EXPECT_EQ(Sprite::Load("/nonexistent/pic.png"), nullptr);
+    EXPECT_TRUE(log.Contains("/nonexistent/pic.png"));
+}
+
+TEST_F(UiTest, PointerEventsGoToTheTopMostWidget) {
+    auto* back = Widget("Back", {0, 0}, {720, 1280});
+    auto* backButton = back->gameObject()->AddComponent<Button>();
+    auto* front = Widget("Front", {100, 100}, {200, 200});
+    auto* button = front->gameObject()->AddComponent<Button>();
+    auto* blocker = Widget("Label", {0, 0}, {50, 50}, front->gameObject());  // a child drawn over it
+    auto* trigger = blocker->gameObject()->AddComponent<PointerTrigger>();
+    std::vector<std::string> seen;
+    trigger->Add(PointerEventType::PointerDown, [&](PointerEventData&) { seen.push_back("down"); });
+    trigger->Add(PointerEventType::PointerUp, [&](PointerEventData&) { seen.push_back("up"); });
+    int clicks = 0, backClicks = 0;
+    button->Clicked.Subscribe([&] { ++clicks; });
+    backButton->Clicked.Subscribe([&] { ++backClicks; });
+
+    script->Tap(1, {200, 200});     // on the front button
+    script->Tap(1, {120, 120}, 2);  // on its child trigger: the trigger takes down/up, the click bubbles
+    script->Tap(1, {600, 600}, 4);  // on the back
+    script->TouchDown(1, {200, 200}, 6);  // press on the front, release elsewhere: no click
+    script->TouchUp(1, {600, 600}, 7);
+    fx.Frames(9);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(backClicks, 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"down", "up"}));
+    EXPECT_EQ(UiSystem::Of(fx.scene()).Raycast({120, 120}), blocker->gameObject());
+
+    button->SetInteractable(false);
+    script->Tap(1, {200, 200});
+    fx.Frames(3);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(backClicks, 1);  // a disabled button still blocks what lies under it
+}
+
+TEST_F(UiTest, DragDeltasAddUpToThePointerPath) {
+    auto* pad = Widget("Pad", {0, 0}, {720, 1280});
+    auto* dragger = pad->gameObject()->AddComponent<Dragger>();
+    script->Drag(2, {100, 100}, {400, 250}, 3);
+    fx.Frames(6);
+    ASSERT_EQ(dragger->deltas.size(), 3u);
+    EXPECT_EQ(dragger->deltas[0], glm::vec2(100, 50));
+    EXPECT_EQ(dragger->deltas[2], glm::vec2(100, 50));
+
+    // The mouse drags like a finger when no touch is down.
+    dragger->deltas.clear();
+    Input::SetSimulateMouseWithTouches(false);
+    script->MouseMove({10, 10});
+    script->MouseButton(0, true);
+    script->MouseMove({40, 10}, 1);
+    script->MouseMove({40, 50}, 2);
+    script->MouseButton(0, false, 3);
+    fx.Frames(5);
+    EXPECT_EQ(dragger->deltas, (std::vector<glm::vec2>{{30, 0}, {0, 40}}));
+}
+
+TEST_F(UiTest, LayoutGroupSharesWidthOnlyWhenControllingItAndFittersFollow) {
+    auto* rowImg = Widget("Row", {0, 0}, {500, 100});
+    auto* row = rowImg->gameObject()->AddComponent<HorizontalLayoutGroup>();
+    row->paddingLeft = 10;
+    row->paddingRight = 10;
+    row->spacing = 20;
+    row->childForceExpandWidth = false;
+    std::vector<Image*> icons;
+    for (int i = 0; i < 3; ++i) icons.push_back(Widget("Icon", {0, 0}, {60, 40}, rowImg->gameObject()));
+    auto* fitter = icons[1]->gameObject()->AddComponent<AspectRatioFitter>();
+    fitter->aspectRatio = 2;
+
+    auto layout = [&] {
+        UiSystem::Of(fx.scene()).Layout();
+        std::vector<std::pair<float, float>> spans;
+        for (auto* icon : icons) {
+            glm::vec2 lo, hi;
+            Corners(icon->Rect(), lo, hi);
+            spans.emplace_back(lo.x, hi.x);
+        }
+        return spans;
+    };
+    auto spans = layout();
+    EXPECT_EQ(spans[0], std::make_pair(10.0f, 70.0f));
+    EXPECT_EQ(spans[1], std::make_pair(90.0f, 150.0f));
+    EXPECT_EQ(spans[2], std::make_pair(170.0f, 230.0f));
+    EXPECT_FLOAT_EQ(icons[1]->Rect()->Size().y, 40);  // the fitter's mode is None
+
+    row->childControlWidth = true;
+    row->childForceExpandWidth = true;
+    fitter->aspectMode = AspectMode::WidthControlsHeight;
+    spans = layout();
+    const float share = (500 - 20 - 2 * 20) / 3.0f;
+    EXPECT_NEAR(spans[0].second, 10 + share, 1e-3);
+    EXPECT_NEAR(spans[2].first, 490 - share, 1e-3);
+    EXPECT_NEAR(icons[1]->Rect()->Size().y, share / 2, 1e-3);  // 2:1
+
+    fitter->aspectMode = AspectMode::FitInParent;
+    fitter->aspectRatio = 1;
+    layout();
+    EXPECT_EQ(icons[1]->Rect()->Size(), glm::vec2(100, 100));
+}
+
+}  // namespace
+}  // namespace hm
