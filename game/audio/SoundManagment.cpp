@@ -15,7 +15,9 @@ bool SoundManagment::Muted() {
     return d && d->MuteEffect;
 }
 
-void SoundManagment::NotFound(const std::string& id) { hm::Log::Warning("Звука с таким Id не найден: " + id); }
+void SoundManagment::NotFound(const std::string& id) {
+    hm::Log::Warning("Звука с таким Id не найден: " + id);
+}
 
 void SoundManagment::PlaySound(const std::string& id) {
     if (!Active() || Muted()) return;

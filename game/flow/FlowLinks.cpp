@@ -12,11 +12,23 @@ hm::Ref<IKillsLine> killsLine;
 hm::Ref<ISoundManagment> sounds;
 }  // namespace
 
-IUIManager* IUIManager::Current() { return ui.Get(); }
-void IUIManager::SetCurrent(IUIManager* u) { ui = u; }
-IKillsLine* IKillsLine::Current() { return killsLine.Get(); }
-void IKillsLine::SetCurrent(IKillsLine* k) { killsLine = k; }
-ISoundManagment* ISoundManagment::Current() { return sounds.Get(); }
-void ISoundManagment::SetCurrent(ISoundManagment* s) { sounds = s; }
+IUIManager* IUIManager::Current() {
+    return ui.Get();
+}
+void IUIManager::SetCurrent(IUIManager* u) {
+    ui = u;
+}
+IKillsLine* IKillsLine::Current() {
+    return killsLine.Get();
+}
+void IKillsLine::SetCurrent(IKillsLine* k) {
+    killsLine = k;
+}
+ISoundManagment* ISoundManagment::Current() {
+    return sounds.Get();
+}
+void ISoundManagment::SetCurrent(ISoundManagment* s) {
+    sounds = s;
+}
 
 }  // namespace game

@@ -46,8 +46,8 @@ const std::vector<WeaponData>& GameData::GetSuperWeapons() {
 hm::GameObject* GameData::GetCurrantWeapon() const {
     int i = GameManagement::CurrentWeapon();
     if (i < 0 || i >= static_cast<int>(ShopWeapons.size())) {
-        hm::Log::Error(AssetPath() + ": the selected weapon " + std::to_string(i) + " is not in ShopWeapons (" +
-                       std::to_string(ShopWeapons.size()) + " entries)");
+        hm::Log::Error(AssetPath() + ": the selected weapon " + std::to_string(i) +
+                       " is not in ShopWeapons (" + std::to_string(ShopWeapons.size()) + " entries)");
         return nullptr;
     }
     return ShopWeapons[static_cast<std::size_t>(i)].weapon.Get();

@@ -20,10 +20,14 @@ using hm::Settings;
 namespace game {
 
 namespace {
-std::string OpenedKey(int index) { return std::string("WeaponOpened_") + std::to_string(index); }
+std::string OpenedKey(int index) {
+    return std::string("WeaponOpened_") + std::to_string(index);
+}
 
 // Every weapon operation reads the shop; without the data asset there is none.
-GameData* Data() { return GameData::Default(); }
+GameData* Data() {
+    return GameData::Default();
+}
 
 void RefreshMoney() {
     if (IUIManager* ui = IUIManager::Current()) ui->SetMoneyAmount();
@@ -41,7 +45,9 @@ void GameManagement::Reflect(hm::TypeBuilder<GameManagement>& t) {
 
 void GameManagement::OnCreate() {
     active_ = this;
-    if (!Data()) hm::Log::Error("GameManagement: GameData is not initialised; the scene needs a ScriptableInitializer");
+    if (!Data())
+        hm::Log::Error(
+            "GameManagement: GameData is not initialised; the scene needs a ScriptableInitializer");
     OpenWeapon(0);
 }
 
@@ -99,7 +105,9 @@ void GameManagement::OnEnemyKilled() {
     if (IKillsLine* line = IKillsLine::Current()) line->OnKillEnemy();
 }
 
-std::string GameManagement::LevelString() { return std::to_string(LevelManagement::CurrentLevelIndex() + 1); }
+std::string GameManagement::LevelString() {
+    return std::to_string(LevelManagement::CurrentLevelIndex() + 1);
+}
 
 // ---- time ----------------------------------------------------------------------------------
 
@@ -121,8 +129,12 @@ float GameManagement::RandomOne() {
 
 // ---- money ---------------------------------------------------------------------------------
 
-int GameManagement::CurrentMoney() { return Settings::GetInt(MONEY_ID, 0); }
-void GameManagement::SetCurrentMoney(int v) { Settings::SetInt(MONEY_ID, v); }
+int GameManagement::CurrentMoney() {
+    return Settings::GetInt(MONEY_ID, 0);
+}
+void GameManagement::SetCurrentMoney(int v) {
+    Settings::SetInt(MONEY_ID, v);
+}
 
 void GameManagement::AddMoney(int money) {
     // Wraps like the 32-bit sum it is rather than invoking undefined behaviour.
@@ -140,12 +152,20 @@ bool GameManagement::MinusMoney(int money) {
 
 // ---- weapons -------------------------------------------------------------------------------
 
-int GameManagement::WeaponCount() { return Data() ? static_cast<int>(Data()->ShopWeapons.size()) : 0; }
+int GameManagement::WeaponCount() {
+    return Data() ? static_cast<int>(Data()->ShopWeapons.size()) : 0;
+}
 
-int GameManagement::CurrentWeapon() { return Settings::GetInt(CURRANT_WEAPON_ID, 0); }
-void GameManagement::SetCurrentWeapon(int v) { Settings::SetInt(CURRANT_WEAPON_ID, v); }
+int GameManagement::CurrentWeapon() {
+    return Settings::GetInt(CURRANT_WEAPON_ID, 0);
+}
+void GameManagement::SetCurrentWeapon(int v) {
+    Settings::SetInt(CURRANT_WEAPON_ID, v);
+}
 
-bool GameManagement::IsWeaponOpened(int index) { return Settings::GetInt(OpenedKey(index), 0) == 1; }
+bool GameManagement::IsWeaponOpened(int index) {
+    return Settings::GetInt(OpenedKey(index), 0) == 1;
+}
 
 void GameManagement::OpenWeapon(int index) {
     Settings::SetInt(OpenedKey(index), 1);
@@ -206,10 +226,18 @@ bool GameManagement::SelectWeapon(int index) {
 
 // ---- special weapons -----------------------------------------------------------------------
 
-int GameManagement::CurrantUnlockingWeapon() { return Settings::GetInt(UNLOCKING_WEAPON_ID, 0); }
-void GameManagement::SetCurrantUnlockingWeapon(int v) { Settings::SetInt(UNLOCKING_WEAPON_ID, v); }
-float GameManagement::UnlockingWeaponProgress() { return Settings::GetFloat(UNLOCKING_PROGRESS_ID, 0); }
-void GameManagement::SetUnlockingWeaponProgress(float v) { Settings::SetFloat(UNLOCKING_PROGRESS_ID, v); }
+int GameManagement::CurrantUnlockingWeapon() {
+    return Settings::GetInt(UNLOCKING_WEAPON_ID, 0);
+}
+void GameManagement::SetCurrantUnlockingWeapon(int v) {
+    Settings::SetInt(UNLOCKING_WEAPON_ID, v);
+}
+float GameManagement::UnlockingWeaponProgress() {
+    return Settings::GetFloat(UNLOCKING_PROGRESS_ID, 0);
+}
+void GameManagement::SetUnlockingWeaponProgress(float v) {
+    Settings::SetFloat(UNLOCKING_PROGRESS_ID, v);
+}
 
 int GameManagement::GetUnlockingWeapon() {
     if (!Data()) return 0;
@@ -247,7 +275,8 @@ int GameManagement::OpenSuperWeapon(int super) {
     GameData* d = Data();
     const auto* supers = d ? &d->GetSuperWeapons() : nullptr;
     if (!supers || super < 0 || super >= static_cast<int>(supers->size())) {
-        hm::Log::Error("GameManagement: there is no special weapon at unlocking position " + std::to_string(super));
+        hm::Log::Error("GameManagement: there is no special weapon at unlocking position " +
+                       std::to_string(super));
         return -1;
     }
     int index = (*supers)[static_cast<std::size_t>(super)].GetIndex();

@@ -91,4 +91,5 @@ private:
 
 HM_ENUM_NAMES(game::GameManagement::StateType, {"NotStarted", game::GameManagement::StateType::NotStarted},
               {"Started", game::GameManagement::StateType::Started},
-              {"Failed", game::GameManagement::StateType::Failed}, {"Done", game::GameManagement::StateType::Done})
+              {"Failed", game::GameManagement::StateType::Failed},
+              {"Done", game::GameManagement::StateType::Done})

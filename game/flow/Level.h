@@ -10,7 +10,13 @@ namespace game {
 // by its content path and loaded when the level is built, so that one broken file costs one level,
 // not the whole list.
 struct Level {
-    enum class LevelTypes : std::int32_t { Simple = 0, BonusSpear = 1, BonusCleaner = 2, BonusKatana = 3, Boss = 4 };
+    enum class LevelTypes : std::int32_t {
+        Simple = 0,
+        BonusSpear = 1,
+        BonusCleaner = 2,
+        BonusKatana = 3,
+        Boss = 4
+    };
 
     std::string LevelPrefab;     // content path of the level template; empty means none
     std::string SkyboxMaterial;  // sky name; empty keeps the sky already shown

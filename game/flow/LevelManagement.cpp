@@ -24,10 +24,16 @@ void LevelManagement::Reflect(hm::TypeBuilder<LevelManagement>& t) {
     t.Method("PrevLevel", &LevelManagement::PrevLevel);
 }
 
-int LevelManagement::CurrentLevelIndex() { return hm::Settings::GetInt(PREFS_KEY_LEVEL_ID, 0); }
-void LevelManagement::SetCurrentLevelIndex(int v) { hm::Settings::SetInt(PREFS_KEY_LEVEL_ID, v); }
+int LevelManagement::CurrentLevelIndex() {
+    return hm::Settings::GetInt(PREFS_KEY_LEVEL_ID, 0);
+}
+void LevelManagement::SetCurrentLevelIndex(int v) {
+    hm::Settings::SetInt(PREFS_KEY_LEVEL_ID, v);
+}
 
-std::string LevelManagement::Source() const { return LevelsFile.empty() ? "the scene's level list" : LevelsFile; }
+std::string LevelManagement::Source() const {
+    return LevelsFile.empty() ? "the scene's level list" : LevelsFile;
+}
 
 void LevelManagement::OnCreate() {
     default_ = this;
@@ -57,7 +63,8 @@ void LevelManagement::SelectLevel(int levelIndex) {
         try {
             levelTemplate = hm::Assets::LoadTemplate(level.LevelPrefab);
         } catch (const hm::AssetError& e) {
-            hm::Log::Error(std::string("LevelManagement: level ") + std::to_string(levelIndex) + ": " + e.what());
+            hm::Log::Error(std::string("LevelManagement: level ") + std::to_string(levelIndex) + ": " +
+                           e.what());
         }
     }
     if (!levelTemplate) {
@@ -107,7 +114,9 @@ void LevelManagement::StartGame() {
     if (GameManagement* gm = GameManagement::Active()) gm->StartGame();
 }
 
-void LevelManagement::RestartLevel() { SelectLevel(CurrentLevelIndex()); }
+void LevelManagement::RestartLevel() {
+    SelectLevel(CurrentLevelIndex());
+}
 
 void LevelManagement::NextLevel() {
     SetCurrentLevelIndex(CurrentLevelIndex() + 1);
@@ -158,8 +167,10 @@ void LevelManagement::RecomputeLevels() {
             pick = PickRandom(&Level::IsBonus, "bonus");
         } else if (p == 9) {
             // When the coin passes the boss over, the last slot still plays: a simple level.
-            if (hm::Random::Range(0, 2) == 0) pick = PickRandom(+boss, "Boss");
-            else pick = PickRandom(+simple, "Simple");
+            if (hm::Random::Range(0, 2) == 0)
+                pick = PickRandom(+boss, "Boss");
+            else
+                pick = PickRandom(+simple, "Simple");
         } else {
             pick = PickRandom(+simple, "Simple");
         }

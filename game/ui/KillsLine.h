@@ -19,7 +19,9 @@ public:
 
     int SlotCount() const { return static_cast<int>(killed_.size()); }
     int KilledCount() const { return currant; }
-    bool IsKilled(int slot) const { return slot >= 0 && slot < SlotCount() && killed_[static_cast<std::size_t>(slot)]; }
+    bool IsKilled(int slot) const {
+        return slot >= 0 && slot < SlotCount() && killed_[static_cast<std::size_t>(slot)];
+    }
 
     static void Reflect(hm::TypeBuilder<KillsLine>& t) { t.Base<hm::Behaviour>(); }
 

@@ -11,7 +11,9 @@ std::filesystem::path& SetDir() {
 }
 }  // namespace
 
-void Services::SetDataDir(const std::filesystem::path& dir) { SetDir() = dir; }
+void Services::SetDataDir(const std::filesystem::path& dir) {
+    SetDir() = dir;
+}
 
 std::filesystem::path Services::DataDir() {
     if (!SetDir().empty()) return SetDir();
