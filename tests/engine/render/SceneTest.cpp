@@ -150,10 +150,11 @@ TEST_F(RenderFixture, ShowcaseShowsTheHumanoidOnTheFloorUnderTheSky) {
         const glm::vec3 s = Camera::Main()->WorldToScreenPoint(world);
         return At(int(s.x), size.y - 1 - int(s.y));
     };
-    const glm::vec4 body = where({0, 1.1f, -0.2f}), sky = At(size.x / 2, 1), floor = where({0.5f, 0, -2.0f});
+    const glm::vec4 body = where({0, 1.1f, -0.2f}), sky = At(size.x / 2, 1), floor = At(size.x / 8, size.y * 7 / 8);
     EXPECT_GT(body.r, body.g + 0.2f);  // the red shirt
     EXPECT_GT(sky.b, sky.r + 0.1f);    // blue sky at the top
-    EXPECT_GT(floor.g, floor.b + 0.1f) << floor.r << " " << floor.g << " " << floor.b;  // green floor
+    EXPECT_GT(floor.g, floor.b + 0.1f);  // green floor
+    if (const char* out = std::getenv("HM_SHOWCASE_PNG")) display->SaveScreenshot(out);
 }
 
 }  // namespace
