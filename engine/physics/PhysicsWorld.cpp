@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <span>
 
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
@@ -86,15 +87,20 @@ bool PhysicsWorld::Collides(const PhysicsObjectTag& a, const PhysicsObjectTag& b
         const bool aDynamic = a.body && a.body->Dynamic(), bDynamic = b.body && b.body->Dynamic();
         if (!aDynamic && !bDynamic) return false;
     }
-    auto colliders = [](const PhysicsObjectTag& t) {
-        return t.collider ? std::vector<Collider*>{t.collider} : t.body->colliders_;
+    // Bullet asks this for every overlapping pair of moving proxies each step, so nothing is allocated.
+    struct Span {
+        Collider* const* data;
+        std::size_t size;
     };
-    const std::vector<Collider*> ca = colliders(a), cb = colliders(b);
-    if (ca.empty() || cb.empty()) return true;
+    auto colliders = [](const PhysicsObjectTag& t) {
+        return t.collider ? Span{&t.collider, 1} : Span{t.body->colliders_.data(), t.body->colliders_.size()};
+    };
+    const Span ca = colliders(a), cb = colliders(b);
+    if (ca.size == 0 || cb.size == 0) return true;
     // For a body of several colliders the pair is dropped only when no two of them may touch; the
     // rest is sorted out per collider when contacts are reported.
-    for (const Collider* x : ca)
-        for (const Collider* y : cb) {
+    for (const Collider* x : std::span(ca.data, ca.size))
+        for (const Collider* y : std::span(cb.data, cb.size)) {
             const int lx = x->gameObject()->Layer() & 31, ly = y->gameObject()->Layer() & 31;
             if ((layerMasks_[lx] & (1u << ly)) && !IgnoredPair(x, y)) return true;
         }
@@ -577,13 +583,16 @@ void PhysicsWorld::ExitPairsOf(Collider* c) {
 
 void PhysicsWorld::Notify() {
     struct Found {
+        PairKey key;
         Collider* a = nullptr;
         Collider* b = nullptr;
         bool trigger = false;
         std::vector<ContactPoint> points;
         glm::vec3 relativeVelocity{0};
     };
-    std::map<PairKey, Found> found;
+    // Most steps see the same few hundred pairs: a sorted vector is much cheaper than a tree.
+    std::vector<Found> found;
+    found.reserve(pairs_.size() + 16);
     const int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -608,8 +617,10 @@ void PhysicsWorld::Notify() {
                 flip = c0->InstanceId() > c1->InstanceId();
                 const PairKey key = flip ? PairKey{c1->InstanceId(), c0->InstanceId()}
                                          : PairKey{c0->InstanceId(), c1->InstanceId()};
-                f = &found[key];
-                if (!f->a) {
+                found.push_back({});
+                f = &found.back();
+                f->key = key;
+                {
                     f->a = flip ? c1 : c0;
                     f->b = flip ? c0 : c1;
                     f->trigger = trigger;
@@ -625,9 +636,27 @@ void PhysicsWorld::Notify() {
         }
     }
 
+    // Several manifolds (children of a compound) can make one pair: merge them.
+    std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+    std::size_t merged = 0;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (merged > 0 && found[merged - 1].key == found[i].key) {
+            auto& pts = found[merged - 1].points;
+            pts.insert(pts.end(), found[i].points.begin(), found[i].points.end());
+        } else {
+            if (merged != i) found[merged] = std::move(found[i]);
+            ++merged;
+        }
+    }
+    found.resize(merged);
+    auto findFound = [&](const PairKey& k) -> const Found* {
+        auto it = std::lower_bound(found.begin(), found.end(), k, [](const Found& f, const PairKey& key) { return f.key < key; });
+        return it != found.end() && it->key == k ? &*it : nullptr;
+    };
+
     std::vector<PairState> exits;
     for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (!found.count(it->first)) {
+        if (!findFound(it->first)) {
             if (it->second.announced) exits.push_back(it->second);
             it = pairs_.erase(it);
         } else {
@@ -635,13 +664,13 @@ void PhysicsWorld::Notify() {
         }
     }
     std::vector<std::pair<PairKey, int>> events;
-    for (auto& [key, f] : found) {
-        auto it = pairs_.find(key);
+    for (const Found& f : found) {
+        auto it = pairs_.find(f.key);
         if (it == pairs_.end()) {
-            pairs_.emplace(key, PairState{f.a, f.b, f.trigger, false});
-            events.emplace_back(key, kEnter);
+            pairs_.emplace(f.key, PairState{f.a, f.b, f.trigger, false});
+            events.emplace_back(f.key, kEnter);
         } else if (!f.trigger) {
-            events.emplace_back(key, kStay);
+            events.emplace_back(f.key, kStay);
         }
     }
 
@@ -652,9 +681,9 @@ void PhysicsWorld::Notify() {
         if (it == pairs_.end()) continue;  // taken out by an earlier handler
         if (kind == kEnter) it->second.announced = true;
         else if (!it->second.announced) continue;
-        const Found& f = found[key];
+        const Found* f = findFound(key);
         const PairState p = it->second;
-        DeliverPair(p, kind, f.points, f.relativeVelocity);
+        DeliverPair(p, kind, f->points, f->relativeVelocity);
     }
 }
 
@@ -666,10 +695,12 @@ void PhysicsWorld::DeliverPair(const PairState& p, int kind, const std::vector<C
         if (!self || !other) return;
         std::vector<Ref<Behaviour>> recipients;
         auto collect = [&](const GameObject* g) {
-            for (const auto& comp : g->Components())
-                if (auto* b = dynamic_cast<Behaviour*>(comp.get());
-                    b && !dynamic_cast<Collider*>(b) && !dynamic_cast<Rigidbody*>(b))
-                    recipients.emplace_back(b);
+            // The first component is the transform; the collider and body themselves have nothing to hear.
+            for (std::size_t i = 1; i < g->Components().size(); ++i) {
+                Component* comp = g->Components()[i].get();
+                if (comp == self || comp == self->body_) continue;
+                if (auto* b = dynamic_cast<Behaviour*>(comp)) recipients.emplace_back(b);
+            }
         };
         collect(self->gameObject());
         if (self->body_ && self->body_->gameObject() != self->gameObject()) collect(self->body_->gameObject());

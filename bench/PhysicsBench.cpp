@@ -1,0 +1,177 @@
+// 20 ragdolls (11 bodies, 10 character joints each) dropped on a ground, 500 steps of 0.02 s: the
+// engine's whole physics step (transform sync, Bullet, notifications) against a bare Bullet world of
+// the same bodies and joints.
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterJoint.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace {
+
+constexpr int kRagdolls = 20;
+constexpr int kSteps = 500;
+constexpr float kDt = 0.02f;
+
+struct Bone {
+    glm::vec3 position;  // ragdoll space
+    glm::vec3 size;
+    int parent;
+};
+
+const std::vector<Bone>& Skeleton() {
+    static const std::vector<Bone> bones{
+        {{0, 1.0f, 0}, {0.3f, 0.2f, 0.2f}, -1},       // pelvis
+        {{0, 1.3f, 0}, {0.3f, 0.3f, 0.2f}, 0},        // spine
+        {{0, 1.65f, 0}, {0.2f, 0.2f, 0.2f}, 1},       // head
+        {{-0.3f, 1.35f, 0}, {0.25f, 0.1f, 0.1f}, 1},  // upper arm L
+        {{-0.58f, 1.35f, 0}, {0.25f, 0.1f, 0.1f}, 3}, // lower arm L
+        {{0.3f, 1.35f, 0}, {0.25f, 0.1f, 0.1f}, 1},   // upper arm R
+        {{0.58f, 1.35f, 0}, {0.25f, 0.1f, 0.1f}, 5},  // lower arm R
+        {{-0.1f, 0.7f, 0}, {0.12f, 0.35f, 0.12f}, 0}, // upper leg L
+        {{-0.1f, 0.3f, 0}, {0.12f, 0.35f, 0.12f}, 7}, // lower leg L
+        {{0.1f, 0.7f, 0}, {0.12f, 0.35f, 0.12f}, 0},  // upper leg R
+        {{0.1f, 0.3f, 0}, {0.12f, 0.35f, 0.12f}, 9},  // lower leg R
+    };
+    return bones;
+}
+
+glm::vec3 RagdollOrigin(int i) { return {static_cast<float>(i % 5) * 2.0f, 1.0f, static_cast<float>(i / 5) * 2.0f}; }
+glm::vec3 Anchor(const Bone& b) { return (Skeleton()[b.parent].position - b.position) * 0.5f; }
+
+// Behaviours on the bones listen to contacts, as the game's body parts do.
+class ContactCounter : public hm::Behaviour {
+public:
+    long events = 0;
+    void OnContactEnter(const hm::Contact&) override { ++events; }
+    void OnContactStay(const hm::Contact&) override { ++events; }
+    void OnContactExit(const hm::Contact&) override { ++events; }
+};
+
+void BuildEngineScene(hm::Scene& scene) {
+    hm::GameObject* ground = scene.CreateObject("Ground");
+    ground->transform()->SetPosition({4, -0.5f, 2});
+    ground->AddComponent<hm::BoxCollider>()->SetSize({40, 1, 40});
+    for (int r = 0; r < kRagdolls; ++r) {
+        hm::GameObject* root = scene.CreateObject("Ragdoll");
+        root->transform()->SetPosition(RagdollOrigin(r));
+        std::vector<hm::GameObject*> made;
+        for (const Bone& b : Skeleton()) {
+            hm::Transform* parent = b.parent < 0 ? root->transform() : made[b.parent]->transform();
+            hm::GameObject* g = scene.CreateObject("Bone", parent);
+            g->transform()->SetPosition(RagdollOrigin(r) + b.position);
+            g->AddComponent<hm::BoxCollider>()->SetSize(b.size);
+            g->AddComponent<hm::Rigidbody>();
+            g->AddComponent<ContactCounter>();
+            if (b.parent >= 0) {
+                auto* j = g->AddComponent<hm::CharacterJoint>();
+                j->SetAnchor(Anchor(b));
+                j->SetConnectedBody(made[b.parent]->GetComponent<hm::Rigidbody>());
+            }
+            made.push_back(g);
+        }
+    }
+}
+
+void BM_Physics_Ragdolls20_Engine(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<hm::Scene>("Bench");
+        auto& world = hm::PhysicsWorld::Of(*scene);
+        world.SetAutoSimulation(false);
+        BuildEngineScene(*scene);
+        state.ResumeTiming();
+        for (int i = 0; i < kSteps; ++i) world.Simulate(kDt);
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.counters["time_per_step"] =
+        benchmark::Counter(kSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+struct BareWorld {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<std::unique_ptr<btTypedConstraint>> joints;
+
+    BareWorld() {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        shapes.push_back(std::make_unique<btBoxShape>(btVector3(20, 0.5f, 20)));
+        btRigidBody::btRigidBodyConstructionInfo groundInfo(0, nullptr, shapes.back().get());
+        groundInfo.m_startWorldTransform.setOrigin(btVector3(4, -0.5f, 2));
+        bodies.push_back(std::make_unique<btRigidBody>(groundInfo));
+        world.addRigidBody(bodies.back().get());
+        const float angularDamping = 1 - std::exp(-0.05f);
+        for (int r = 0; r < kRagdolls; ++r) {
+            std::vector<btRigidBody*> made;
+            for (const Bone& b : Skeleton()) {
+                shapes.push_back(std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f));
+                btVector3 inertia;
+                shapes.back()->calculateLocalInertia(1, inertia);
+                btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shapes.back().get(), inertia);
+                const glm::vec3 p = RagdollOrigin(r) + b.position;
+                info.m_startWorldTransform.setIdentity();
+                info.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z));
+                bodies.push_back(std::make_unique<btRigidBody>(info));
+                btRigidBody* body = bodies.back().get();
+                body->setDamping(0, angularDamping);
+                world.addRigidBody(body);
+                if (b.parent >= 0) {
+                    const glm::vec3 a = Anchor(b);
+                    btTransform frameA(btQuaternion::getIdentity(), btVector3(a.x, a.y, a.z));
+                    const glm::vec3 pa = Skeleton()[b.parent].position;
+                    const glm::vec3 fb = b.position + a - pa;
+                    btTransform frameB(btQuaternion::getIdentity(), btVector3(fb.x, fb.y, fb.z));
+                    auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(*body, *made[b.parent], frameA, frameB);
+                    joint->setLinearLowerLimit(btVector3(0, 0, 0));
+                    joint->setLinearUpperLimit(btVector3(0, 0, 0));
+                    const float s = glm::radians(40.0f);
+                    joint->setAngularLowerLimit(btVector3(glm::radians(-20.0f), -s, -s));
+                    joint->setAngularUpperLimit(btVector3(glm::radians(70.0f), s, s));
+                    world.addConstraint(joint.get(), true);
+                    joints.push_back(std::move(joint));
+                }
+                made.push_back(body);
+            }
+        }
+    }
+    ~BareWorld() {
+        for (auto& j : joints) world.removeConstraint(j.get());
+        for (auto& b : bodies) world.removeRigidBody(b.get());
+    }
+};
+
+void BM_Physics_Ragdolls20_BareBullet(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bare = std::make_unique<BareWorld>();
+        state.ResumeTiming();
+        for (int i = 0; i < kSteps; ++i) bare->world.stepSimulation(kDt, 0, kDt);
+        state.PauseTiming();
+        bare.reset();
+        state.ResumeTiming();
+    }
+    state.counters["time_per_step"] =
+        benchmark::Counter(kSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Physics_Ragdolls20_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Physics_Ragdolls20_BareBullet)->Unit(benchmark::kMillisecond);
