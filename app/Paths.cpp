@@ -40,6 +40,13 @@ fs::path FindContentRoot(const std::string& flag, const char* argv0, std::string
     return {};
 }
 
+fs::path FindGeneratedRoot(const char* argv0) {
+    std::error_code ec;
+    fs::path beside = ExecutableDir(argv0) / "content-gen";
+    if (fs::is_directory(beside, ec)) return beside;
+    return fs::path(HM_BINARY_CONTENT_GEN);
+}
+
 fs::path DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "hollowmere";
     if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/hollowmere";

@@ -8,6 +8,9 @@ namespace hm::app {
 // tree the program was built from. Empty (with `why` filled) when none holds scenes/.
 std::filesystem::path FindContentRoot(const std::string& flag, const char* argv0, std::string& why);
 
+// Generated content (models, sounds): "content-gen" next to the program, else the build tree's.
+std::filesystem::path FindGeneratedRoot(const char* argv0);
+
 // $XDG_DATA_HOME/hollowmere, else ~/.local/share/hollowmere.
 std::filesystem::path DefaultDataDir();
 void SetDataDir(const std::filesystem::path& dir);

@@ -7,9 +7,18 @@
 #include <system_error>
 #include <vector>
 
+#include <chrono>
+#include <memory>
+
 #include "app/Options.h"
 #include "app/Paths.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/assets/Assets.h"
+#include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
+#include "engine/input/SdlInputSource.h"
+#include "engine/render/Display.h"
+#include "platform/services/Services.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -33,6 +42,9 @@ int Run(const app::Options& o, const char* argv0) {
         return 1;
     }
     Assets::SetContentRoot(content);
+    const fs::path generated = app::FindGeneratedRoot(argv0);
+    Assets::SetGeneratedRoot(generated);
+    AnimatorController::SetSearchRoots({content, generated});
 
     fs::path dataDir = o.dataDir.empty() ? app::DefaultDataDir() : fs::path(o.dataDir);
     if (!Settings::Open(dataDir)) {
@@ -45,9 +57,31 @@ int Run(const app::Options& o, const char* argv0) {
     if (o.level) Settings::SetInt(kLevelCounterKey, *o.level);
     if (o.seed) Random::Seed(*o.seed);
     Time::Reset();
+    Services::SetDataDir(dataDir);
+
+    // Headless runs draw nothing unless a screenshot is asked for; then they draw offscreen.
+    DisplayOptions displayOptions;
+    displayOptions.width = o.screenWidth;
+    displayOptions.height = o.screenHeight;
+    displayOptions.mode = !o.headless ? DisplayMode::Window
+                          : o.screenshot.empty() ? DisplayMode::Null
+                                                 : DisplayMode::Offscreen;
+    std::unique_ptr<Display> display = Display::Create(displayOptions);
+    if (!display) return 1;
+    const bool realTime = !o.headless && display->Mode() == DisplayMode::Window;
+    Audio::Open(o.headless ? AudioBackend::Null : AudioBackend::Auto);
+
+    std::shared_ptr<SdlInputSource> sdlInput;
+    if (display->Mode() == DisplayMode::Window) {
+        sdlInput = std::make_shared<SdlInputSource>(display->Window());
+        display->SetEventListener([source = sdlInput.get()](const SDL_Event& e) { source->Feed(e); });
+        Input::SetSource(sdlInput);
+    }
+    Input::SetScreenSize(display->Size());
 
     std::string scenePath = app::SceneRelativePath(o.scene, content);
     Scene scene("game");
+    Input::Attach(scene);
     try {
         Assets::LoadScene(scene, scenePath);
     } catch (const AssetError& e) {
@@ -55,13 +89,30 @@ int Run(const app::Options& o, const char* argv0) {
         return 1;
     }
 
+    // A window runs until it is closed unless a limit is given; a headless run always has one.
     long frameLimit = o.frames ? *o.frames : -1;
-    double secondsLimit = o.seconds ? *o.seconds : (o.frames ? -1 : kDefaultHeadlessSeconds);
+    double secondsLimit = o.seconds ? *o.seconds : (o.frames || realTime ? -1 : kDefaultHeadlessSeconds);
+    bool screenshotOk = true;
+    auto last = std::chrono::steady_clock::now();
     for (long frame = 0;; ++frame) {
         if (frameLimit >= 0 && frame >= frameLimit) break;
         if (secondsLimit >= 0 && Time::UnscaledTimeSinceStart() + 1e-9 >= secondsLimit) break;
-        scene.Frame(kHeadlessFrame);
+        if (!display->PumpEvents()) break;
+        float dt = kHeadlessFrame;
+        if (realTime) {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        scene.Frame(dt);
+        if (!o.screenshot.empty() && frame + 1 == o.screenshotFrame) {
+            screenshotOk = display->SaveScreenshot(o.screenshot);
+            if (screenshotOk) Log::Info("screenshot written to " + o.screenshot);
+            if (!o.frames && !o.seconds && !realTime) break;
+        }
+        display->Present();
     }
+    if (!screenshotOk) return 1;
     Settings::Close();
     return 0;
 }

@@ -27,6 +27,7 @@ namespace {
 // Everything the cache holds. Templates live in a scene of their own that never runs hooks.
 struct Cache {
     fs::path root;
+    fs::path generatedRoot;
     std::unique_ptr<Scene> templateScene;
     std::unordered_map<std::string, Ref<GameObject>> templates;  // by resolved file
     std::unordered_map<std::string, std::unique_ptr<DataAsset>> data;
@@ -95,13 +96,24 @@ bool TryResolve(std::string_view relativePath, fs::path& out, std::string& reaso
     fs::path norm = rel.lexically_normal();
     if (!norm.empty() && *norm.begin() == "..")
         return reason = "path \"" + std::string(relativePath) + "\" leaves the content root", false;
-    std::error_code ec;
-    fs::path full = fs::weakly_canonical(root / norm, ec);
-    if (ec) full = (root / norm).lexically_normal();
-    // Symbolic links are followed by weakly_canonical, so this catches a link that points outside.
-    auto [r, f] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
-    if (r != root.end())
+    auto within = [&norm](const fs::path& base, fs::path& result) {
+        std::error_code ec;
+        fs::path full = fs::weakly_canonical(base / norm, ec);
+        if (ec) full = (base / norm).lexically_normal();
+        // Symbolic links are followed by weakly_canonical, so this catches a link that points outside.
+        auto [r, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
+        if (r != base.end()) return false;
+        result = full;
+        return true;
+    };
+    fs::path full;
+    if (!within(root, full))
         return reason = "path \"" + std::string(relativePath) + "\" leaves the content root", false;
+    // Files the build generates (models, sounds) stand in for authored ones the content does not have.
+    std::error_code ec;
+    const fs::path& generated = cache().generatedRoot;
+    fs::path alt;
+    if (!fs::exists(full, ec) && !generated.empty() && within(generated, alt) && fs::exists(alt, ec)) full = alt;
     out = full;
     return true;
 }
@@ -624,6 +636,13 @@ void Assets::SetContentRoot(const fs::path& root) {
     // A trailing separator would make every file look as if it were outside.
     if (chosen.filename().empty() && chosen.has_parent_path()) chosen = chosen.parent_path();
     cache().root = chosen;
+}
+
+void Assets::SetGeneratedRoot(const fs::path& root) {
+    std::error_code ec;
+    fs::path canon = fs::weakly_canonical(fs::absolute(root, ec), ec);
+    if (canon.filename().empty() && canon.has_parent_path()) canon = canon.parent_path();
+    cache().generatedRoot = root.empty() ? fs::path() : canon;
 }
 
 const fs::path& Assets::ContentRoot() {

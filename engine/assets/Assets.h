@@ -18,6 +18,9 @@ class Assets {
 public:
     static void SetContentRoot(const std::filesystem::path& root);
     static const std::filesystem::path& ContentRoot();
+    // Where the build writes generated files (the humanoid model, synthesised sounds). A path the content
+    // root does not hold resolves there, under the same confinement; authored files always win.
+    static void SetGeneratedRoot(const std::filesystem::path& root);
 
     // The file a content-relative path names. Absolute paths and paths that leave the root (through
     // ".." or a symbolic link) are refused with an AssetError.
