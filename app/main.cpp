@@ -108,7 +108,8 @@ int Run(const app::Options& o, const char* argv0) {
         if (!o.screenshot.empty() && frame + 1 == o.screenshotFrame) {
             screenshotOk = display->SaveScreenshot(o.screenshot);
             if (screenshotOk) Log::Info("screenshot written to " + o.screenshot);
-            if (!o.frames && !o.seconds && !realTime) break;
+            // A screenshot run without limits ends with its picture.
+            if (!o.frames && !o.seconds) break;
         }
         display->Present();
     }
