@@ -183,7 +183,8 @@ std::size_t CountTree(const GameObject& g) {
 }
 }  // namespace
 
-GameObject* Scene::Instantiate(const GameObject& original, Transform* parent) {
+GameObject* Scene::Copy(const GameObject& original, Transform* parent, const glm::vec3* position,
+                        const glm::quat* rotation) {
     GameObject* p = parent ? parent->gameObject() : nullptr;
     Scene& target = p ? *p->scene() : *this;
     GameObject* copy;
@@ -192,6 +193,7 @@ GameObject* Scene::Instantiate(const GameObject& original, Transform* parent) {
         CopyContext ctx;
         ctx.map.reserve(CountTree(original) * 2);
         copy = target.CloneTree(original, p, ctx);
+        if (position) copy->transform_->SetPositionAndRotation(*position, *rotation);
         target.CopyTreeFields(original, *copy, ctx);
         copy->transform_->MarkMoved();
     }
@@ -201,23 +203,13 @@ GameObject* Scene::Instantiate(const GameObject& original, Transform* parent) {
     return copy;
 }
 
+GameObject* Scene::Instantiate(const GameObject& original, Transform* parent) {
+    return Copy(original, parent, nullptr, nullptr);
+}
+
 GameObject* Scene::Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
                                Transform* parent) {
-    GameObject* p = parent ? parent->gameObject() : nullptr;
-    Scene& target = p ? *p->scene() : *this;
-    GameObject* copy;
-    {
-        BuildScope scope(target);
-        CopyContext ctx;
-        ctx.map.reserve(CountTree(original) * 2);
-        copy = target.CloneTree(original, p, ctx);
-        copy->transform_->SetPositionAndRotation(position, rotation);
-        target.CopyTreeFields(original, *copy, ctx);
-    }
-    if (p)
-        for (const auto& c : p->Components())
-            if (c->Created()) c->OnChildrenChanged();
-    return copy;
+    return Copy(original, parent, &position, &rotation);
 }
 
 // ---------------------------------------------------------------------------------------------

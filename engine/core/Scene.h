@@ -126,6 +126,8 @@ private:
     GameObject* NewObject(std::string name, GameObject* parent);
     void Adopt(std::unique_ptr<GameObject> obj, GameObject* parent, int index = -1);
     std::unique_ptr<GameObject> Release(GameObject* obj);
+    GameObject* Copy(const GameObject& original, Transform* parent, const glm::vec3* position,
+                     const glm::quat* rotation);
     GameObject* CloneTree(const GameObject& src, GameObject* parent, CopyContext& ctx);
     void CopyTreeFields(const GameObject& src, GameObject& dst, const CopyContext& ctx);
 
