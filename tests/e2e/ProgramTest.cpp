@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/storage/Settings.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -58,6 +59,23 @@ TEST(ProgramTest, UnknownOrMalformedFlagsPrintUsage) {
         EXPECT_EQ(r.code, 2) << args;
         EXPECT_NE(r.output.find("usage: hollowmere"), std::string::npos) << args;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramTest, LevelShortcutIsSavedAndTheNextRunResumesThere) {
+    hm::test::TempDir data;
+    Result first = RunProgram("--headless --frames 60 --data-dir " + data.Str() + " --level 36");
+    EXPECT_EQ(first.code, 0) << first.output;
+    EXPECT_NE(first.output.find("<color=green>Levels Recomputed</color>"), std::string::npos) << first.output;
+    Result second = RunProgram("--headless --frames 10 --data-dir " + data.Str());
+    EXPECT_EQ(second.code, 0) << second.output;
+    // The second run, without the shortcut, played on from the saved counter.
+    ASSERT_TRUE(hm::Settings::Open(data.Path()));
+    EXPECT_EQ(hm::Settings::GetInt("CurrentLevelCount", -1), 36);
+    hm::Settings::Close();
 }
 
 }  // namespace
