@@ -1,0 +1,62 @@
+// The triangle scan of a mesh split against the memory floor: one plain pass copying the index list.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "kit/physics/MeshExtensions.h"
+
+namespace {
+
+struct SplitInput {
+    std::vector<std::uint16_t> indices;
+    std::vector<std::uint8_t> mask;
+};
+
+// `triangles` triangles over 65,536 vertices, 30 % of them with all three vertices selected and the
+// rest with at least one unselected, scattered at random so that the selection does not form runs.
+const SplitInput& Input(int triangles) {
+    static SplitInput in;
+    if (in.indices.size() == static_cast<std::size_t>(triangles) * 3) return in;
+    std::mt19937 rng(11);
+    const int verts = 65536;
+    in.mask.assign(verts, 0);
+    for (int v = 0; v < verts / 2; ++v) in.mask[v] = 1;  // the lower half is selected
+    in.indices.clear();
+    for (int t = 0; t < triangles; ++t) {
+        const bool selected = rng() % 100 < 30;
+        for (int k = 0; k < 3; ++k) {
+            const bool inside = selected || (k != 2 && rng() % 2);
+            in.indices.push_back(
+                static_cast<std::uint16_t>(inside ? rng() % (verts / 2) : verts / 2 + rng() % (verts / 2)));
+        }
+    }
+    return in;
+}
+
+void BM_Split_Scan(benchmark::State& state) {
+    const SplitInput& in = Input(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<std::uint16_t> kept = in.indices, moved;
+        hm::MeshExtensions::ScanTriangles(kept, moved, in.mask.data());
+        benchmark::DoNotOptimize(kept.data());
+        benchmark::DoNotOptimize(moved.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Split_Scan)->Arg(60000);
+
+void BM_Split_Baseline(benchmark::State& state) {
+    const SplitInput& in = Input(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<std::uint16_t> copy(in.indices.size());
+        for (std::size_t i = 0; i < in.indices.size(); ++i) copy[i] = in.indices[i];
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Split_Baseline)->Arg(60000);
+
+}  // namespace

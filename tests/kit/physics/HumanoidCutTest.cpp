@@ -1,0 +1,165 @@
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "engine/animation/GltfModel.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Display.h"
+#include "engine/render/Light.h"
+#include "kit/physics/BodyFragmentSet.h"
+#include "kit/physics/RagdollDismembermentVisual.h"
+#include "tests/kit/physics/KitTestSupport.h"
+
+namespace hm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The generated humanoid with its authored fragments, drawn offscreen from the front.
+class HumanoidCutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        DisplayOptions o;
+        o.width = 240;
+        o.height = 320;
+        o.mode = DisplayMode::Offscreen;
+        display = Display::Create(o);
+        if (!display || display->IsNull()) GTEST_SKIP() << "no offscreen GL ES 3 context on this machine";
+
+        Scene& s = fixture.scene();
+        auto* cam = s.CreateObject("Camera");
+        cam->transform()->SetPosition({0, 1.05f, 2.6f});
+        cam->transform()->SetRotation(EulerToQuat({0, 180, 0}));  // looking at the character's front
+        camera = cam->AddComponent<Camera>();
+        camera->fieldOfView = 50;
+        camera->clearFlags = ClearMode::SolidColor;
+        camera->backgroundColor = kBackground;
+        auto* sun = s.CreateObject("Sun");
+        sun->transform()->SetRotation(EulerToQuat({40, 160, 0}));
+        sun->AddComponent<Light>()->shadows = false;
+
+        // The animation area's loader reads the generated model with its skin; the renderer goes on here.
+        model = GltfModel::Load(fs::path(HM_CONTENT_GEN_DIR) / "models/humanoid.glb");
+        ModelInstance inst = model->Instantiate(s, "Humanoid");
+        character = inst.root;
+        const ModelData& d = model->Data();
+        for (std::size_t mi = 0; mi < d.meshes.size(); ++mi) {
+            const ModelMesh& src = d.meshes[mi];
+            if (!src.Skinned()) continue;
+            auto mesh = std::make_shared<Mesh>();
+            mesh->name = src.name;
+            mesh->positions = src.positions;
+            mesh->normals = src.normals;
+            mesh->uv = src.uvs;
+            mesh->boneIndices = src.joints;
+            mesh->boneWeights = src.weights;
+            mesh->indices = src.indices;
+            mesh->bindPoses = src.inverseBindMatrices;
+            mesh->RecalculateBounds();
+            for (std::size_t n = 0; n < d.nodes.size(); ++n)
+                if (d.nodes[n].mesh == static_cast<int>(mi)) {
+                    auto* r = inst.nodes[n]->gameObject()->AddComponent<SkinnedMeshRenderer>();
+                    r->sharedMesh = mesh;
+                    r->SetSharedMaterial(Material::Make({0.85f, 0.66f, 0.52f, 1}, ShaderKind::Unlit));
+                    for (Transform* b : inst.Bones(d, static_cast<int>(mi))) r->bones.emplace_back(b);
+                    r->rootBone = r->bones.empty() ? nullptr : r->bones[0].Get();
+                }
+        }
+        visual = character->AddComponent<RagdollDismembermentVisual>();
+        Assets::SetContentRoot(ContentDir());
+        auto* set = Assets::LoadData<BodyFragmentSet>("data/humanoid_fragments.json");
+        ASSERT_NE(set, nullptr);
+        EXPECT_TRUE(set->ApplyTo(*visual).empty());
+        body = character->GetComponentInChildren<SkinnedMeshRenderer>();
+        ASSERT_NE(body, nullptr);
+        forearm = character->transform()->Find("Hips/Spine/Chest/LeftShoulder/LeftUpperArm/LeftLowerArm");
+        ASSERT_NE(forearm, nullptr);
+    }
+
+    // Draws a frame, keeps its pixels and writes it beside the build's other output.
+    void Shoot(const std::string& file) {
+        fixture.Frames(1);
+        ASSERT_TRUE(display->ReadPixels(pixels));
+        fs::create_directories(HM_SHOT_DIR);
+        EXPECT_TRUE(display->SaveScreenshot((fs::path(HM_SHOT_DIR) / file).string()));
+    }
+    // How far the colour drawn where `world` lands is from the background.
+    float Ink(const glm::vec3& world) const {
+        const glm::vec3 sp = camera->WorldToScreenPoint(world);
+        const int w = display->Size().x, h = display->Size().y;
+        const int x = std::clamp(static_cast<int>(sp.x), 0, w - 1),
+                  y = std::clamp(h - 1 - static_cast<int>(sp.y), 0, h - 1);
+        const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
+        const glm::vec3 c = glm::vec3(pixels[i], pixels[i + 1], pixels[i + 2]) / 255.0f;
+        return glm::length(c - glm::vec3(kBackground));
+    }
+
+    static constexpr glm::vec4 kBackground{0.1f, 0.12f, 0.3f, 1};
+    SceneFixture fixture;
+    std::unique_ptr<Display> display;
+    Camera* camera = nullptr;
+    std::shared_ptr<const GltfModel> model;
+    GameObject* character = nullptr;
+    RagdollDismembermentVisual* visual = nullptr;
+    SkinnedMeshRenderer* body = nullptr;
+    Transform* forearm = nullptr;
+    std::vector<std::uint8_t> pixels;
+};
+
+TEST_F(HumanoidCutTest, CutForearmBecomesItsOwnRendererAndShowsApart) {
+    const std::size_t triangles = TriangleCount(*body->sharedMesh);
+    Transform* handBone = forearm->Find("LeftHand");
+    const glm::vec3 forearmMiddle = glm::mix(forearm->Position(), handBone->Position(), 0.5f);
+    Shoot("dismember_before.png");
+    EXPECT_GT(Ink(forearmMiddle), 0.15f) << "the forearm is drawn before the cut";
+
+    std::vector<std::string> done;
+    visual->OnDismemberCompleted.AddListener([&](const std::string& n) { done.push_back(n); });
+    visual->Dismember("LeftLowerArm");
+    for (int i = 0; i < 600 && visual->Busy(); ++i) {
+        fixture.Frames(1);
+        WaitForWorker();
+    }
+    ASSERT_EQ(done, std::vector<std::string>{"LeftLowerArm"});
+
+    // The forearm and hand are a renderer of their own under the bone; the body keeps the rest.
+    ASSERT_EQ(visual->Fragments[3].Name, "LeftLowerArm");
+    ASSERT_EQ(visual->Fragments[3].SkinnedMeshes.size(), 1u);
+    SkinnedMeshRenderer* piece = visual->Fragments[3].SkinnedMeshes[0];
+    EXPECT_EQ(piece->transform()->Parent(), forearm);
+    EXPECT_EQ(forearm->Parent(), character->transform()->Parent());
+    const std::size_t cut = TriangleCount(*piece->sharedMesh);
+    EXPECT_GT(cut, 0u);
+    EXPECT_LT(cut, triangles / 4);
+    EXPECT_EQ(TriangleCount(*body->sharedMesh) + cut, triangles);
+
+    // The limb falls to the floor: the body does not move and the piece goes with its bone whole.
+    const auto bodyVerts = UsedVertices(*body->sharedMesh), pieceVerts = UsedVertices(*piece->sharedMesh);
+    std::vector<glm::vec3> bodyBefore, pieceBefore;
+    for (auto v : bodyVerts) bodyBefore.push_back(Skinned(*body, v));
+    for (auto v : pieceVerts) pieceBefore.push_back(Skinned(*piece, v));
+    const glm::mat4 was = forearm->LocalToWorld();
+    forearm->SetPositionAndRotation({0.45f, 0.45f, 0.3f}, EulerToQuat({0, 30, -60}));
+    const glm::mat4 motion = forearm->LocalToWorld() * glm::inverse(was);
+    float bodyDrift = 0, pieceDrift = 0;
+    for (std::size_t i = 0; i < bodyVerts.size(); ++i)
+        bodyDrift = std::max(bodyDrift, glm::distance(Skinned(*body, bodyVerts[i]), bodyBefore[i]));
+    for (std::size_t i = 0; i < pieceVerts.size(); ++i)
+        pieceDrift = std::max(pieceDrift, glm::distance(Skinned(*piece, pieceVerts[i]),
+                                                        glm::vec3(motion * glm::vec4(pieceBefore[i], 1))));
+    EXPECT_LT(bodyDrift, 1e-4f);
+    EXPECT_LT(pieceDrift, 1e-4f);
+
+    const glm::vec3 fallenMiddle = glm::vec3(motion * glm::vec4(forearmMiddle, 1));
+    Shoot("dismember_after.png");
+    EXPECT_LT(Ink(forearmMiddle), 0.05f) << "nothing is left where the forearm was";
+    EXPECT_GT(Ink(fallenMiddle), 0.15f) << "the forearm is drawn where it fell";
+}
+
+}  // namespace
+}  // namespace hm::test
