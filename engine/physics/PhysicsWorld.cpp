@@ -552,12 +552,17 @@ void PhysicsWorld::SyncTransforms() {
 }
 
 void PhysicsWorld::WriteBack() {
+    // Parents come first, so a body's stamp differs from the one it last wrote only when a body above it
+    // was just written (code moves were taken in by SyncTransforms before the step). A sleeping body is
+    // put back where Bullet holds it; left moved, the next sync would take the parent's motion for a
+    // teleport, drag it along and wake it.
     for (Rigidbody* rb : bodies_) {
         btRigidBody* b = rb->body_.get();
-        if (!rb->Dynamic() || !b->isActive()) continue;
+        Transform* t = rb->transform();
+        if (!rb->Dynamic() || (!b->isActive() && t->ChangeStamp() == rb->stamp_)) continue;
         const btTransform& pose = b->getWorldTransform();
-        rb->transform()->SetPositionAndRotation(ToGlm(pose.getOrigin()), ToGlm(pose.getRotation()));
-        rb->stamp_ = rb->transform()->ChangeStamp();
+        t->SetPositionAndRotation(ToGlm(pose.getOrigin()), ToGlm(pose.getRotation()));
+        rb->stamp_ = t->ChangeStamp();
     }
 }
 

@@ -157,6 +157,47 @@ TEST_F(PhysicsTest, DynamicBodiesOnNestedTransformsWriteTheirWorldPose) {
     EXPECT_NEAR(child->transform()->Position().x, 10, 1e-3f);
 }
 
+// A parent body's write-back moves its children's transforms; a child asleep in Bullet must not take that
+// as a move by code (which would drag it along with the parent and wake it).
+TEST_F(PhysicsTest, SleepingBodyUnderAMovingBodyStaysAsleepWhereItIs) {
+    Ground();
+    GameObject* parent = Box("Parent", {0, 0.5f, 0});
+    GameObject* child = Box("Child", {3, 0.5f, 0});
+    child->transform()->SetParent(parent->transform());
+    auto* childBody = child->GetComponent<Rigidbody>();
+    Steps(150);  // both rest on the ground long enough to fall asleep
+    ASSERT_TRUE(childBody->IsSleeping());
+    ASSERT_TRUE(parent->GetComponent<Rigidbody>()->IsSleeping());
+    const glm::vec3 rest = child->transform()->Position();
+    parent->GetComponent<Rigidbody>()->SetVelocity({0, 8, 0});
+    for (int i = 0; i < 20; ++i) {
+        Steps(1);
+        ASSERT_TRUE(childBody->IsSleeping()) << "step " << i;
+        EXPECT_NEAR(glm::distance(child->transform()->Position(), rest), 0, 1e-4f) << "step " << i;
+        EXPECT_NEAR(glm::distance(childBody->Position(), rest), 0, 1e-4f) << "step " << i;
+    }
+    EXPECT_GT(parent->transform()->Position().y, 1.5f);
+}
+
+// Nested bones of a ragdoll come to rest and sleep, so a pile of them stops costing solver time.
+TEST_F(PhysicsTest, RestingNestedRagdollFallsAsleep) {
+    Ground();
+    GameObject* root = scene().CreateObject("Ragdoll");
+    std::vector<GameObject*> bones;
+    for (int i = 0; i < 4; ++i) {
+        GameObject* b = Box("Bone" + std::to_string(i), {0.5f * static_cast<float>(i), 1.0f, 0}, true, 0.4f);
+        b->transform()->SetParent(i == 0 ? root->transform() : bones.back()->transform());
+        if (i > 0) {
+            auto* j = b->AddComponent<CharacterJoint>();
+            j->SetAnchor({-0.25f, 0, 0});
+            j->SetConnectedBody(bones.back()->GetComponent<Rigidbody>());
+        }
+        bones.push_back(b);
+    }
+    Steps(400);
+    for (GameObject* b : bones) EXPECT_TRUE(b->GetComponent<Rigidbody>()->IsSleeping()) << b->Name();
+}
+
 TEST_F(PhysicsTest, ContactsEnterStayAndExitInBalanceWithPoints) {
     GameObject* ground = Ground();
     auto* groundRec = ground->AddComponent<Recorder>();
