@@ -1,6 +1,7 @@
 // The triangle scan of a mesh split against the memory floor: one plain pass copying the index list.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -37,8 +38,11 @@ const SplitInput& Input(int triangles) {
 
 void BM_Split_Scan(benchmark::State& state) {
     const SplitInput& in = Input(static_cast<int>(state.range(0)));
+    // Both benchmarks keep their buffers between iterations, so that neither measures the allocator.
+    std::vector<std::uint16_t> kept, moved;
     for (auto _ : state) {
-        std::vector<std::uint16_t> kept = in.indices, moved;
+        kept.assign(in.indices.begin(), in.indices.end());
+        moved.clear();
         hm::MeshExtensions::ScanTriangles(kept, moved, in.mask.data());
         benchmark::DoNotOptimize(kept.data());
         benchmark::DoNotOptimize(moved.data());
@@ -49,9 +53,9 @@ BENCHMARK(BM_Split_Scan)->Arg(60000);
 
 void BM_Split_Baseline(benchmark::State& state) {
     const SplitInput& in = Input(static_cast<int>(state.range(0)));
+    std::vector<std::uint16_t> copy(in.indices.size());
     for (auto _ : state) {
-        std::vector<std::uint16_t> copy(in.indices.size());
-        for (std::size_t i = 0; i < in.indices.size(); ++i) copy[i] = in.indices[i];
+        std::copy(in.indices.begin(), in.indices.end(), copy.begin());
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
