@@ -586,18 +586,33 @@ void PhysicsWorld::ExitPairsOf(Collider* c) {
     for (const auto& p : gone) DeliverPair(p, kExit, {}, glm::vec3(0));
 }
 
+namespace {
+
+// Takes a buffer kept by the world for the length of one call, so that steady steps reuse its memory;
+// a handler that re-enters (a collider disabled inside a notification) finds it empty and makes its own.
+template <class T>
+struct Borrowed {
+    explicit Borrowed(std::vector<T>& home) : home(home), items(std::move(home)) { items.clear(); }
+    ~Borrowed() {
+        items.clear();
+        if (items.capacity() > home.capacity()) home = std::move(items);
+    }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+    std::vector<T>& home;
+    std::vector<T> items;
+};
+
+}  // namespace
+
 void PhysicsWorld::Notify() {
-    struct Found {
-        PairKey key;
-        Collider* a = nullptr;
-        Collider* b = nullptr;
-        bool trigger = false;
-        std::vector<ContactPoint> points;
-        glm::vec3 relativeVelocity{0};
-    };
-    // Most steps see the same few hundred pairs: a sorted vector is much cheaper than a tree.
-    std::vector<Found> found;
-    found.reserve(pairs_.size() + 16);
+    // Most steps see the same few hundred pairs: sorted vectors are much cheaper than a tree, and the
+    // points of all pairs share one buffer.
+    Borrowed<FoundPair> foundBuffer(foundScratch_);
+    Borrowed<ContactPoint> rawPoints(rawPointScratch_);
+    Borrowed<ContactPoint> pointBuffer(pointScratch_);
+    std::vector<FoundPair>& found = foundBuffer.items;
+    std::vector<ContactPoint>& raw = rawPoints.items;
     const int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -608,97 +623,104 @@ void PhysicsWorld::Notify() {
         if (!t0 || !t1) continue;
         const bool trigger = t0->trigger || t1->trigger;
         const float limit = trigger ? 0.0f : kContactOffset;
-        Collider* c0 = nullptr;
-        Collider* c1 = nullptr;
-        Found* f = nullptr;
+        FoundPair* f = nullptr;
         bool flip = false;
         for (int k = 0; k < np; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
             if (pt.getDistance() > limit) continue;
             if (!f) {
-                c0 = Resolve(m->getBody0(), pt.m_index0);
-                c1 = Resolve(m->getBody1(), pt.m_index1);
+                Collider* c0 = Resolve(m->getBody0(), pt.m_index0);
+                Collider* c1 = Resolve(m->getBody1(), pt.m_index1);
                 if (!c0 || !c1 || c0 == c1 || IgnoredPair(c0, c1)) break;
                 flip = c0->InstanceId() > c1->InstanceId();
-                const PairKey key = flip ? PairKey{c1->InstanceId(), c0->InstanceId()}
-                                         : PairKey{c0->InstanceId(), c1->InstanceId()};
-                found.push_back({});
-                f = &found.back();
-                f->key = key;
-                {
-                    f->a = flip ? c1 : c0;
-                    f->b = flip ? c0 : c1;
-                    f->trigger = trigger;
-                    auto vel = [](const Collider* c) { return c->body_ ? c->body_->preStepVelocity_ : glm::vec3(0); };
-                    f->relativeVelocity = vel(f->b) - vel(f->a);
-                }
+                f = &found.emplace_back();
+                f->a = flip ? c1 : c0;
+                f->b = flip ? c0 : c1;
+                f->key = {f->a->InstanceId(), f->b->InstanceId()};
+                f->trigger = trigger;
+                auto vel = [](const Collider* c) { return c->body_ ? c->body_->preStepVelocity_ : glm::vec3(0); };
+                f->relativeVelocity = vel(f->b) - vel(f->a);
+                f->first = raw.size();
                 if (trigger) break;
             }
             // Bullet's normal points from body 1 towards body 0.
             const glm::vec3 normal = ToGlm(pt.m_normalWorldOnB);
             const glm::vec3 mid = (ToGlm(pt.getPositionWorldOnA()) + ToGlm(pt.getPositionWorldOnB())) * 0.5f;
-            f->points.push_back({mid, flip ? -normal : normal, pt.getDistance()});
+            raw.push_back({mid, flip ? -normal : normal, pt.getDistance()});
+            ++f->count;
         }
     }
 
-    // Several manifolds (children of a compound) can make one pair: merge them.
-    std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+    // Several manifolds (children of a compound) can make one pair: merge them, keeping manifold order.
+    std::stable_sort(found.begin(), found.end(), [](const FoundPair& x, const FoundPair& y) { return x.key < y.key; });
+    std::vector<ContactPoint>& points = pointBuffer.items;
+    points.reserve(raw.size());
     std::size_t merged = 0;
     for (std::size_t i = 0; i < found.size(); ++i) {
-        if (merged > 0 && found[merged - 1].key == found[i].key) {
-            auto& pts = found[merged - 1].points;
-            pts.insert(pts.end(), found[i].points.begin(), found[i].points.end());
+        const FoundPair& f = found[i];
+        const auto from = raw.begin() + static_cast<std::ptrdiff_t>(f.first);
+        if (merged > 0 && found[merged - 1].key == f.key) {
+            points.insert(points.end(), from, from + static_cast<std::ptrdiff_t>(f.count));
+            found[merged - 1].count += f.count;
         } else {
-            if (merged != i) found[merged] = std::move(found[i]);
-            ++merged;
+            FoundPair g = f;
+            g.first = points.size();
+            points.insert(points.end(), from, from + static_cast<std::ptrdiff_t>(f.count));
+            found[merged++] = g;
         }
     }
     found.resize(merged);
-    auto findFound = [&](const PairKey& k) -> const Found* {
-        auto it = std::lower_bound(found.begin(), found.end(), k, [](const Found& f, const PairKey& key) { return f.key < key; });
-        return it != found.end() && it->key == k ? &*it : nullptr;
-    };
 
+    // Both lists are sorted by key, so one walk finds the pairs that ended and the ones that began.
     std::vector<PairState> exits;
+    std::vector<std::pair<const FoundPair*, int>> events;
+    events.reserve(found.size());
+    auto f = found.cbegin();
     for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (!findFound(it->first)) {
+        while (f != found.cend() && f->key < it->first) {
+            pairs_.emplace_hint(it, f->key, PairState{f->a, f->b, f->trigger, false});
+            events.emplace_back(&*f, kEnter);
+            ++f;
+        }
+        if (f != found.cend() && f->key == it->first) {
+            if (!f->trigger) events.emplace_back(&*f, kStay);
+            ++f;
+            ++it;
+        } else {
             if (it->second.announced) exits.push_back(it->second);
             it = pairs_.erase(it);
-        } else {
-            ++it;
         }
     }
-    std::vector<std::pair<PairKey, int>> events;
-    for (const Found& f : found) {
-        auto it = pairs_.find(f.key);
-        if (it == pairs_.end()) {
-            pairs_.emplace(f.key, PairState{f.a, f.b, f.trigger, false});
-            events.emplace_back(f.key, kEnter);
-        } else if (!f.trigger) {
-            events.emplace_back(f.key, kStay);
-        }
+    for (; f != found.cend(); ++f) {
+        pairs_.emplace_hint(pairs_.end(), f->key, PairState{f->a, f->b, f->trigger, false});
+        events.emplace_back(&*f, kEnter);
     }
 
     for (const auto& p : exits)
         if (p.a && p.b) DeliverPair(p, kExit, {}, glm::vec3(0));
-    for (const auto& [key, kind] : events) {
-        auto it = pairs_.find(key);
+    for (const auto& [fp, kind] : events) {
+        auto it = pairs_.find(fp->key);
         if (it == pairs_.end()) continue;  // taken out by an earlier handler
         if (kind == kEnter) it->second.announced = true;
         else if (!it->second.announced) continue;
-        const Found* f = findFound(key);
         const PairState p = it->second;
-        DeliverPair(p, kind, f->points, f->relativeVelocity);
+        DeliverPair(p, kind, std::span<const ContactPoint>(points.data() + fp->first, fp->count),
+                    fp->relativeVelocity);
     }
 }
 
-void PhysicsWorld::DeliverPair(const PairState& p, int kind, const std::vector<ContactPoint>& points,
+void PhysicsWorld::DeliverPair(const PairState& p, int kind, std::span<const ContactPoint> points,
                                const glm::vec3& relVel) {
+    Borrowed<Ref<Behaviour>> recipientBuffer(recipientScratch_);
+    std::vector<Ref<Behaviour>>& recipients = recipientBuffer.items;
+    Borrowed<ContactPoint> contactPoints(contactPointScratch_);
+    Contact c;
+    c.points.swap(contactPoints.items);
     for (int side = 0; side < 2; ++side) {
         Collider* self = side ? p.b.Get() : p.a.Get();
-        Ref<Collider> other = side ? p.a : p.b;
-        if (!self || !other) return;
-        std::vector<Ref<Behaviour>> recipients;
+        const Ref<Collider>& other = side ? p.a : p.b;
+        if (!self || !other) break;
+        recipients.clear();
         auto collect = [&](const GameObject* g) {
             // The first component is the transform; the collider and body themselves have nothing to hear.
             for (std::size_t i = 1; i < g->Components().size(); ++i) {
@@ -711,13 +733,12 @@ void PhysicsWorld::DeliverPair(const PairState& p, int kind, const std::vector<C
         if (self->body_ && self->body_->gameObject() != self->gameObject()) collect(self->body_->gameObject());
         if (recipients.empty()) continue;
 
-        Contact c;
         if (!p.trigger) {
             c.thisCollider = self;
             c.collider = other.Get();
             c.rigidbody = other->body_;
             c.relativeVelocity = side ? -relVel : relVel;
-            c.points = points;
+            c.points.assign(points.begin(), points.end());
             if (side)
                 for (auto& pt : c.points) pt.normal = -pt.normal;
         }
@@ -738,6 +759,7 @@ void PhysicsWorld::DeliverPair(const PairState& p, int kind, const std::vector<C
             }
         }
     }
+    c.points.swap(contactPoints.items);
 }
 
 // ---------------------------------------------------------------------------------------------

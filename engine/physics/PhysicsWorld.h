@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,15 @@ private:
         bool announced = false;  // enter delivered, so an exit is owed
     };
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+    // A touching pair found in this step's manifolds; its points are a run of a shared buffer.
+    struct FoundPair {
+        PairKey key;
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        bool trigger = false;
+        std::size_t first = 0, count = 0;
+        glm::vec3 relativeVelocity{0};
+    };
 
     void Step(float dt);
     void SyncTransforms();
@@ -97,7 +107,7 @@ private:
     void CheckJoints(float dt);
     void Notify();
     void ExitPairsOf(Collider* c);
-    void DeliverPair(const PairState& p, int kind, const std::vector<ContactPoint>& points, const glm::vec3& relVel);
+    void DeliverPair(const PairState& p, int kind, std::span<const ContactPoint> points, const glm::vec3& relVel);
     bool Collides(const PhysicsObjectTag& a, const PhysicsObjectTag& b) const;
     bool IgnoredPair(const Collider* a, const Collider* b) const;
     void RefreshPairs(Collider& c);
@@ -144,6 +154,10 @@ private:
     std::array<std::uint32_t, 32> layerMasks_;
     std::set<PairKey> ignored_;
     std::map<PairKey, PairState> pairs_;
+    // Kept between steps only for their memory.
+    std::vector<FoundPair> foundScratch_;
+    std::vector<ContactPoint> rawPointScratch_, pointScratch_, contactPointScratch_;
+    std::vector<Ref<Behaviour>> recipientScratch_;
 };
 
 }  // namespace hm
