@@ -101,6 +101,20 @@ std::shared_ptr<Model> Model::Load(const std::string& file) {
     auto model = std::make_shared<Model>();
     model->path = file;
     try {
+        for (const auto& gs : g.skins) {
+            Skin s;
+            s.name = gs.name;
+            s.joints = gs.joints;
+            s.skeleton = gs.skeleton;
+            s.inverseBindMatrices.assign(gs.joints.size(), glm::mat4(1));
+            if (gs.inverseBindMatrices >= 0) {
+                AccessorReader r(g, gs.inverseBindMatrices);
+                if (r.ok && r.a.type == TINYGLTF_TYPE_MAT4 && r.a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT)
+                    for (std::size_t i = 0; i < s.joints.size() && i < r.Count(); ++i)
+                        std::memcpy(glm::value_ptr(s.inverseBindMatrices[i]), r.base + r.stride * i, 64);
+            }
+            model->skins.push_back(std::move(s));
+        }
         for (const auto& gm : g.meshes) {
             auto mesh = std::make_shared<Mesh>();
             mesh->name = gm.name;
@@ -165,6 +179,13 @@ std::shared_ptr<Model> Model::Load(const std::string& file) {
             for (const auto& nn : mesh->normals) noNormals = noNormals && nn == glm::vec3(0, 1, 0);
             if (noNormals) mesh->RecalculateNormals();
             mesh->RecalculateTangents();
+            // Bone indices are checked against the bind poses of the skin that first uses the mesh.
+            const int meshIndex = static_cast<int>(model->meshes.size());
+            for (const auto& gn : g.nodes)
+                if (gn.mesh == meshIndex && gn.skin >= 0 && gn.skin < static_cast<int>(model->skins.size())) {
+                    mesh->bindPoses = model->skins[gn.skin].inverseBindMatrices;
+                    break;
+                }
             const std::string problem = mesh->Validate();
             if (!problem.empty()) {
                 Log::Error("model " + file + ": mesh " + gm.name + ": " + problem);
@@ -173,20 +194,6 @@ std::shared_ptr<Model> Model::Load(const std::string& file) {
             model->meshes.push_back(mesh);
             model->materials.push_back(mats);
         }
-        for (const auto& gs : g.skins) {
-            Skin s;
-            s.name = gs.name;
-            s.joints = gs.joints;
-            s.skeleton = gs.skeleton;
-            s.inverseBindMatrices.assign(gs.joints.size(), glm::mat4(1));
-            if (gs.inverseBindMatrices >= 0) {
-                AccessorReader r(g, gs.inverseBindMatrices);
-                if (r.ok && r.a.type == TINYGLTF_TYPE_MAT4 && r.a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT)
-                    for (std::size_t i = 0; i < s.joints.size() && i < r.Count(); ++i)
-                        std::memcpy(glm::value_ptr(s.inverseBindMatrices[i]), r.base + r.stride * i, 64);
-            }
-            model->skins.push_back(std::move(s));
-        }
         model->nodes.resize(g.nodes.size());
         for (std::size_t i = 0; i < g.nodes.size(); ++i) {
             const auto& gn = g.nodes[i];
@@ -194,6 +201,8 @@ std::shared_ptr<Model> Model::Load(const std::string& file) {
             nd.name = gn.name.empty() ? "node" + std::to_string(i) : gn.name;
             nd.mesh = gn.mesh;
             nd.skin = gn.skin;
+            if (gn.extras.IsObject() && gn.extras.Has("active") && gn.extras.Get("active").IsBool())
+                nd.active = gn.extras.Get("active").Get<bool>();
             if (gn.matrix.size() == 16) {
                 glm::mat4 mtx;
                 for (int k = 0; k < 16; ++k) glm::value_ptr(mtx)[k] = static_cast<float>(gn.matrix[k]);
@@ -253,6 +262,7 @@ GameObject* Model::Instantiate(Scene& scene, Transform* parent) const {
         o->transform()->SetLocalPosition(n.position);
         o->transform()->SetLocalRotation(n.rotation);
         o->transform()->SetLocalScale(n.scale);
+        if (!n.active) o->SetActive(false);
         made[i] = o;
         return o;
     };

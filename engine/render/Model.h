@@ -27,6 +27,7 @@ public:
         glm::vec3 scale{1};
         int mesh = -1;
         int skin = -1;
+        bool active = true;  // the node extra "active": false, e.g. spare dead eyes kept hidden
     };
     struct Skin {
         std::string name;

@@ -35,7 +35,8 @@ void Graphic::Corners(glm::vec2 lo, glm::vec2 hi, glm::vec2 out[4]) const {
 void Image::Reflect(TypeBuilder<Image>& t) {
     t.Base<Graphic>();
     t.Field("sprite", &Image::sprite);
-    t.Field("type", &Image::type);
+    // Not "type": in scene files that key names the component's own type.
+    t.Field("imageType", &Image::type);
     t.Field("fillMethod", &Image::fillMethod);
     t.Field("fillOrigin", &Image::fillOrigin);
     t.Field("fillAmount", &Image::fillAmount).Mark("range", "0 1");

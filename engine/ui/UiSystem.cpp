@@ -87,8 +87,10 @@ UiSystem::UiSystem(Scene& scene) : scene_(scene) {
         Layout();
         DispatchPointers();
     }));
+    // Before the renderer (order 0), which draws the overlay and clears it: later, the quads of this frame
+    // would show one frame late and the first frame would have no interface at all.
     tokens_.push_back(scene.AddToSlot(
-        FrameSlot::Render, [this] { Draw(); }, 100));
+        FrameSlot::Render, [this] { Draw(); }, -100));
 }
 
 UiSystem::~UiSystem() {

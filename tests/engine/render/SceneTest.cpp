@@ -142,7 +142,9 @@ TEST_F(SceneFileTest, PathsOutsideTheContentRootAreRefused) {
 TEST_F(RenderFixture, ShowcaseShowsTheHumanoidOnTheFloorUnderTheSky) {
     camObject->SetActive(false);
     Assets::SetContentRoot(ContentDir());
+    Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
     Assets::LoadScene(scene(), "scenes/showcase.json");
+    Assets::SetGeneratedRoot({});
     ASSERT_NE(Camera::Main(), nullptr);
     Draw();
     const glm::ivec2 size = display->Size();
@@ -151,7 +153,7 @@ TEST_F(RenderFixture, ShowcaseShowsTheHumanoidOnTheFloorUnderTheSky) {
         return At(int(s.x), size.y - 1 - int(s.y));
     };
     const glm::vec4 body = where({0, 1.1f, -0.2f}), sky = At(size.x / 2, 1), floor = At(size.x / 8, size.y * 7 / 8);
-    EXPECT_GT(body.r, body.g + 0.2f);  // the red shirt
+    EXPECT_GT(body.r, body.b + 0.2f);  // the humanoid's skin
     EXPECT_GT(sky.b, sky.r + 0.1f);    // blue sky at the top
     EXPECT_GT(floor.g, floor.b + 0.1f);  // green floor
     if (const char* out = std::getenv("HM_SHOWCASE_PNG")) display->SaveScreenshot(out);

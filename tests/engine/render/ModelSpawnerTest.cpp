@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/render/ModelSpawner.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "tests/support/TestSupport.h"
+
+namespace hm::test {
+namespace {
+
+class ModelSpawnerTest : public ::testing::Test {
+protected:
+    ModelSpawnerTest() {
+        Assets::SetContentRoot(ContentDir());
+        Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
+    }
+    ~ModelSpawnerTest() override { Assets::SetGeneratedRoot({}); }
+
+    static ModelSpawner* AddSpawner(GameObject* g) {
+        auto* s = g->AddComponent<ModelSpawner>();
+        s->model = "models/humanoid.glb";
+        return s;
+    }
+    // Every bone of every skinned renderer below `g` lies below `g` too.
+    static void ExpectOwnSkeleton(GameObject* g) {
+        const auto skins = g->GetComponentsInChildren<SkinnedMeshRenderer>();
+        ASSERT_EQ(skins.size(), 1u);
+        ASSERT_EQ(skins[0]->bones.size(), 19u);
+        for (const auto& b : skins[0]->bones) {
+            ASSERT_NE(b.Get(), nullptr);
+            bool below = false;
+            for (Transform* t = b.Get(); t && !below; t = t->Parent()) below = t == g->transform();
+            EXPECT_TRUE(below) << b->gameObject()->Name();
+        }
+    }
+
+    SceneFixture fx;
+};
+
+TEST_F(ModelSpawnerTest, BuildsTheSkeletonSkinAndEyesInALiveScene) {
+    GameObject* g = fx.scene().CreateObject("Enemy");
+    ModelSpawner* s = AddSpawner(g);
+    // Created (outside a build scope) before its model was named: nothing yet, Spawn builds now.
+    EXPECT_EQ(s->Root(), nullptr);
+    ASSERT_NE(s->Spawn(), nullptr);
+    Transform* root = s->Root()->transform();
+    EXPECT_EQ(root->Parent(), g->transform());
+    ASSERT_NE(root->Find("Hips/Spine/Chest/LeftShoulder/LeftUpperArm/LeftLowerArm/LeftHand"), nullptr);
+    ExpectOwnSkeleton(g);
+    // The spare dead eyes stay hidden; the model's left hand ends up on the character's left (-x when
+    // facing +z in our axes).
+    EXPECT_TRUE(root->Find("Hips/Spine/Chest/Neck/Head/Eyes")->gameObject()->ActiveSelf());
+    EXPECT_FALSE(root->Find("Hips/Spine/Chest/Neck/Head/DeadEyes")->gameObject()->ActiveSelf());
+    fx.Frames(1);
+    const glm::vec3 left =
+        root->Find("Hips/Spine/Chest/LeftShoulder/LeftUpperArm/LeftLowerArm/LeftHand")->Position();
+    EXPECT_LT(left.x, -0.3f);
+    const glm::vec3 nose = root->Find("Hips/Spine/Chest/Neck/Head/Eyes")->Position();
+    EXPECT_GT(nose.z, 0.05f);          // the face looks along +z
+    EXPECT_EQ(s->Spawn(), s->Root());  // once only
+}
+
+TEST_F(ModelSpawnerTest, EveryCopyHasItsOwnTreeAndCopiesOfABuiltOneDoNotBuildAgain) {
+    Scene templates("templates", false);
+    GameObject* proto = templates.CreateObject("Enemy");
+    AddSpawner(proto);
+    EXPECT_EQ(proto->Children().size(), 0u);  // templates never build
+
+    GameObject* a = fx.scene().Instantiate(*proto);
+    GameObject* b = fx.scene().Instantiate(*proto);
+    ASSERT_EQ(a->Children().size(), 1u);
+    ASSERT_EQ(b->Children().size(), 1u);
+    EXPECT_NE(a->GetComponent<ModelSpawner>()->Root(), b->GetComponent<ModelSpawner>()->Root());
+    ExpectOwnSkeleton(a);
+    ExpectOwnSkeleton(b);
+
+    GameObject* c = fx.scene().Instantiate(*a);
+    ASSERT_EQ(c->Children().size(), 1u);
+    EXPECT_EQ(c->GetComponent<ModelSpawner>()->Root(), c->Children()[0].get());
+    ExpectOwnSkeleton(c);
+}
+
+TEST_F(ModelSpawnerTest, ControllerPutsAnAnimatorOnTheRootAndBadModelsAreNamed) {
+    Assets::SetContentRoot(ContentDir());
+    LogCapture log;
+    ModelSpawner* s;
+    GameObject *bad, *outside;
+    {
+        // As a scene file builds: fields first, creation at the end of the scope.
+        Scene::BuildScope scope(fx.scene());
+        s = AddSpawner(fx.scene().CreateObject("Walker"));
+        s->controller = "animation/humanoid.controller.json";
+        bad = fx.scene().CreateObject("Broken");
+        bad->AddComponent<ModelSpawner>()->model = "models/nothing.glb";
+        outside = fx.scene().CreateObject("Outside");
+        outside->AddComponent<ModelSpawner>()->model = "../../etc/passwd";
+    }
+    ASSERT_NE(s->Root(), nullptr);
+    const TypeInfo* animator = Registry::Find("Animator");
+    ASSERT_NE(animator, nullptr);
+    bool found = false;
+    for (const auto& c : s->Root()->Components()) found = found || Registry::Of(*c) == animator;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(bad->Children().size(), 0u);
+    EXPECT_EQ(outside->Children().size(), 0u);
+    EXPECT_TRUE(log.Contains("nothing.glb"));
+    EXPECT_TRUE(log.Contains("passwd"));
+}
+
+}  // namespace
+}  // namespace hm::test

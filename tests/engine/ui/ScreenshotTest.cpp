@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "engine/animation/AnimatorController.h"
+#include "engine/assets/Assets.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "tests/engine/render/RenderFixture.h"
+
+namespace hm::test {
+namespace {
+
+// Its own offscreen display, closed after each test: an open display sets the interface's screen size,
+// which the layout tests of this program set for themselves.
+class UiScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        DisplayOptions o;
+        o.width = 96;
+        o.height = 128;
+        o.mode = DisplayMode::Offscreen;
+        ownDisplay = Display::Create(o);
+        display = ownDisplay.get();
+        if (!display) GTEST_SKIP() << "no offscreen GL ES 3 context on this machine";
+        camObject = scene().CreateObject("Camera");
+        auto* camera = camObject->AddComponent<Camera>();
+        camera->clearFlags = ClearMode::SolidColor;
+        camera->backgroundColor = {0, 0, 0, 1};
+    }
+    void TearDown() override { ownDisplay.reset(); }
+    Scene& scene() { return fixture.scene(); }
+    void Draw() {
+        fixture.Frames(1);
+        ASSERT_TRUE(display->ReadPixels(pixels));
+    }
+    glm::vec4 At(int x, int y) const {
+        x = std::clamp(x, 0, display->Size().x - 1);
+        y = std::clamp(y, 0, display->Size().y - 1);
+        const std::size_t i = (static_cast<std::size_t>(y) * display->Size().x + x) * 4;
+        return glm::vec4(pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]) / 255.0f;
+    }
+
+    // The pixel at a point of the rect given as fractions of its size, read from the last frame.
+    glm::vec4 InRect(const RectTransform* rt, glm::vec2 fraction) const {
+        glm::vec2 c[4];
+        rt->ScreenCorners(c);
+        const glm::vec2 p = glm::mix(c[0], c[2], fraction);
+        return At(static_cast<int>(p.x), display->Size().y - 1 - static_cast<int>(p.y));
+    }
+    // Pixels of the rect (shrunk by a pixel at each edge) that pass `test`.
+    template <class Test>
+    int CountInRect(const RectTransform* rt, Test test) const {
+        glm::vec2 c[4];
+        rt->ScreenCorners(c);
+        int n = 0;
+        for (int y = static_cast<int>(c[0].y) + 1; y < static_cast<int>(c[2].y) - 1; ++y)
+            for (int x = static_cast<int>(c[0].x) + 1; x < static_cast<int>(c[2].x) - 1; ++x)
+                if (test(At(x, display->Size().y - 1 - y))) ++n;
+        return n;
+    }
+    template <class T>
+    T* Widget(Transform* parent, glm::vec2 pos, glm::vec2 size) {
+        GameObject* g = scene().CreateObject("Widget", parent);
+        auto* rt = g->AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+        rt->anchoredPosition = pos;
+        rt->sizeDelta = size;
+        return g->AddComponent<T>();
+    }
+
+    SceneFixture fixture;
+    std::unique_ptr<Display> ownDisplay;
+    Display* display = nullptr;
+    GameObject* camObject = nullptr;
+    std::vector<std::uint8_t> pixels;
+};
+
+TEST_F(UiScreenshotTest, FilledImageAndLabelDrawWhereTheyBelongOnTheFirstFrame) {
+    GameObject* c = scene().CreateObject("Canvas");
+    c->AddComponent<RectTransform>();
+    c->AddComponent<Canvas>();
+    auto* bar = Widget<Image>(c->transform(), {8, 10}, {80, 24});
+    bar->color = {0, 1, 0, 1};
+    bar->type = ImageType::Filled;
+    bar->fillAmount = 0.4f;
+    auto* label = Widget<Label>(c->transform(), {8, 80}, {80, 30});
+    label->text = "HM";
+    label->fontSize = 24;
+    label->color = {1, 1, 1, 1};
+    Draw();  // one frame: the interface belongs to the frame it was laid out in
+    EXPECT_THAT(InRect(bar->Rect(), {0.2f, 0.5f}), NearColor(glm::vec4(0, 1, 0, 1), 0.02f));
+    EXPECT_THAT(InRect(bar->Rect(), {0.35f, 0.5f}), NearColor(glm::vec4(0, 1, 0, 1), 0.02f));
+    EXPECT_THAT(InRect(bar->Rect(), {0.5f, 0.5f}), NearColor(glm::vec4(0, 0, 0, 1), 0.02f));
+    EXPECT_THAT(InRect(bar->Rect(), {0.9f, 0.5f}), NearColor(glm::vec4(0, 0, 0, 1), 0.02f));
+    const auto bright = [](glm::vec4 p) { return p.r > 0.5f && p.g > 0.5f && p.b > 0.5f; };
+    EXPECT_GT(CountInRect(label->Rect(), bright), 20);
+    // Nothing white outside the label: the glyphs land in its rect, not elsewhere on the screen.
+    int total = 0;
+    for (int y = 0; y < display->Size().y; ++y)
+        for (int x = 0; x < display->Size().x; ++x) total += bright(At(x, y)) ? 1 : 0;
+    EXPECT_EQ(total, CountInRect(label->Rect(), bright)) << "white pixels outside the label";
+}
+
+TEST_F(UiScreenshotTest, ShowcaseShowsThePanelOverTheSceneAndTheHumanoid) {
+    camObject->SetActive(false);
+    Assets::SetContentRoot(ContentDir());
+    Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
+    AnimatorController::SetSearchRoots({ContentDir(), HM_CONTENT_GEN_DIR});
+    Assets::LoadScene(scene(), "scenes/showcase.json");
+    Assets::SetGeneratedRoot({});
+    fixture.Frames(10);  // the idle clip under way
+    Draw();
+    AnimatorController::SetSearchRoots({});
+    if (const char* out = std::getenv("HM_SHOWCASE_PNG")) display->SaveScreenshot(out);
+
+    const auto rect = [&](const char* path) {
+        GameObject* g = scene().Find(path);
+        EXPECT_NE(g, nullptr) << path;
+        return g ? g->GetComponent<RectTransform>() : nullptr;
+    };
+    const RectTransform* panel = rect("Interface/Panel");
+    const RectTransform* fill = rect("Interface/Panel/Health Back/Health Fill");
+    const RectTransform* title = rect("Interface/Panel/Title");
+    ASSERT_TRUE(panel && fill && title);
+    // The panel's dark backing covers the sky behind it; the bar is red up to its fill amount only.
+    const glm::vec4 backing = InRect(panel, {0.97f, 0.5f});
+    EXPECT_LT(backing.b, 0.35f);
+    const glm::vec4 filled = InRect(fill, {0.3f, 0.5f}), empty = InRect(fill, {0.85f, 0.5f});
+    EXPECT_GT(filled.r, 0.7f);
+    EXPECT_LT(filled.g, 0.3f);
+    EXPECT_LT(empty.r, 0.4f);
+    const auto text = [](glm::vec4 p) { return p.r > 0.6f && p.g > 0.6f; };
+    EXPECT_GT(CountInRect(title, text), 3);
+
+    // The humanoid stands in the middle: skin-coloured pixels (red over blue, not the green floor or
+    // the sky) in the middle third of the screen.
+    const glm::ivec2 size = display->Size();
+    int skin = 0;
+    for (int y = size.y / 3; y < size.y * 2 / 3; ++y)
+        for (int x = size.x / 3; x < size.x * 2 / 3; ++x) {
+            const glm::vec4 p = At(x, y);
+            skin += (p.r > p.b + 0.2f && p.r > p.g + 0.08f && p.r > 0.5f) ? 1 : 0;
+        }
+    EXPECT_GT(skin, size.x * size.y / 60);
+}
+
+}  // namespace
+}  // namespace hm::test
