@@ -1,0 +1,319 @@
+// Writes the game's sound clips as 16-bit mono WAV files into the folder given on the command line.
+// Everything is synthesised from a fixed seed, so every build writes the same bytes.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 22050;
+constexpr double kTau = 2 * std::numbers::pi;
+
+using Buffer = std::vector<double>;
+
+// A small linear-congruential noise source: the standard library's engines are exact too, but their
+// distributions are not specified bit for bit across library versions.
+class Noise {
+public:
+    explicit Noise(std::uint32_t seed) : state_(seed) {}
+    double Next() {
+        state_ = state_ * 1664525u + 1013904223u;
+        return static_cast<double>(state_ >> 8) / static_cast<double>(1u << 24) * 2.0 - 1.0;
+    }
+
+private:
+    std::uint32_t state_;
+};
+
+int Samples(double seconds) {
+    return static_cast<int>(seconds * kRate);
+}
+
+Buffer Silence(double seconds) {
+    return Buffer(static_cast<std::size_t>(Samples(seconds)), 0.0);
+}
+
+// Attack and exponential decay; keeps clicks out of every edge.
+double Envelope(double t, double length, double attack, double decay) {
+    if (t < 0 || t > length) return 0;
+    double a = attack > 0 ? std::min(1.0, t / attack) : 1.0;
+    double release = std::min(1.0, (length - t) / 0.01);
+    return a * std::exp(-t * decay) * release;
+}
+
+// A tone with a few harmonics, sliding from f0 to f1.
+void AddTone(Buffer& b, double start, double length, double f0, double f1, double gain, double decay,
+             std::vector<double> harmonics = {1.0}, double attack = 0.005) {
+    double phase = 0;
+    const int first = Samples(start);
+    const int n = Samples(length);
+    if (b.size() < static_cast<std::size_t>(first + n)) b.resize(static_cast<std::size_t>(first + n), 0.0);
+    for (int i = 0; i < n; ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double f = f0 + (f1 - f0) * (t / length);
+        phase += kTau * f / kRate;
+        double v = 0;
+        for (std::size_t h = 0; h < harmonics.size(); ++h) v += harmonics[h] * std::sin(phase * (h + 1));
+        b[static_cast<std::size_t>(first + i)] += v * gain * Envelope(t, length, attack, decay);
+    }
+}
+
+// Noise through a one-pole low-pass whose cut-off slides from c0 to c1 (0..1 of the sample rate).
+void AddNoise(Buffer& b, double start, double length, double c0, double c1, double gain, double decay,
+              std::uint32_t seed, double attack = 0.002) {
+    Noise noise(seed);
+    double y = 0;
+    const int first = Samples(start);
+    const int n = Samples(length);
+    if (b.size() < static_cast<std::size_t>(first + n)) b.resize(static_cast<std::size_t>(first + n), 0.0);
+    for (int i = 0; i < n; ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double c = c0 + (c1 - c0) * (t / length);
+        y += c * (noise.Next() - y);
+        b[static_cast<std::size_t>(first + i)] += y * gain * Envelope(t, length, attack, decay);
+    }
+}
+
+double Note(int semitonesFromA4) {
+    return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
+}
+
+void Normalise(Buffer& b, double peak) {
+    double m = 0;
+    for (double v : b) m = std::max(m, std::abs(v));
+    if (m <= 0) return;
+    for (double& v : b) v *= peak / m;
+}
+
+bool Write(const std::filesystem::path& file, Buffer b, double peak = 0.8) {
+    Normalise(b, peak);
+    std::vector<std::int16_t> pcm(b.size());
+    for (std::size_t i = 0; i < b.size(); ++i)
+        pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(b[i], -1.0, 1.0) * 32767.0));
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const auto bytes = static_cast<std::uint32_t>(pcm.size() * 2);
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(kRate);
+    u32(kRate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    out.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(bytes));
+    if (!out) std::fprintf(stderr, "hm_make_sounds: cannot write %s\n", file.string().c_str());
+    return static_cast<bool>(out);
+}
+
+// A short run of notes (semitones from A4), each `step` seconds apart.
+Buffer Melody(const std::vector<int>& notes, double step, double hold, double decay,
+              std::vector<double> harmonics) {
+    Buffer b = Silence(step * static_cast<double>(notes.size()) + hold);
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        AddTone(b, step * static_cast<double>(i), hold, Note(notes[i]), Note(notes[i]), 0.5, decay,
+                harmonics);
+    return b;
+}
+
+Buffer Click(int v) {
+    Buffer b = Silence(0.06);
+    AddTone(b, 0, 0.05, 1900.0 + 250.0 * v, 1500.0 + 250.0 * v, 0.6, 70, {1.0, 0.3});
+    AddNoise(b, 0, 0.012, 0.6, 0.3, 0.3, 200, 11u + static_cast<std::uint32_t>(v));
+    return b;
+}
+
+Buffer Buzz() {
+    Buffer b = Silence(0.36);
+    // Two low square-ish pulses: a friendly "nope".
+    for (int k = 0; k < 2; ++k)
+        AddTone(b, 0.18 * k, 0.15, 150, 140, 0.5, 6, {1.0, 0.0, 0.33, 0.0, 0.2}, 0.004);
+    return b;
+}
+
+Buffer Bell(int v) {
+    Buffer b = Silence(1.4);
+    double f = Note(v == 0 ? 15 : 12);  // C6 or A5
+    // Inharmonic partials of a small bell.
+    AddTone(b, 0, 1.4, f, f, 0.5, 3.0, {1.0});
+    AddTone(b, 0, 1.0, f * 2.76, f * 2.76, 0.25, 5.0, {1.0});
+    AddTone(b, 0, 0.6, f * 5.4, f * 5.4, 0.12, 9.0, {1.0});
+    return b;
+}
+
+Buffer Coins(int v) {
+    Buffer b = Silence(0.5);
+    const int notes[2][3] = {{19, 24, 31}, {21, 26, 33}};
+    for (int i = 0; i < 3; ++i)
+        AddTone(b, 0.07 * i, 0.3, Note(notes[v][i]), Note(notes[v][i]), 0.4, 12, {1.0, 0.4, 0.15});
+    return b;
+}
+
+Buffer SlidingDoor() {
+    Buffer b = Silence(1.0);
+    AddNoise(b, 0, 0.9, 0.04, 0.12, 0.6, 1.0, 41u, 0.15);
+    AddTone(b, 0, 0.9, 90, 120, 0.2, 1.5, {1.0, 0.5}, 0.1);
+    AddTone(b, 0.85, 0.12, 300, 200, 0.3, 20, {1.0, 0.3});  // the stop
+    return b;
+}
+
+Buffer Voice(double f0, double f1, double length, double rough, std::uint32_t seed) {
+    Buffer b = Silence(length);
+    // A rough vowel: a buzzy fundamental with formant-like harmonics, plus breath.
+    AddTone(b, 0, length, f0, f1, 0.5, 2.5, {1.0, 0.8, 0.6, 0.5, 0.3, 0.25, 0.15}, 0.02);
+    AddNoise(b, 0, length, 0.2, 0.1, rough, 3.0, seed, 0.01);
+    return b;
+}
+
+Buffer Swoosh(int v) {
+    Buffer b = Silence(0.35);
+    AddNoise(b, 0, 0.32, 0.05 + 0.02 * v, 0.35, 0.9, 4.0, 51u + static_cast<std::uint32_t>(v), 0.12);
+    return b;
+}
+
+Buffer Knock(int v) {
+    Buffer b = Silence(0.25);
+    AddTone(b, 0, 0.2, 420.0 + 60 * v, 380.0 + 60 * v, 0.6, 28, {1.0, 0.0, 0.4});
+    AddNoise(b, 0, 0.03, 0.5, 0.2, 0.4, 120, 61u + static_cast<std::uint32_t>(v));
+    return b;
+}
+
+Buffer MeatyHit(int v) {
+    Buffer b = Silence(0.3);
+    AddTone(b, 0, 0.25, 130.0 + 20 * v, 60, 0.7, 16, {1.0, 0.5});
+    AddNoise(b, 0, 0.12, 0.25, 0.05, 0.6, 30, 71u + static_cast<std::uint32_t>(v));
+    return b;
+}
+
+Buffer Whistle() {
+    Buffer b = Silence(1.2);
+    AddTone(b, 0, 1.15, 1800, 500, 0.5, 0.4, {1.0}, 0.05);
+    return b;
+}
+
+Buffer Thud(int v) {
+    Buffer b = Silence(0.3);
+    AddTone(b, 0, 0.25, 95.0 + 15 * v, 45, 0.8, 14, {1.0, 0.25});
+    AddNoise(b, 0, 0.05, 0.15, 0.05, 0.4, 60, 81u + static_cast<std::uint32_t>(v));
+    return b;
+}
+
+Buffer Slurp() {
+    Buffer b = Silence(0.7);
+    AddTone(b, 0, 0.6, 180, 900, 0.4, 1.5, {1.0, 0.6, 0.3}, 0.05);
+    AddNoise(b, 0, 0.6, 0.05, 0.3, 0.5, 2.0, 91u, 0.05);
+    return b;
+}
+
+Buffer Crockery(int v) {
+    Buffer b = Silence(0.6);
+    Noise pick(101u + static_cast<std::uint32_t>(v));
+    // A crack, then shards ringing at scattered high pitches.
+    AddNoise(b, 0, 0.08, 0.8, 0.4, 0.8, 30, 111u + static_cast<std::uint32_t>(v));
+    for (int k = 0; k < 7; ++k) {
+        double start = 0.02 + 0.06 * k + 0.02 * pick.Next();
+        double f = 2600 + 1400 * pick.Next();
+        AddTone(b, std::max(0.0, start), 0.15, f, f * 0.98, 0.25, 25, {1.0, 0.3});
+    }
+    return b;
+}
+
+Buffer Creak() {
+    Buffer b = Silence(0.8);
+    AddTone(b, 0, 0.7, 210, 160, 0.35, 1.5, {1.0, 0.7, 0.5, 0.4}, 0.05);
+    AddTone(b, 0.7, 0.1, 120, 90, 0.4, 25, {1.0, 0.4});
+    return b;
+}
+
+// The background tune: eight bars of a gentle arpeggio over a bass, an exact number of beats long so
+// that it loops without a seam.
+Buffer Music() {
+    const double beat = 0.3;
+    const int chords[4][3] = {{-9, -5, -2}, {-4, 0, 3}, {-7, -4, 0}, {-2, 2, 5}};  // C, F, A minor, G
+    const int bass[4] = {-21, -16, -24, -14};
+    Buffer b = Silence(beat * 32);
+    for (int bar = 0; bar < 8; ++bar) {
+        const int c = bar % 4;
+        const double t0 = bar * 4 * beat;
+        AddTone(b, t0, 4 * beat - 0.02, Note(bass[c]), Note(bass[c]), 0.35, 0.8, {1.0, 0.3});
+        const int pattern[8] = {0, 1, 2, 1, 0, 2, 1, 2};
+        for (int s = 0; s < 8; ++s) {
+            int n = chords[c][pattern[s]] + 12;
+            AddTone(b, t0 + s * beat / 2, beat * 0.9, Note(n), Note(n), 0.22, 4, {1.0, 0.2, 0.1});
+        }
+    }
+    b.resize(static_cast<std::size_t>(Samples(beat * 32)));
+    return b;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: hm_make_sounds <output folder>\n");
+        return 2;
+    }
+    const std::filesystem::path dir = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    struct Clip {
+        const char* name;
+        std::function<Buffer()> make;
+    };
+    const std::vector<Clip> clips = {
+        {"click_1", [] { return Click(0); }},
+        {"click_2", [] { return Click(1); }},
+        {"no_money", Buzz},
+        {"fail",
+         [] {
+             return Melody({3, 2, 1, -2}, 0.22, 0.45, 3, {1.0, 0.3, 0.2});
+         }},
+        {"finish",
+         [] {
+             return Melody({3, 7, 10, 15}, 0.14, 0.6, 2.5, {1.0, 0.4, 0.2});
+         }},
+        {"money_1", [] { return Coins(0); }},
+        {"money_2", [] { return Coins(1); }},
+        {"bell_1", [] { return Bell(0); }},
+        {"bell_2", [] { return Bell(1); }},
+        {"elevator_open", SlidingDoor},
+        {"character_damage_1", [] { return Voice(180, 140, 0.3, 0.3, 21u); }},
+        {"character_damage_2", [] { return Voice(200, 150, 0.28, 0.35, 22u); }},
+        {"character_die", [] { return Voice(260, 90, 1.0, 0.4, 23u); }},
+        {"swing_1", [] { return Swoosh(0); }},
+        {"swing_2", [] { return Swoosh(1); }},
+        {"swing_3", [] { return Swoosh(2); }},
+        {"hit_object_1", [] { return Knock(0); }},
+        {"hit_object_2", [] { return Knock(1); }},
+        {"hit_enemy_1", [] { return MeatyHit(0); }},
+        {"hit_enemy_2", [] { return MeatyHit(1); }},
+        {"hit_enemy_3", [] { return MeatyHit(2); }},
+        {"ouch_1", [] { return Voice(320, 240, 0.25, 0.2, 31u); }},
+        {"ouch_2", [] { return Voice(290, 210, 0.3, 0.2, 32u); }},
+        {"falling", Whistle},
+        {"collide_1", [] { return Thud(0); }},
+        {"collide_2", [] { return Thud(1); }},
+        {"cleanet_getIn", Slurp},
+        {"broke_cup_1", [] { return Crockery(0); }},
+        {"broke_cup_2", [] { return Crockery(1); }},
+        {"door_kick", [] { return Thud(2); }},
+        {"door_creak", Creak},
+        {"prop_break", [] { return Crockery(2); }},
+        {"music", Music},
+    };
+    bool ok = true;
+    for (const Clip& c : clips) ok = Write(dir / (std::string(c.name) + ".wav"), c.make(), 0.8) && ok;
+    return ok ? 0 : 1;
+}
