@@ -11,7 +11,6 @@ namespace hm {
 void ModelSpawner::Reflect(TypeBuilder<ModelSpawner>& t) {
     t.Field("model", &ModelSpawner::model);
     t.Field("controller", &ModelSpawner::controller);
-    t.Field("mirrorX", &ModelSpawner::mirrorX);
     // Copied with the object so that a copy of a built spawner keeps pointing at its own copied tree
     // instead of building a second one.
     t.Field("root", &ModelSpawner::root).Mark("internal");
@@ -40,11 +39,6 @@ GameObject* ModelSpawner::Spawn() {
     // One scope: the animator's hooks run once its controller is set, together with the tree's.
     Scene::BuildScope scope(*s);
     GameObject* built = data->Instantiate(*s, transform());
-    // glTF is right-handed and this engine left-handed: reading the file's numbers as they are shows the
-    // model mirrored, its left side on its right and its triangles inside out (the backend takes
-    // clockwise triangles as front faces). A reflection across x on the root turns the whole tree, skin
-    // and clips included, into our handedness without touching the shared model data.
-    if (mirrorX) built->transform()->SetLocalScale({-1, 1, 1});
     root = built;
     if (!controller.empty()) {
         // The animator lives in engine/animation, which this area does not link: it is reached through

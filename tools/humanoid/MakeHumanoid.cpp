@@ -102,7 +102,7 @@ void Tube(MeshBuild& m, glm::vec3 a, glm::vec3 b, float ra, float rb, int bone, 
         for (int k = 0; k < sides; ++k) {
             const std::uint32_t i0 = base + r * sides + k, i1 = base + r * sides + (k + 1) % sides;
             const std::uint32_t j0 = i0 + sides, j1 = i1 + sides;
-            m.idx.insert(m.idx.end(), {i0, j0, i1, i1, j0, j1});
+            m.idx.insert(m.idx.end(), {i0, i1, j0, i1, j1, j0});  // counter-clockwise seen from outside
         }
     // Caps close the open ends (hands, feet, head top).
     for (int end = 0; end < 2; ++end) {
@@ -118,9 +118,9 @@ void Tube(MeshBuild& m, glm::vec3 a, glm::vec3 b, float ra, float rb, int bone, 
         for (int k = 0; k < sides; ++k) {
             const std::uint32_t p0 = ring + k, p1 = ring + (k + 1) % sides;
             if (end == 0)
-                m.idx.insert(m.idx.end(), {centre, p0, p1});
-            else
                 m.idx.insert(m.idx.end(), {centre, p1, p0});
+            else
+                m.idx.insert(m.idx.end(), {centre, p0, p1});
         }
     }
 }
