@@ -1,0 +1,13 @@
+#include "game/services/TavrinServices.h"
+
+#include "game/services/AttributionWrapper.h"
+
+namespace game {
+
+void TavrinServices::OnCreate() {
+    AttributionWrapper::Initialize();
+}
+
+HM_REGISTER(TavrinServices);
+
+}  // namespace game
