@@ -12,6 +12,7 @@ struct Clock {
     float scale = 1;
     long frames = 0;
     bool inStep = false;
+    int targetFrameRate = -1;
 } clock;
 }  // namespace
 
@@ -26,6 +27,10 @@ void Time::SetTimeScale(float scale) { clock.scale = std::max(scale, 0.0f); }
 float Time::MaximumDeltaTime() { return 1.0f / 3.0f; }
 long Time::FrameCount() { return clock.frames; }
 bool Time::InPhysicsStep() { return clock.inStep; }
+int Time::TargetFrameRate() { return clock.targetFrameRate; }
+void Time::SetTargetFrameRate(int framesPerSecond) {
+    clock.targetFrameRate = framesPerSecond > 0 ? framesPerSecond : -1;
+}
 
 void Time::BeginFrame(float unscaledDelta) {
     unscaledDelta = std::clamp(unscaledDelta, 0.0f, MaximumDeltaTime());

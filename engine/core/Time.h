@@ -17,6 +17,10 @@ public:
     static float MaximumDeltaTime();
     static long FrameCount();
     static bool InPhysicsStep();
+    // The frame rate a windowed run paces itself to; -1 (the start value) leaves it unpaced. Headless
+    // runs ignore it.
+    static int TargetFrameRate();
+    static void SetTargetFrameRate(int framesPerSecond);
 
     // Called by the frame loop.
     static void BeginFrame(float unscaledDelta);

@@ -1,0 +1,13 @@
+#include "kit/objects/ApplicationFramerateController.h"
+
+#include "engine/core/Time.h"
+
+namespace hm {
+
+void ApplicationFramerateController::OnCreate() {
+    Time::SetTargetFrameRate(MaxFPS);
+}
+
+HM_REGISTER(ApplicationFramerateController);
+
+}  // namespace hm

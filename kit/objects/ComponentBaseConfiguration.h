@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Event.h"
+
+namespace hm {
+
+// The base of configuration components with named modes. Setting the active mode to a different name
+// raises OnActiveModeSwitched with it, so listeners such as ConfigurationEventController hear every
+// switch whichever subclass makes it.
+class ComponentBaseConfiguration : public Behaviour {
+public:
+    using ModeSwitchedEvent = Event<const std::string&>;
+    ModeSwitchedEvent OnActiveModeSwitched;
+    // The active mode as stored with the object (subclasses keep their mode here).
+    std::string ActiveMode;
+
+    virtual std::string activeMode() const { return mode_; }
+    virtual void SetActiveMode(const std::string& mode);
+
+    static void Reflect(TypeBuilder<ComponentBaseConfiguration>& t);
+
+protected:
+    // For subclasses that keep the mode elsewhere and raise the event themselves.
+    void RaiseModeSwitched(const std::string& mode) { OnActiveModeSwitched.Raise(mode); }
+
+private:
+    std::string mode_;
+};
+
+}  // namespace hm
