@@ -58,6 +58,22 @@ TEST_F(ModelSpawnerTest, BuildsTheSkeletonSkinAndEyesInALiveScene) {
     EXPECT_LT(left.x, -0.3f);
     const glm::vec3 nose = root->Find("Hips/Spine/Chest/Neck/Head/Eyes")->Position();
     EXPECT_GT(nose.z, 0.05f);          // the face looks along +z
+    // Converted in the data, not by a mirroring scale that colliders and ragdolls would inherit, and
+    // every triangle wound so that its front faces out along its normals.
+    EXPECT_EQ(root->LocalScale(), glm::vec3(1));
+    const Mesh& body = *g->GetComponentInChildren<SkinnedMeshRenderer>()->sharedMesh;
+    int inward = 0;
+    for (int sm = 0; sm < body.SubMeshCount(); ++sm) {
+        const SubMesh sub = body.GetSubMesh(sm);
+        for (std::uint32_t t = sub.indexStart; t + 2 < sub.indexStart + sub.indexCount; t += 3) {
+            std::uint32_t v[3];
+            for (int k = 0; k < 3; ++k) v[k] = body.indices[t + k] + sub.baseVertex;
+            const glm::vec3 face = glm::cross(body.positions[v[1]] - body.positions[v[0]],
+                                              body.positions[v[2]] - body.positions[v[0]]);
+            if (glm::dot(face, body.normals[v[0]] + body.normals[v[1]] + body.normals[v[2]]) <= 0) ++inward;
+        }
+    }
+    EXPECT_EQ(inward, 0);
     EXPECT_EQ(s->Spawn(), s->Root());  // once only
 }
 
