@@ -31,6 +31,8 @@ protected:
     void MarkDestroyed() { token_->alive = false; }
 
 private:
+    friend struct CopyContext;
+    mutable Object* copy_ = nullptr;  // its counterpart while a tree holding it is being copied
     std::shared_ptr<LifeToken> token_;
     std::uint64_t id_;
 };

@@ -38,14 +38,28 @@ public:
     };
 };
 
-// Maps objects of a copied tree to their copies; anything outside the tree maps to itself.
+// Maps objects of a copied tree to their copies; anything outside the tree maps to itself. The link is
+// kept on the source objects themselves for the length of one copy: no lookup table to fill or search.
 struct CopyContext {
-    std::unordered_map<const Object*, Object*> map;
+    CopyContext() = default;
+    CopyContext(const CopyContext&) = delete;
+    CopyContext& operator=(const CopyContext&) = delete;
+    ~CopyContext() {
+        for (const Object* o : marked_) o->copy_ = nullptr;
+    }
+    void Map(const Object* from, Object* to) {
+        from->copy_ = to;
+        marked_.push_back(from);
+    }
+    Object* Find(const Object* o) const { return o ? o->copy_ : nullptr; }
     Object* Remap(Object* o) const {
         if (!o) return nullptr;
-        auto it = map.find(o);
-        return it == map.end() ? o : it->second;
+        return o->copy_ ? o->copy_ : o;
     }
+    void Reserve(std::size_t n) { marked_.reserve(n); }
+
+private:
+    std::vector<const Object*> marked_;
 };
 
 // Finds the first component of a game object that `match` accepts (defined with GameObject).

@@ -136,12 +136,14 @@ void Scene::ActivationChanged(GameObject* obj, bool nowActive) {
 
 GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent, CopyContext& ctx) {
     GameObject* dst = NewObject(src.name_, parent);
+    dst->components_.reserve(src.components_.size());
+    dst->children_.reserve(src.children_.size());
     dst->tag_ = src.tag_;
     dst->layer_ = src.layer_;
     dst->activeSelf_ = src.activeSelf_;
     dst->activeInHierarchy_ = src.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
-    ctx.map[&src] = dst;
-    ctx.map[src.transform_] = dst->transform_;
+    ctx.Map(&src, dst);
+    ctx.Map(src.transform_, dst->transform_);
     Transform* t = dst->transform_;
     t->localPosition_ = src.transform_->localPosition_;
     t->localRotation_ = src.transform_->localRotation_;
@@ -156,7 +158,7 @@ GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent, CopyCont
         std::unique_ptr<Object> o = type->create();
         auto* copy = static_cast<Component*>(o.release());
         copy->type_ = type;
-        ctx.map[c.get()] = copy;
+        ctx.Map(c.get(), copy);
         dst->Attach(std::unique_ptr<Component>(copy));
     }
     for (const auto& ch : src.children_) CloneTree(*ch, dst, ctx);
@@ -166,11 +168,11 @@ GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent, CopyCont
 void Scene::CopyTreeFields(const GameObject& src, GameObject& dst, const CopyContext& ctx) {
     for (const auto& c : src.components_) {
         if (c.get() == src.transform_ || c->destroyed_) continue;
-        auto it = ctx.map.find(c.get());
-        if (it == ctx.map.end()) continue;
+        Object* copy = ctx.Find(c.get());
+        if (!copy) continue;
         const TypeInfo* type = c->Type();
         for (const auto& f : type->fields)
-            f.copy(TypeInfo::Self(it->second), TypeInfo::Self(static_cast<const Object*>(c.get())), ctx);
+            f.copy(TypeInfo::Self(copy), TypeInfo::Self(static_cast<const Object*>(c.get())), ctx);
     }
     for (std::size_t i = 0; i < src.children_.size(); ++i) CopyTreeFields(*src.children_[i], *dst.children_[i], ctx);
 }
@@ -191,7 +193,7 @@ GameObject* Scene::Copy(const GameObject& original, Transform* parent, const glm
     {
         BuildScope scope(target);
         CopyContext ctx;
-        ctx.map.reserve(CountTree(original) * 2);
+        ctx.Reserve(CountTree(original) * 2);
         copy = target.CloneTree(original, p, ctx);
         if (position) copy->transform_->SetPositionAndRotation(*position, *rotation);
         target.CopyTreeFields(original, *copy, ctx);
