@@ -234,7 +234,10 @@ TEST_F(LevelTest, GameSceneRunsTheFlowWithTheRealInterfacePieces) {
     EXPECT_FALSE(KillsLine::Active()->IsKilled(1));
     GameManagement::Active()->OnGameFailedAction();
     EXPECT_EQ(UIManager::Active()->State(), UIManager::UIState::Failed);
-    EXPECT_TRUE(log.Contains("Звука с таким Id не найден: fail"));
+    // The fail jingle plays under the level, so a rebuild silences it.
+    bool jingle = false;
+    for (const auto& c : LevelManagement::GetLevel()->gameObject()->Children()) jingle |= c->Name() == "source: fail";
+    EXPECT_TRUE(jingle);
     ASSERT_EQ(AnalyticsLines().size(), 2u);
     EXPECT_NE(AnalyticsLines()[0].find("\"status\":\"start\""), std::string::npos);
 }
