@@ -236,7 +236,8 @@ TEST_F(LevelTest, GameSceneRunsTheFlowWithTheRealInterfacePieces) {
     EXPECT_EQ(UIManager::Active()->State(), UIManager::UIState::Failed);
     // The fail jingle plays under the level, so a rebuild silences it.
     bool jingle = false;
-    for (const auto& c : LevelManagement::GetLevel()->gameObject()->Children()) jingle |= c->Name() == "source: fail";
+    for (const auto& c : LevelManagement::GetLevel()->gameObject()->Children())
+        jingle |= c->Name() == "source: fail";
     EXPECT_TRUE(jingle);
     ASSERT_EQ(AnalyticsLines().size(), 2u);
     EXPECT_NE(AnalyticsLines()[0].find("\"status\":\"start\""), std::string::npos);

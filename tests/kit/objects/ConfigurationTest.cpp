@@ -52,11 +52,15 @@ constexpr const char* kScene = R"({"objects": [
   {"name": "Counter", "components": [{"type": "ModeCounter"}]},
   {"name": "Config", "components": [
     {"type": "ComponentExampleConfiguration", "Configurations": [
-      {"key": "Aim", "value": [1, 2, 3]}, {"key": "Run", "value": [4, 5, 6]}, {"key": "Aim", "value": [7, 8, 9]}]},
+      {"key": "Aim", "value": [1, 2, 3]}, {"key": "Run", "value": [4, 5, 6]},
+      {"key": "Aim", "value": [7, 8, 9]}]},
     {"type": "ConfigurationEventController", "Configuration": {"ref": "Config"}, "ModeEvents": [
-      {"name": "Aim", "Event": [{"target": {"ref": "Counter", "component": "ModeCounter"}, "method": "Hit", "args": [1]}]},
-      {"name": "Aim", "Event": [{"target": {"ref": "Counter", "component": "ModeCounter"}, "method": "Hit", "args": [2]}]},
-      {"name": "Run", "Event": [{"target": {"ref": "Counter", "component": "ModeCounter"}, "method": "Hit", "args": [3]}]}]},
+      {"name": "Aim", "Event": [
+        {"target": {"ref": "Counter", "component": "ModeCounter"}, "method": "Hit", "args": [1]}]},
+      {"name": "Aim", "Event": [
+        {"target": {"ref": "Counter", "component": "ModeCounter"}, "method": "Hit", "args": [2]}]},
+      {"name": "Run", "Event": [
+        {"target": {"ref": "Counter", "component": "ModeCounter"}, "method": "Hit", "args": [3]}]}]},
     {"type": "ApplicationFramerateController", "MaxFPS": 45}]}
 ]})";
 
