@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
@@ -162,6 +163,8 @@ void AdsLayer::BuildScreen() {
     GameObject* root = scene()->CreateObject("Advertisement");
     Rect(root, {0, 0}, {1, 1});
     root->AddComponent<Canvas>()->sortingOrder = 10000;
+    // Laid out for a 720-wide portrait phone and scaled to the real screen.
+    root->AddComponent<CanvasScaler>();
     // The panel takes every pointer event, so the game underneath cannot be played through it.
     root->AddComponent<Image>()->color = {0.08f, 0.09f, 0.14f, 0.96f};
 
