@@ -36,6 +36,8 @@ const char* Usage() {
            "  --screen WxH          window size (default 720x1280)\n"
            "  --screenshot FILE     write frame --at-frame N as a PNG\n"
            "  --at-frame N          the frame of --screenshot (default 1)\n"
+           "  --ads MODE            advertisements: watch, close (no reward), none (nothing ready) or screen\n"
+           "                        (default: the advertisement screen in a window, watch when headless)\n"
            "  --help                this text\n";
 }
 
@@ -93,6 +95,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             else if (a == "--content") o.contentDir = *v;
             else if (a == "--scene") o.scene = *v;
             else o.screenshot = *v;
+        } else if (a == "--ads") {
+            const std::string* v = value("watch, close, none or screen");
+            if (!v) return std::nullopt;
+            if (*v != "watch" && *v != "close" && *v != "none" && *v != "screen") {
+                error = "--ads: \"" + *v + "\" is not watch, close, none or screen";
+                return std::nullopt;
+            }
+            o.ads = *v;
         } else if (a == "--screen") {
             const std::string* v = value("a size like 720x1280");
             if (!v) return std::nullopt;

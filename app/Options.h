@@ -18,6 +18,7 @@ struct Options {
     int screenHeight = 1280;
     std::string screenshot;
     long screenshotFrame = 1;
+    std::string ads;  // watch | close | none | screen; empty: the screen in a window, watch headless
     bool help = false;
 };
 

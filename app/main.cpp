@@ -18,6 +18,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/SdlInputSource.h"
 #include "engine/render/Display.h"
+#include "platform/services/AdsLayer.h"
 #include "platform/services/Services.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -70,6 +71,9 @@ int Run(const app::Options& o, const char* argv0) {
     if (!display) return 1;
     const bool realTime = !o.headless && display->Mode() == DisplayMode::Window;
     Audio::Open(o.headless ? AudioBackend::Null : AudioBackend::Auto);
+    AdsAnswer ads = realTime ? AdsAnswer::Screen : AdsAnswer::Watch;
+    if (!o.ads.empty()) AdsLayer::ParseAnswer(o.ads, ads);  // the parser has checked the word
+    AdsLayer::SetAnswer(ads);
 
     std::shared_ptr<SdlInputSource> sdlInput;
     if (display->Mode() == DisplayMode::Window) {

@@ -33,6 +33,14 @@ TEST(ProgramTest, HeadlessRunExitsCleanly) {
     Result r = RunProgram("--headless --frames 120 --data-dir " + data.Str());
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(std::filesystem::exists(data.Path() / "settings.db"));
+    // Every start is an app-open event for the attribution service, logged once.
+    std::size_t first = r.output.find("[Tavrin SDK] App open event tracked");
+    EXPECT_NE(first, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("[Tavrin SDK] App open event tracked", first + 1), std::string::npos);
+    std::ifstream events(data.Path() / "attribution.jsonl");
+    std::string line, all;
+    while (std::getline(events, line)) all += line + "\n";
+    EXPECT_NE(all.find("\"event\":\"track\""), std::string::npos) << all;
 }
 
 TEST(ProgramTest, BadInputIsNamedAndFails) {
@@ -54,7 +62,7 @@ TEST(ProgramTest, BadInputIsNamedAndFails) {
 }
 
 TEST(ProgramTest, UnknownOrMalformedFlagsPrintUsage) {
-    for (const char* args : {"--bogus", "--frames ten", "--screen 720by1280", "--frames"}) {
+    for (const char* args : {"--bogus", "--frames ten", "--screen 720by1280", "--frames", "--ads maybe"}) {
         Result r = RunProgram(args);
         EXPECT_EQ(r.code, 2) << args;
         EXPECT_NE(r.output.find("usage: hollowmere"), std::string::npos) << args;
