@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <chrono>
+#include <thread>
 #include <memory>
 
 #include "app/Options.h"
@@ -116,6 +117,11 @@ int Run(const app::Options& o, const char* argv0) {
             if (!o.frames && !o.seconds) break;
         }
         display->Present();
+        // A target frame rate set by the game paces windowed runs (vsync may pace them further).
+        if (realTime && Time::TargetFrameRate() > 0) {
+            auto budget = std::chrono::duration<double>(1.0 / Time::TargetFrameRate());
+            std::this_thread::sleep_until(last + std::chrono::duration_cast<std::chrono::steady_clock::duration>(budget));
+        }
     }
     if (!screenshotOk) return 1;
     Settings::Close();
