@@ -7,5 +7,5 @@ exe="$build/hollowmere"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$exe" "$@"
 fi
-echo "play: no display here; running the headless demo (a bot plays)."
+echo "play: no display here; running the game headless for 60 s of game time."
 exec "$exe" --headless --seconds 60 "$@"
