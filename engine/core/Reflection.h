@@ -326,6 +326,8 @@ public:
     template <class G, class S>
     TypeBuilder& Property(std::string name, G getter, S setter) {
         using M = std::decay_t<std::invoke_result_t<G, const T&>>;
+        // A property is read into a temporary; references resolve later, so they must be fields.
+        static_assert(PlainCodec<M>, "properties hold plain values; references and lists belong in fields");
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = typeid(M).name();
