@@ -94,6 +94,7 @@ void RunSubmit(benchmark::State& state, Display* display) {
         state.ResumeTiming();
     }
     state.counters["draw_calls"] = rs.LastFrame().drawCalls;
+    state.counters["triangles"] = rs.LastFrame().triangles;
 }
 
 // Baseline: reading every renderer's world matrix, the least any renderer must do per frame.

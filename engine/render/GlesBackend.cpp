@@ -48,32 +48,37 @@ namespace {
 constexpr int kMaxBones = 128;
 constexpr int kShadowSize = 2048;
 
-enum Attr : GLuint { kPos = 0, kNormal = 1, kUv = 2, kColor = 3, kWeights = 4, kJoints = 5 };
+// kModel is a per-instance mat4 and takes four locations, kModel..kModel + 3.
+enum Attr : GLuint { kPos = 0, kNormal = 1, kUv = 2, kColor = 3, kWeights = 4, kJoints = 5, kModel = 6 };
 
-const char* kMeshVs = R"(#version 300 es
+// Mesh and depth vertex shaders come in two builds, with SKINNED and without: a software rasteriser runs
+// both sides of a branch for every vertex, so static meshes would pay for the bone lookups too.
+const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in vec4 aWeights;
 layout(location = 5) in vec4 aJoints;
-uniform mat4 uModel;
+layout(location = 6) in mat4 aModel;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec4 uTexST;
-uniform bool uSkinned;
+#ifdef SKINNED
 layout(std140) uniform Bones { mat4 uBones[128]; };
+#endif
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vShadowPos;
 void main() {
-    mat4 m = uModel;
-    if (uSkinned) {
-        ivec4 j = ivec4(aJoints + 0.5);
-        m = uBones[j.x] * aWeights.x + uBones[j.y] * aWeights.y + uBones[j.z] * aWeights.z +
-            uBones[j.w] * aWeights.w;
-    }
+#ifdef SKINNED
+    ivec4 j = ivec4(aJoints + 0.5);
+    mat4 m = uBones[j.x] * aWeights.x + uBones[j.y] * aWeights.y + uBones[j.z] * aWeights.z +
+             uBones[j.w] * aWeights.w;
+#else
+    mat4 m = aModel;
+#endif
     vec4 world = m * vec4(aPos, 1.0);
     vNormal = mat3(m) * aNormal;
     vUv = aUv * uTexST.xy + uTexST.zw;
@@ -127,21 +132,23 @@ void main() {
 }
 )";
 
-const char* kDepthVs = R"(#version 300 es
+const char* kDepthVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 4) in vec4 aWeights;
 layout(location = 5) in vec4 aJoints;
-uniform mat4 uModel;
+layout(location = 6) in mat4 aModel;
 uniform mat4 uViewProj;
-uniform bool uSkinned;
+#ifdef SKINNED
 layout(std140) uniform Bones { mat4 uBones[128]; };
+#endif
 void main() {
-    mat4 m = uModel;
-    if (uSkinned) {
-        ivec4 j = ivec4(aJoints + 0.5);
-        m = uBones[j.x] * aWeights.x + uBones[j.y] * aWeights.y + uBones[j.z] * aWeights.z +
-            uBones[j.w] * aWeights.w;
-    }
+#ifdef SKINNED
+    ivec4 j = ivec4(aJoints + 0.5);
+    mat4 m = uBones[j.x] * aWeights.x + uBones[j.y] * aWeights.y + uBones[j.z] * aWeights.z +
+             uBones[j.w] * aWeights.w;
+#else
+    mat4 m = aModel;
+#endif
     gl_Position = uViewProj * m * vec4(aPos, 1.0);
 }
 )";
@@ -256,17 +263,15 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
 
 struct Program {
     GLuint id = 0;
-    GLint model = -1, viewProj = -1, lightViewProj = -1, texST = -1, skinned = -1, tex = -1, shadowMap = -1,
+    GLint viewProj = -1, lightViewProj = -1, texST = -1, tex = -1, shadowMap = -1,
           color = -1, emission = -1, lit = -1, shadows = -1, shadowStrength = -1, shadowBias = -1, lightDir = -1,
           lightColor = -1, ambient = -1, invViewProj = -1, top = -1, horizon = -1, bottom = -1, tint = -1,
           textured = -1;
     void Find() {
         auto u = [this](const char* n) { return glGetUniformLocation(id, n); };
-        model = u("uModel");
         viewProj = u("uViewProj");
         lightViewProj = u("uLightViewProj");
         texST = u("uTexST");
-        skinned = u("uSkinned");
         tex = u("uTex");
         shadowMap = u("uShadowMap");
         color = u("uColor");
@@ -292,12 +297,28 @@ struct Program {
     }
 };
 
+// One instanced draw: `count` neighbouring items of a list from `first`, their model matrices at
+// `instance` in the view's instance buffer and, when skinned, their palette at byte `bones` of the bone buffer.
+struct Run {
+    std::uint32_t first = 0, count = 0, instance = 0;
+    GLintptr bones = -1;
+};
+
 }  // namespace
 
 struct GlesBackend::State {
     std::uint64_t context = 0;
     Program mesh, depth, sky, flat;
+    Program meshSkinned, depthSkinned;
     GLuint bonesUbo = 0;
+    GLint bonesAlign = 256;
+    // Everything a view draws goes up in one upload per buffer before its first draw: with buffers
+    // rewritten between draws the driver has to keep copies or wait for the draws already queued.
+    GLuint instanceVbo = 0;
+    std::vector<glm::mat4> instances;
+    std::vector<glm::mat4> palettes;
+    std::vector<std::pair<const glm::mat4*, GLintptr>> paletteAt;
+    std::vector<Run> shadowRuns, opaqueRuns, transparentRuns;
     GLuint shadowTex = 0, shadowFbo = 0;
     GLuint flatVao = 0, flatVbo = 0;
     std::size_t flatCapacity = 0;
@@ -311,9 +332,10 @@ GlesBackend::GlesBackend() : s_(std::make_unique<State>()) {}
 
 GlesBackend::~GlesBackend() {
     if (!s_->context || s_->context != currentContext) return;
-    for (Program* p : {&s_->mesh, &s_->depth, &s_->sky, &s_->flat})
+    for (Program* p : {&s_->mesh, &s_->depth, &s_->sky, &s_->flat, &s_->meshSkinned, &s_->depthSkinned})
         if (p->id) glDeleteProgram(p->id);
     glDeleteBuffers(1, &s_->bonesUbo);
+    glDeleteBuffers(1, &s_->instanceVbo);
     glDeleteTextures(1, &s_->shadowTex);
     glDeleteFramebuffers(1, &s_->shadowFbo);
     glDeleteVertexArrays(1, &s_->flatVao);
@@ -325,12 +347,14 @@ GlesBackend::~GlesBackend() {
 
 bool GlesBackend::Init(std::string& error) {
     s_->context = currentContext = ++lastContext;
-    auto make = [&](Program& p, const char* vs, const char* fs) {
-        p.id = Link(vs, fs, error);
+    auto make = [&](Program& p, const std::string& vs, const char* fs) {
+        p.id = Link(vs.c_str(), fs, error);
         if (p.id) p.Find();
         return p.id != 0;
     };
-    if (!make(s_->mesh, kMeshVs, kMeshFs) || !make(s_->depth, kDepthVs, kDepthFs) ||
+    const std::string head = "#version 300 es\n", skin = head + "#define SKINNED\n";
+    if (!make(s_->mesh, head + kMeshVs, kMeshFs) || !make(s_->meshSkinned, skin + kMeshVs, kMeshFs) ||
+        !make(s_->depth, head + kDepthVs, kDepthFs) || !make(s_->depthSkinned, skin + kDepthVs, kDepthFs) ||
         !make(s_->sky, kSkyVs, kSkyFs) || !make(s_->flat, kFlatVs, kFlatFs))
         return false;
 
@@ -338,6 +362,9 @@ bool GlesBackend::Init(std::string& error) {
     glBindBuffer(GL_UNIFORM_BUFFER, s_->bonesUbo);
     glBufferData(GL_UNIFORM_BUFFER, sizeof(glm::mat4) * kMaxBones, nullptr, GL_DYNAMIC_DRAW);
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, s_->bonesUbo);
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &s_->bonesAlign);
+    s_->bonesAlign = std::max<GLint>(s_->bonesAlign, 1);
+    glGenBuffers(1, &s_->instanceVbo);
 
     glGenTextures(1, &s_->shadowTex);
     glBindTexture(GL_TEXTURE_2D, s_->shadowTex);
@@ -444,6 +471,11 @@ void UploadMesh(const Mesh& m) {
     section(kColor, sCol, m.colors.data(), 4, GL_FLOAT);
     section(kWeights, sW, m.boneWeights.data(), 4, GL_FLOAT);
     section(kJoints, sJ, m.boneIndices.data(), 4, GL_UNSIGNED_SHORT);
+    // The model matrix comes per instance; each draw points these at its part of the instance buffer.
+    for (GLuint c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(kModel + c);
+        glVertexAttribDivisor(kModel + c, 1);
+    }
     // ES 3.0 has no base-vertex draws: the offsets go into the uploaded indices instead.
     std::vector<std::uint32_t> idx(m.indices);
     for (int s = 0; s < m.SubMeshCount(); ++s) {
@@ -504,27 +536,81 @@ void GlesBackend::BeginFrame(glm::ivec2 surfaceSize) {
 void GlesBackend::RenderView(const ViewState& view, const ViewDraws& draws, FrameStats& stats) {
     State& s = *s_;
     ++stats.views;
-    auto drawMesh = [&](const DrawItem& d, const Program& p) {
+    const bool shadows = view.light.present && view.light.shadows && !draws.shadowCasters.empty();
+
+    // Cut the lists into runs and gather their matrices and palettes for one upload each.
+    s.instances.clear();
+    s.palettes.clear();
+    s.paletteAt.clear();
+    auto paletteOffset = [&](const DrawItem& d) -> GLintptr {
+        for (const auto& [bones, at] : s.paletteAt)
+            if (bones == d.bones) return at;
+        // Offsets must keep the driver's alignment for uniform buffer ranges (a power of two).
+        std::size_t start = s.palettes.size();
+        const std::size_t alignBytes = static_cast<std::size_t>(s.bonesAlign);
+        while ((start * sizeof(glm::mat4)) % alignBytes) ++start;
+        const int n = std::min(d.boneCount, kMaxBones);
+        s.palettes.resize(start + static_cast<std::size_t>(n));
+        std::copy(d.bones, d.bones + n, s.palettes.begin() + static_cast<std::ptrdiff_t>(start));
+        const auto at = static_cast<GLintptr>(start * sizeof(glm::mat4));
+        s.paletteAt.emplace_back(d.bones, at);
+        return at;
+    };
+    auto plan = [&](const std::vector<DrawItem>& list, bool depthOnly, std::vector<Run>& runs) {
+        runs.clear();
+        for (std::size_t i = 0; i < list.size();) {
+            std::size_t j = i + 1;
+            while (j < list.size() && SharesDraw(list[j - 1], list[j], depthOnly)) ++j;
+            Run r;
+            r.first = static_cast<std::uint32_t>(i);
+            r.count = static_cast<std::uint32_t>(j - i);
+            r.instance = static_cast<std::uint32_t>(s.instances.size());
+            for (std::size_t k = i; k < j; ++k) s.instances.push_back(list[k].model);
+            if (list[i].bones && list[i].boneCount > 0) r.bones = paletteOffset(list[i]);
+            runs.push_back(r);
+            i = j;
+        }
+    };
+    s.shadowRuns.clear();
+    if (shadows) plan(draws.shadowCasters, true, s.shadowRuns);
+    plan(draws.opaque, false, s.opaqueRuns);
+    plan(draws.transparent, false, s.transparentRuns);
+    if (!s.instances.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instances.size() * sizeof(glm::mat4)),
+                     s.instances.data(), GL_STREAM_DRAW);
+    }
+    if (!s.palettes.empty()) {
+        // Every bound range is a whole block long, so the last palette needs room behind it.
+        s.palettes.resize(s.palettes.size() + kMaxBones);
+        glBindBuffer(GL_UNIFORM_BUFFER, s.bonesUbo);
+        glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(s.palettes.size() * sizeof(glm::mat4)),
+                     s.palettes.data(), GL_STREAM_DRAW);
+    }
+
+    // The caller has bound the program for static or skinned items as the run needs.
+    auto drawRun = [&](const std::vector<DrawItem>& list, const Run& r) {
+        const DrawItem& d = list[r.first];
         UploadMesh(*d.mesh);
         const SubMesh sm = d.mesh->GetSubMesh(d.submesh);
         if (!sm.indexCount) return;
-        const bool skinned = d.bones && d.boneCount > 0;
-        glUniform1i(p.skinned, skinned);
-        if (skinned) {
-            glBindBuffer(GL_UNIFORM_BUFFER, s.bonesUbo);
-            glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(glm::mat4) * std::min(d.boneCount, kMaxBones), d.bones);
-        } else {
-            glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.model));
-        }
+        const bool skinned = r.bones >= 0;
+        if (skinned)
+            glBindBufferRange(GL_UNIFORM_BUFFER, 0, s.bonesUbo, r.bones,
+                              static_cast<GLsizeiptr>(sizeof(glm::mat4) * kMaxBones));
         glBindVertexArray(d.mesh->gpu.vao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(sm.indexStart) * 4));
+        glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(kModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                                  reinterpret_cast<void*>(r.instance * sizeof(glm::mat4) + c * sizeof(glm::vec4)));
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<std::uintptr_t>(sm.indexStart) * 4),
+                                static_cast<GLsizei>(r.count));
         ++stats.drawCalls;
-        stats.triangles += static_cast<int>(sm.indexCount / 3);
+        stats.triangles += static_cast<int>(sm.indexCount / 3 * r.count);
     };
 
     // Shadow map first: it needs its own framebuffer.
-    const bool shadows = view.light.present && view.light.shadows && !draws.shadowCasters.empty();
     if (shadows) {
         glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
         glViewport(0, 0, kShadowSize, kShadowSize);
@@ -534,9 +620,16 @@ void GlesBackend::RenderView(const ViewState& view, const ViewDraws& draws, Fram
         glClear(GL_DEPTH_BUFFER_BIT);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);  // both faces: thin and open meshes still cast
-        glUseProgram(s.depth.id);
-        glUniformMatrix4fv(s.depth.viewProj, 1, GL_FALSE, glm::value_ptr(view.light.shadowViewProj));
-        for (const auto& d : draws.shadowCasters) drawMesh(d, s.depth);
+        for (const Program* dp : {&s.depth, &s.depthSkinned}) {
+            glUseProgram(dp->id);
+            glUniformMatrix4fv(dp->viewProj, 1, GL_FALSE, glm::value_ptr(view.light.shadowViewProj));
+        }
+        const Program* usedDepth = nullptr;
+        for (const Run& r : s.shadowRuns) {
+            const Program* dp = r.bones >= 0 ? &s.depthSkinned : &s.depth;
+            if (dp != usedDepth) glUseProgram(dp->id), usedDepth = dp;
+            drawRun(draws.shadowCasters, r);
+        }
     }
 
     if (view.target) {
@@ -583,23 +676,33 @@ void GlesBackend::RenderView(const ViewState& view, const ViewDraws& draws, Fram
     // Opaque and transparent meshes.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glUseProgram(s.mesh.id);
-    const Program& p = s.mesh;
-    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, glm::value_ptr(view.light.shadowViewProj));
     const glm::vec3 lightColor = view.light.present ? view.light.color * view.light.intensity : glm::vec3(0);
-    glUniform3fv(p.lightDir, 1, glm::value_ptr(glm::normalize(view.light.direction)));
-    glUniform3fv(p.lightColor, 1, glm::value_ptr(lightColor));
-    glUniform3fv(p.ambient, 1, glm::value_ptr(view.ambient));
-    glUniform1f(p.shadowStrength, view.light.shadowStrength);
-    glUniform1f(p.shadowBias, view.light.shadowBias);
+    for (const Program* mp : {&s.meshSkinned, &s.mesh}) {
+        glUseProgram(mp->id);
+        glUniformMatrix4fv(mp->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniformMatrix4fv(mp->lightViewProj, 1, GL_FALSE, glm::value_ptr(view.light.shadowViewProj));
+        glUniform3fv(mp->lightDir, 1, glm::value_ptr(glm::normalize(view.light.direction)));
+        glUniform3fv(mp->lightColor, 1, glm::value_ptr(lightColor));
+        glUniform3fv(mp->ambient, 1, glm::value_ptr(view.ambient));
+        glUniform1f(mp->shadowStrength, view.light.shadowStrength);
+        glUniform1f(mp->shadowBias, view.light.shadowBias);
+    }
+    const Program* used = &s.mesh;  // bound last above
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, s.shadowTex);
     glActiveTexture(GL_TEXTURE0);
 
     const Material* bound = nullptr;
     bool boundReceive = false;
-    auto setMaterial = [&](const Material& m, bool receive) {
+    // Material uniforms belong to a program: switching programs sets them again.
+    auto setMaterial = [&](const Material& m, bool receive, bool skinned) {
+        const Program* want = skinned ? &s.meshSkinned : &s.mesh;
+        if (want != used) {
+            glUseProgram(want->id);
+            used = want;
+            bound = nullptr;
+        }
+        const Program& p = *used;
         if (&m == bound && receive == boundReceive) return;
         bound = &m;
         boundReceive = receive;
@@ -625,14 +728,16 @@ void GlesBackend::RenderView(const ViewState& view, const ViewDraws& draws, Fram
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // see Camera::ViewMatrix
     glDepthMask(GL_TRUE);
-    for (const auto& d : draws.opaque) {
-        setMaterial(*d.material, d.receiveShadows);
-        drawMesh(d, p);
+    for (const Run& r : s.opaqueRuns) {
+        const DrawItem& d = draws.opaque[r.first];
+        setMaterial(*d.material, d.receiveShadows, r.bones >= 0);
+        drawRun(draws.opaque, r);
     }
     glDepthMask(GL_FALSE);
-    for (const auto& d : draws.transparent) {
-        setMaterial(*d.material, d.receiveShadows);
-        drawMesh(d, p);
+    for (const Run& r : s.transparentRuns) {
+        const DrawItem& d = draws.transparent[r.first];
+        setMaterial(*d.material, d.receiveShadows, r.bones >= 0);
+        drawRun(draws.transparent, r);
     }
 
     // Particles and lines.

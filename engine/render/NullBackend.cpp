@@ -4,17 +4,24 @@ namespace hm {
 
 namespace {
 int Triangles(const DrawItem& d) { return static_cast<int>(d.mesh->GetSubMesh(d.submesh).indexCount / 3); }
+
+// As many draws as the GL backend makes for the list: one per run of items that share a draw.
+int Draws(const std::vector<DrawItem>& list, bool depthOnly) {
+    int n = 0;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (i == 0 || !SharesDraw(list[i - 1], list[i], depthOnly)) ++n;
+    return n;
+}
 }  // namespace
 
 void NullBackend::RenderView(const ViewState& view, const ViewDraws& draws, FrameStats& stats) {
     ++stats.views;
     if (view.clear == ClearMode::Sky && view.sky) ++stats.drawCalls;
-    if (view.light.present && view.light.shadows) stats.drawCalls += static_cast<int>(draws.shadowCasters.size());
-    for (const auto* list : {&draws.opaque, &draws.transparent})
-        for (const auto& d : *list) {
-            ++stats.drawCalls;
-            stats.triangles += Triangles(d);
-        }
+    if (view.light.present && view.light.shadows) stats.drawCalls += Draws(draws.shadowCasters, true);
+    for (const auto* list : {&draws.opaque, &draws.transparent}) {
+        stats.drawCalls += Draws(*list, false);
+        for (const auto& d : *list) stats.triangles += Triangles(d);
+    }
     for (const auto& b : draws.dynamic) {
         ++stats.drawCalls;
         stats.triangles += static_cast<int>(b.count / 3);

@@ -77,6 +77,14 @@ struct ViewDraws {
     }
 };
 
+// Neighbouring items that one instanced draw can cover: the same geometry and, where colour is drawn, the
+// same material and shadow setting. Skinned items carry their own palette and always draw alone.
+inline bool SharesDraw(const DrawItem& a, const DrawItem& b, bool depthOnly) {
+    const bool skinned = (a.bones && a.boneCount > 0) || (b.bones && b.boneCount > 0);
+    if (a.mesh != b.mesh || a.submesh != b.submesh || skinned) return false;
+    return depthOnly || (a.material == b.material && a.receiveShadows == b.receiveShadows);
+}
+
 struct FrameStats {
     int drawCalls = 0;
     int triangles = 0;

@@ -185,8 +185,18 @@ void RenderSystem::Render() {
 
         std::sort(draws_.opaque.begin(), draws_.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
             if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+            // Static meshes and skinned ones draw with different programs: one switch between them.
+            if ((a.bones != nullptr) != (b.bones != nullptr)) return b.bones != nullptr;
             if (a.material != b.material) return a.material < b.material;
-            return a.mesh < b.mesh;
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            if (a.submesh != b.submesh) return a.submesh < b.submesh;
+            return a.receiveShadows < b.receiveShadows;
+        });
+        // Depth alone does not care about order, so casters of one mesh line up for one instanced draw.
+        std::sort(draws_.shadowCasters.begin(), draws_.shadowCasters.end(), [](const DrawItem& a, const DrawItem& b) {
+            if ((a.bones != nullptr) != (b.bones != nullptr)) return b.bones != nullptr;
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            return a.submesh < b.submesh;
         });
         std::sort(draws_.transparent.begin(), draws_.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
             if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
