@@ -235,30 +235,23 @@ void Animator::StartState(LayerRun& run, int state, float normalizedTime) {
     }
 }
 
-AnimatorStateInfo Animator::GetCurrentStateInfo(int layer) {
+AnimatorStateInfo Animator::StateInfo(int layer, bool next) {
     AnimatorStateInfo info;
     if (!Ready() || layer < 0 || layer >= static_cast<int>(layers_.size())) return info;
     const LayerRun& run = layers_[layer];
-    const AnimatorState& st = controller_->Layers()[layer].states[run.current.state];
+    if (next && !run.fading) return info;
+    const auto& playing = next ? run.next : run.current;
+    const AnimatorState& st = controller_->Layers()[layer].states[playing.state];
     info.name = st.name;
     info.loop = st.loop;
-    info.length = StateLength(layer, run.current.state);
-    info.normalizedTime = static_cast<float>(run.current.time / info.length);
+    info.length = StateLength(layer, playing.state);
+    info.normalizedTime = static_cast<float>(playing.time / info.length);
     return info;
 }
 
-AnimatorStateInfo Animator::GetNextStateInfo(int layer) {
-    AnimatorStateInfo info;
-    if (!Ready() || layer < 0 || layer >= static_cast<int>(layers_.size()) || !layers_[layer].fading)
-        return info;
-    const LayerRun& run = layers_[layer];
-    const AnimatorState& st = controller_->Layers()[layer].states[run.next.state];
-    info.name = st.name;
-    info.loop = st.loop;
-    info.length = StateLength(layer, run.next.state);
-    info.normalizedTime = static_cast<float>(run.next.time / info.length);
-    return info;
-}
+AnimatorStateInfo Animator::GetCurrentStateInfo(int layer) { return StateInfo(layer, false); }
+
+AnimatorStateInfo Animator::GetNextStateInfo(int layer) { return StateInfo(layer, true); }
 
 bool Animator::IsInTransition(int layer) {
     return Ready() && layer >= 0 && layer < static_cast<int>(layers_.size()) && layers_[layer].fading;

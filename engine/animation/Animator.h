@@ -72,6 +72,7 @@ protected:
     void OnDisable() override;
 
 private:
+    AnimatorStateInfo StateInfo(int layer, bool next);
     struct StatePlay {
         int state = -1;
         double time = 0;  // seconds into the state, unwrapped

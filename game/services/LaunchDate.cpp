@@ -18,8 +18,7 @@ bool ValidFields(int y, int mo, int d, int h, int mi, int s) {
     return d <= (mo == 2 && !leap ? 28 : days[mo - 1]);
 }
 
-std::optional<Clock::time_point> FromLocal(int y, int mo, int d, int h, int mi, int s) {
-    if (!ValidFields(y, mo, d, h, mi, s)) return std::nullopt;
+std::tm Fields(int y, int mo, int d, int h, int mi, int s) {
     std::tm tm{};
     tm.tm_year = y - 1900;
     tm.tm_mon = mo - 1;
@@ -27,6 +26,12 @@ std::optional<Clock::time_point> FromLocal(int y, int mo, int d, int h, int mi, 
     tm.tm_hour = h;
     tm.tm_min = mi;
     tm.tm_sec = s;
+    return tm;
+}
+
+std::optional<Clock::time_point> FromLocal(int y, int mo, int d, int h, int mi, int s) {
+    if (!ValidFields(y, mo, d, h, mi, s)) return std::nullopt;
+    std::tm tm = Fields(y, mo, d, h, mi, s);
     tm.tm_isdst = -1;
     const std::time_t t = std::mktime(&tm);
     if (t == static_cast<std::time_t>(-1)) return std::nullopt;
@@ -35,13 +40,7 @@ std::optional<Clock::time_point> FromLocal(int y, int mo, int d, int h, int mi, 
 
 std::optional<Clock::time_point> FromOffset(int y, int mo, int d, int h, int mi, int s, long offsetSeconds) {
     if (!ValidFields(y, mo, d, h, mi, s)) return std::nullopt;
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
+    std::tm tm = Fields(y, mo, d, h, mi, s);
     const std::time_t utc = timegm(&tm);
     return Clock::from_time_t(utc - offsetSeconds);
 }
