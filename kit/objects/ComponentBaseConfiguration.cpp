@@ -13,6 +13,7 @@ void ComponentBaseConfiguration::SetActiveMode(const std::string& mode) {
 
 void ComponentBaseConfiguration::Reflect(TypeBuilder<ComponentBaseConfiguration>& t) {
     t.Base<Behaviour>();
+    t.Field("OnActiveModeSwitched", &ComponentBaseConfiguration::OnActiveModeSwitched);
     MarkField(t.Field("ActiveMode", &ComponentBaseConfiguration::ActiveMode), ReadOnlyField(false));
     t.Method("SetActiveMode", &ComponentBaseConfiguration::SetActiveMode);
 }

@@ -2,16 +2,16 @@
 #include <string>
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/Event.h"
+#include "engine/core/BindableEvent.h"
 
 namespace hm {
 
 // The base of configuration components with named modes. Setting the active mode to a different name
 // raises OnActiveModeSwitched with it, so listeners such as ConfigurationEventController hear every
-// switch whichever subclass makes it.
+// switch whichever subclass makes it. Scene files may bind calls to it too; they receive the mode.
 class ComponentBaseConfiguration : public Behaviour {
 public:
-    using ModeSwitchedEvent = Event<const std::string&>;
+    using ModeSwitchedEvent = BindableEvent<std::string>;
     ModeSwitchedEvent OnActiveModeSwitched;
     // The active mode as stored with the object (subclasses keep their mode here).
     std::string ActiveMode;

@@ -29,7 +29,17 @@ void RagdollDismembermentVisual::Reset() {
 }
 
 void RagdollDismembermentVisual::OnCreate() {
-    StartRoutine(DismemberManager());
+    StartManager();
+}
+
+void RagdollDismembermentVisual::OnEnable() {
+    StartManager();
+}
+
+void RagdollDismembermentVisual::StartManager() {
+    if (manager_.Running() || !gameObject()->ActiveInHierarchy()) return;
+    busy_ = false;  // a cut cut short by switching off is started again from the queue
+    manager_ = StartRoutine(DismemberManager());
 }
 
 void RagdollDismembermentVisual::Dismember(std::string FragmentName) {

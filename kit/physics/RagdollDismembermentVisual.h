@@ -58,6 +58,7 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnEnable() override;
 
 private:
     void Init();
@@ -67,6 +68,11 @@ private:
     void SpawnEffect(const GameObject& effect, Transform* parent, const glm::vec3& position,
                      const glm::vec3& rotation, const glm::vec3& size);
 
+    // Switching the object off stops its routines; the loop comes back with it, so requests queued
+    // meanwhile (or the one being cut) are handled once the object is on again.
+    void StartManager();
+
+    RoutineHandle manager_;
     bool busy_ = false;
 };
 

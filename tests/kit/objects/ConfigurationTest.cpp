@@ -24,10 +24,13 @@ namespace hm {
 class ModeCounter : public Behaviour {
 public:
     std::vector<int> hits;
+    std::vector<std::string> modes;
     void Hit(int n) { hits.push_back(n); }
+    void Heard(std::string mode) { modes.push_back(std::move(mode)); }
     static void Reflect(TypeBuilder<ModeCounter>& t) {
         t.Base<Behaviour>();
         t.Method("Hit", &ModeCounter::Hit);
+        t.Method("Heard", &ModeCounter::Heard);
     }
 };
 HM_REGISTER(ModeCounter);
@@ -51,7 +54,9 @@ namespace {
 constexpr const char* kScene = R"({"objects": [
   {"name": "Counter", "components": [{"type": "ModeCounter"}]},
   {"name": "Config", "components": [
-    {"type": "ComponentExampleConfiguration", "Configurations": [
+    {"type": "ComponentExampleConfiguration", "OnActiveModeSwitched": [
+      {"target": {"ref": "Counter", "component": "ModeCounter"}, "method": "Heard"}],
+     "Configurations": [
       {"key": "Aim", "value": [1, 2, 3]}, {"key": "Run", "value": [4, 5, 6]},
       {"key": "Aim", "value": [7, 8, 9]}]},
     {"type": "ConfigurationEventController", "Configuration": {"ref": "Config"}, "ModeEvents": [
@@ -97,6 +102,17 @@ TEST_F(ConfigurationTest, ModeSwitchRaisesOnlyTheFirstMatchingEvent) {
         EXPECT_EQ(log.Count(std::string("Active mode = ") + c.mode), 1) << c.mode;
         EXPECT_EQ(config->activeMode(), c.mode);
     }
+}
+
+TEST_F(ConfigurationTest, SceneBoundListenersHearEveryModeSwitch) {
+    config->SetActiveMode("Aim");
+    config->SetActiveMode("Aim");
+    config->SetActiveMode("Fly");
+    EXPECT_EQ(counter->modes, (std::vector<std::string>{"Aim", "Fly"}));
+    auto* copy = fx.scene().Instantiate(*config->gameObject())->GetComponent<ComponentExampleConfiguration>();
+    counter->modes.clear();
+    copy->SetActiveMode("Run");
+    EXPECT_EQ(counter->modes, std::vector<std::string>{"Run"});
 }
 
 TEST_F(ConfigurationTest, SettingTheSameModeAgainRaisesNothing) {

@@ -319,5 +319,28 @@ TEST_F(DismemberTest, DestroyedDuringTheSplitLeavesTheRenderersAlone) {
     EXPECT_EQ(arm->Parent(), hips);
 }
 
+// Switching the character off stops its routines; requests made while it is off, or cut short by it,
+// are still handled once it is back on.
+TEST_F(DismemberTest, RequestsSurviveTheObjectBeingSwitchedOffAndOn) {
+    AddVisual();
+    character->SetActive(false);
+    character->SetActive(true);
+    visual->Dismember("Hand");  // the loop came back with the object
+    RunUntilIdle();
+    EXPECT_EQ(events, std::vector<std::string>{"Hand"});
+
+    visual->Dismember("Arm");
+    fixture.Frames(1);
+    ASSERT_TRUE(visual->Busy());
+    character->SetActive(false);  // in the middle of the cut
+    WaitForWorker();
+    fixture.Frames(3);
+    EXPECT_EQ(events.size(), 1u);
+    character->SetActive(true);
+    RunUntilIdle();
+    EXPECT_EQ(events, (std::vector<std::string>{"Hand", "Arm"}));
+    EXPECT_EQ(TriangleCount(*body->sharedMesh), 12u);  // the hips' box
+}
+
 }  // namespace
 }  // namespace hm::test
