@@ -11,6 +11,7 @@
 #include <thread>
 #include <memory>
 
+#include "app/Lifecycle.h"
 #include "app/Options.h"
 #include "app/Paths.h"
 #include "engine/animation/AnimatorController.h"
@@ -76,16 +77,20 @@ int Run(const app::Options& o, const char* argv0) {
     if (!o.ads.empty()) AdsLayer::ParseAnswer(o.ads, ads);  // the parser has checked the word
     AdsLayer::SetAnswer(ads);
 
+    std::string scenePath = app::SceneRelativePath(o.scene, content);
+    Scene scene("game");
+
     std::shared_ptr<SdlInputSource> sdlInput;
     if (display->Mode() == DisplayMode::Window) {
         sdlInput = std::make_shared<SdlInputSource>(display->Window());
-        display->SetEventListener([source = sdlInput.get()](const SDL_Event& e) { source->Feed(e); });
+        display->SetEventListener([source = sdlInput.get(), &scene](const SDL_Event& e) {
+            source->Feed(e);
+            app::ForwardLifecycle(e, scene);
+        });
         Input::SetSource(sdlInput);
     }
     Input::SetScreenSize(display->Size());
 
-    std::string scenePath = app::SceneRelativePath(o.scene, content);
-    Scene scene("game");
     Input::Attach(scene);
     try {
         Assets::LoadScene(scene, scenePath);

@@ -43,6 +43,9 @@ public:
     virtual void OnContactExit(const Contact&) {}
     virtual void OnTriggerEnter(Collider&) {}
     virtual void OnTriggerExit(Collider&) {}
+    // The application goes to the background (paused) or comes back; the window loses or gains focus.
+    virtual void OnApplicationPause(bool paused) {}
+    virtual void OnApplicationFocus(bool focused) {}
 
 private:
     friend class Scene;

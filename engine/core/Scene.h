@@ -81,6 +81,10 @@ public:
     //  4. Render slot; routines waiting for the end of the frame; deferred destroys
     void Frame(float unscaledDelta);
 
+    // Tells every active behaviour that the application was paused or resumed, or lost or gained focus.
+    void ApplicationPause(bool paused);
+    void ApplicationFocus(bool focused);
+
     using SlotToken = std::uint64_t;
     SlotToken AddToSlot(FrameSlot slot, std::function<void()> work, int order = 0);
     void RemoveFromSlot(SlotToken token);

@@ -8,6 +8,10 @@ void TavrinServices::OnCreate() {
     AttributionWrapper::Initialize();
 }
 
+void TavrinServices::OnApplicationPause(bool paused) {
+    if (!paused) AttributionWrapper::StartAttribution();
+}
+
 HM_REGISTER(TavrinServices);
 
 }  // namespace game

@@ -94,6 +94,26 @@ TEST_F(OpenEventTest, StartsAttributionWithTheConfiguredTokenQuietly) {
     EXPECT_EQ(events[1], R"({"event":"track","token":""})");
 }
 
+TEST_F(OpenEventTest, AttributionStartsAgainWhenTheApplicationComesBack) {
+    game::OpenEventScript::SetClock([] { return Clock::now(); });
+    hm::test::SceneFixture fx;
+    {
+        hm::Scene::BuildScope build(fx.scene());
+        fx.scene().CreateObject("Services")->AddComponent<game::TavrinServices>();
+    }
+    fx.Frames(1);
+    hm::LogCapture log;
+    fx.scene().ApplicationPause(true);
+    fx.scene().ApplicationFocus(false);
+    EXPECT_EQ(log.Count("[Tavrin SDK] Trailmark initialized"), 0);
+    fx.scene().ApplicationFocus(true);
+    fx.scene().ApplicationPause(false);
+    EXPECT_EQ(log.Count("[Tavrin SDK] Trailmark initialized"), 1);
+    auto events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_NE(events[1].find("\"event\":\"start\""), std::string::npos);
+}
+
 // Launches after a first one at `first`, whose date was saved as `saved` (the ISO form when empty).
 TEST_F(OpenEventTest, RetentionOnlyOnTheDayAfterTheFirstLaunch) {
     const Clock::time_point first = Clock::from_time_t(1798000000);  // some afternoon in December 2026
