@@ -5,7 +5,9 @@
 #include <mutex>
 
 #include "engine/animation/AnimationError.h"
-#include "engine/animation/GltfModel.h"
+#include "engine/animation/GltfClips.h"
+#include "engine/assets/AssetError.h"
+#include "engine/assets/ModelCache.h"
 #include "engine/core/Log.h"
 
 namespace hm {
@@ -129,8 +131,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
             if (file.empty()) Fail(where, at, "no clip file \"" + name + "\" in the content folders");
             try {
                 if (file.extension() == ".glb" || file.extension() == ".gltf") {
-                    auto model = GltfModel::Load(file);
-                    for (const auto& clip : model->Data().clips) c->clips_[clip->name] = clip;
+                    for (auto& clip : ClipsFromModel(*ModelCache::LoadFile(file))) c->clips_[clip->name] = clip;
                 } else {
                     nlohmann::json cj = ReadJsonFile(file);
                     if (!cj.is_object() || !cj.contains("clips") || !cj["clips"].is_object())
@@ -139,6 +140,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
                         c->clips_[n] = AnimationClip::FromJson(v, n, file.string());
                 }
             } catch (const AnimationError& e) {
+                Fail(where, at, e.what());
+            } catch (const AssetError& e) {
                 Fail(where, at, e.what());
             }
         }

@@ -5,7 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Behaviour.h"
-#include "engine/physics/Bounds.h"
+#include "engine/core/Bounds.h"
 
 class btCollisionShape;
 class btCollisionObject;

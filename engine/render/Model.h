@@ -1,55 +1,41 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
-
+#include "engine/assets/GltfData.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
 
 namespace hm {
 
-class GameObject;
-class Scene;
-class Transform;
-
-// A glTF 2.0 file (.glb or .gltf) as plain data: its node tree, meshes (one submesh per primitive, one
-// material each) and skins. Instantiate builds it as game objects with mesh and skinned mesh renderers.
+// What the renderer draws of a glTF model: one Mesh per glTF mesh (one submesh per primitive), one
+// Material per glTF material and one Texture per image, over the model's one CPU copy (`data`, from
+// ModelCache), which keeps the nodes and skins. ModelSpawner places it in a scene.
 class Model {
 public:
-    struct Node {
-        std::string name;
-        int parent = -1;
-        glm::vec3 position{0};
-        glm::quat rotation{1, 0, 0, 0};
-        glm::vec3 scale{1};
-        int mesh = -1;
-        int skin = -1;
-        bool active = true;  // the node extra "active": false, e.g. spare dead eyes kept hidden
-    };
-    struct Skin {
-        std::string name;
-        std::vector<int> joints;  // node numbers; vertex bone indices point into this list
-        std::vector<glm::mat4> inverseBindMatrices;
-        int skeleton = -1;
-    };
-
-    std::string path;
-    std::vector<Node> nodes;
-    std::vector<std::shared_ptr<Mesh>> meshes;
+    std::shared_ptr<const GltfData> data;
+    std::vector<std::shared_ptr<Mesh>> meshes;                      // by glTF mesh
     std::vector<std::vector<std::shared_ptr<Material>>> materials;  // per mesh, per submesh
-    std::vector<Skin> skins;
+    std::vector<std::shared_ptr<Texture>> textures;                 // by glTF image
 
-    // Logs an error naming the file and the reason and returns nullptr when it cannot be read.
-    static std::shared_ptr<Model> Load(const std::string& file);
-    // Cached by path for the program's life.
-    static std::shared_ptr<Model> LoadShared(const std::string& file);
+    // The model a content path names, built once per CPU model and shared, so every renderer of one
+    // mesh draws the same Mesh and Materials. Throws AssetError naming the file and the reason.
+    static std::shared_ptr<const Model> Load(std::string_view contentPath);
+    // Builds the GPU side over a model already read. Throws AssetError for a mesh it cannot draw.
+    static std::shared_ptr<const Model> Build(std::shared_ptr<const GltfData> data);
 
     std::shared_ptr<Mesh> FindMesh(const std::string& name) const;
-    // One root object named after the file holding the top-level nodes.
-    GameObject* Instantiate(Scene& scene, Transform* parent = nullptr) const;
+    // The mesh that node `node` draws, with the bind poses of the node's skin (a mesh that two skins
+    // share gets one copy per skin); nullptr for a node without a mesh.
+    std::shared_ptr<Mesh> NodeMesh(int node) const;
+
+private:
+    std::map<std::pair<int, int>, std::shared_ptr<Mesh>> skinCopies_;  // (mesh, skin) beyond the first
 };
 
 }  // namespace hm

@@ -124,9 +124,16 @@ std::shared_ptr<Mesh> ReadMeshJson(const Json& j, LoadContext& ctx) {
         ctx.Fail("expected a built-in shape, a model path or {\"asset\": ..., \"mesh\": ...}");
     }
     const std::string file = ResolveOrFail(path, ctx);
-    auto model = Model::LoadShared(file);
-    if (!model || model->meshes.empty()) {
-        if (model) Log::Error("model " + file + ": has no meshes; drawing a magenta box");
+    std::shared_ptr<const Model> model;
+    try {
+        model = Model::Load(path);
+    } catch (const AssetError& e) {
+        // A broken model shows on screen rather than stopping the scene that names it.
+        Log::Error("model " + std::string(e.what()) + "; drawing a magenta box");
+        return MissingMesh();
+    }
+    if (model->meshes.empty()) {
+        Log::Error("model " + file + ": has no meshes; drawing a magenta box");
         return MissingMesh();
     }
     if (meshName.empty()) return model->meshes.front();

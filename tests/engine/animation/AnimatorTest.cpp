@@ -4,9 +4,12 @@
 
 #include "engine/animation/AnimationError.h"
 #include "engine/animation/Animator.h"
-#include "engine/animation/GltfModel.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/ModelCache.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/render/ModelSpawner.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "tests/support/TestSupport.h"
 
 namespace hm {
@@ -216,8 +219,10 @@ TEST(AnimatorController, BadControllersNameTheFileAndTheReason) {
         {R"({"layers": [{"states": [{"name": "Idle"}], "transitions": [{"to": "Idle", "conditions": [{"parameter": "Ghost"}]}]}]})",
          "no parameter \"Ghost\""},
         {R"({"clipSources": ["models/none.glb"]})", "no clip file"},
+        {R"({"clipSources": ["broken.glb"]})", "broken.glb: cannot read the model"},
     };
     test::TempDir dir;
+    std::ofstream(dir.Path() / "broken.glb") << "not a model";
     for (const auto& c : cases) {
         json j = Graph();
         j.merge_patch(json::parse(c.patch));
@@ -233,53 +238,58 @@ TEST(AnimatorController, BadControllersNameTheFileAndTheReason) {
     }
     std::ofstream(dir.Path() / "broken.json") << "{ nope";
     EXPECT_THROW(AnimatorController::Load(dir.Path() / "broken.json", {}), AnimationError);
-    std::ofstream(dir.Path() / "broken.glb") << "not a model";
-    EXPECT_THROW(GltfModel::Load(dir.Path() / "broken.glb"), AnimationError);
 }
 
 class HumanoidTest : public ::testing::Test, public SceneFixture {};
 
 TEST_F(HumanoidTest, LoadsWithItsBonesSkinAndEveryClipPlays) {
     const fs::path gen = HM_CONTENT_GEN_DIR;
-    auto model = GltfModel::Load(gen / "models/humanoid.glb");
-    const ModelData& d = model->Data();
-    ModelInstance inst = model->Instantiate(scene(), "Enemy");
+    Assets::SetContentRoot(test::ContentDir());
+    Assets::SetGeneratedRoot(gen);
+    AnimatorController::SetSearchRoots({test::ContentDir(), gen});
+    auto* spawner = scene().CreateObject("Enemy")->AddComponent<ModelSpawner>();
+    spawner->model = "models/humanoid.glb";
+    spawner->controller = "animation/humanoid.controller.json";
+    GameObject* root = spawner->Spawn();
+    ASSERT_NE(root, nullptr);
     for (const char* bone :
          {"Hips", "Hips/Spine/Chest/Neck/Head",
           "Hips/Spine/Chest/LeftShoulder/LeftUpperArm/LeftLowerArm/LeftHand",
           "Hips/RightUpperLeg/RightLowerLeg/RightFoot", "Hips/Spine/Chest/Neck/Head/DeadEyes"})
-        EXPECT_NE(inst.root->transform()->Find(bone), nullptr) << bone;
-    EXPECT_FALSE(
-        inst.root->transform()->Find("Hips/Spine/Chest/Neck/Head/DeadEyes")->gameObject()->ActiveSelf());
+        EXPECT_NE(root->transform()->Find(bone), nullptr) << bone;
+    EXPECT_FALSE(root->transform()->Find("Hips/Spine/Chest/Neck/Head/DeadEyes")->gameObject()->ActiveSelf());
 
     // The skin: every vertex weighted to one, some vertices shared between two bones (smooth joints),
     // and each bind matrix undoing its bone's rest pose.
-    int skinned = -1;
-    for (std::size_t i = 0; i < d.meshes.size(); ++i)
-        if (d.meshes[i].Skinned()) skinned = static_cast<int>(i);
-    ASSERT_GE(skinned, 0);
-    const ModelMesh& body = d.meshes[skinned];
-    EXPECT_EQ(body.jointNodes.size(), 19u);
+    const GltfData& d = *ModelCache::Load("models/humanoid.glb");
+    ASSERT_EQ(d.skins.size(), 1u);
+    EXPECT_EQ(d.skins[0].joints.size(), 19u);
     int blended = 0;
-    for (const auto& w : body.weights) {
-        ASSERT_NEAR(w.x + w.y + w.z + w.w, 1.0f, 1e-5f);
-        if (w.x < 0.99f) ++blended;
-    }
+    for (const GltfMesh& mesh : d.meshes)
+        for (const GltfPrimitive& p : mesh.primitives)
+            for (const auto& w : p.weights) {
+                ASSERT_NEAR(w.x + w.y + w.z + w.w, 1.0f, 1e-5f);
+                if (w.x < 0.99f) ++blended;
+            }
     EXPECT_GT(blended, 100);
-    const auto bones = inst.Bones(d, skinned);
+    const auto* body = root->GetComponentInChildren<SkinnedMeshRenderer>();
+    ASSERT_NE(body, nullptr);
+    std::vector<Transform*> bones;
+    for (const auto& b : body->bones) bones.push_back(b.Get());
+    ASSERT_EQ(bones.size(), 19u);
     for (std::size_t j = 0; j < bones.size(); ++j) {
-        const glm::mat4 m = bones[j]->LocalToWorld() * body.inverseBindMatrices[j];
+        const glm::mat4 m = bones[j]->LocalToWorld() * d.skins[0].inverseBindMatrices[j];
         ASSERT_NEAR(glm::length(glm::vec3(m[3])), 0.0f, 1e-4f) << j;
     }
 
     // Every clip of the combat code moves the skeleton through the shipped controller.
-    AnimatorController::SetSearchRoots({test::ContentDir(), gen});
-    auto* animator = inst.root->AddComponent<Animator>();
-    animator->controllerPath = "animation/humanoid.controller.json";
-    ASSERT_NE(animator->Controller(), nullptr);
+    auto* animator = root->GetComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    const auto controller = animator->Controller();
+    ASSERT_NE(controller, nullptr);
     for (const char* state :
          {"Idle", "Walk", "Run", "Boxing Idle", "Punch", "Kick", "Throwing Idle", "Throw_01"}) {
-        ASSERT_TRUE(model->Clip(state)) << state;
+        ASSERT_TRUE(controller->Clip(state)) << state;
         animator->Play(state);
         Frames(3);
         std::vector<glm::quat> before;
@@ -291,10 +301,11 @@ TEST_F(HumanoidTest, LoadsWithItsBonesSkinAndEveryClipPlays) {
             moved = std::max(moved, glm::angle(glm::inverse(before[j]) * bones[j]->LocalRotation()));
         EXPECT_GT(moved, glm::radians(0.5f)) << state;
     }
-    EXPECT_EQ(model->Clip("Throw_01")->events.size(), 3u);
-    EXPECT_EQ(model->Clip("Throw_01")->events[1].function, "SpawnThrowWeapon");
-    EXPECT_EQ(model->Clip("Punch")->events[1].function, "Punch");
+    EXPECT_EQ(controller->Clip("Throw_01")->events.size(), 3u);
+    EXPECT_EQ(controller->Clip("Throw_01")->events[1].function, "SpawnThrowWeapon");
+    EXPECT_EQ(controller->Clip("Punch")->events[1].function, "Punch");
     AnimatorController::SetSearchRoots({});
+    Assets::SetGeneratedRoot({});
 }
 
 }  // namespace

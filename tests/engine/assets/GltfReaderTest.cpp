@@ -8,7 +8,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/assets/AssetError.h"
+#include "engine/assets/Assets.h"
 #include "engine/assets/GltfReader.h"
+#include "engine/assets/ModelCache.h"
 #include "tests/support/TestSupport.h"
 
 namespace hm::test {
@@ -231,6 +233,67 @@ TEST(GltfReaderTest, BadFilesNameTheFileAndTheFault) {
     std::ofstream(dir.Path() / "junk.glb") << "not a model";
     EXPECT_THROW(GltfReader::Read(dir.Path() / "junk.glb"), AssetError);
     EXPECT_THROW(GltfReader::Read(dir.Path() / "missing.gltf"), AssetError);
+}
+
+
+// Content with one model under models/, the cache empty before and after.
+class ModelCacheTest : public ::testing::Test {
+protected:
+    ModelCacheTest() {
+        std::filesystem::create_directories(dir.Path() / "content/models");
+        Sample().Write(dir.Path() / "content/models/a.glb");
+        Assets::SetContentRoot(dir.Path() / "content");
+        ModelCache::Clear();
+    }
+    ~ModelCacheTest() override { ModelCache::Clear(); }
+    TempDir dir;
+};
+
+TEST_F(ModelCacheTest, OnePathGivesOneModelReadOnce) {
+    const auto a = ModelCache::Load("models/a.glb");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->nodes.size(), 3u);
+    // Overwritten on disk, the file is not read again while the cache holds it, under any spelling.
+    std::ofstream(dir.Path() / "content/models/a.glb", std::ios::trunc) << "not a model";
+    EXPECT_EQ(ModelCache::Load("models/a.glb"), a);
+    EXPECT_EQ(ModelCache::Load("models/./sub/../a.glb"), a);
+    EXPECT_EQ(ModelCache::LoadFile(dir.Path() / "content/models/a.glb"), a);
+    // Once forgotten it is read afresh, and the broken file is reported under the path asked for.
+    ModelCache::Clear();
+    try {
+        ModelCache::Load("models/./a.glb");
+        ADD_FAILURE() << "a broken model was read";
+    } catch (const AssetError& e) {
+        EXPECT_EQ(e.File(), "models/a.glb");
+        EXPECT_NE(e.Reason().find("cannot read the model"), std::string::npos) << e.what();
+    }
+    // A failed load is not kept: mended, the file loads.
+    Sample().Write(dir.Path() / "content/models/a.glb");
+    EXPECT_NE(ModelCache::Load("models/a.glb"), nullptr);
+}
+
+TEST_F(ModelCacheTest, PathsOutsideTheContentAndMissingFilesAreRefusedByName) {
+    Sample().Write(dir.Path() / "outside.glb");
+    const std::string outside = (dir.Path() / "outside.glb").string();
+    const struct {
+        std::string path, reason;
+    } cases[] = {
+        {"../outside.glb", "leaves the content root"},
+        {"models/../../outside.glb", "leaves the content root"},
+        {outside, "is absolute"},
+        {"", "empty asset path"},
+        {"models/none.glb", "no such model file"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ModelCache::Load(c.path);
+            ADD_FAILURE() << c.path << " was read";
+        } catch (const AssetError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.path << ": " << e.what();
+            const std::string file = std::filesystem::path(c.path).filename().string();
+            EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace

@@ -90,6 +90,11 @@ TEST_F(ModelSpawnerTest, EveryCopyHasItsOwnTreeAndCopiesOfABuiltOneDoNotBuildAga
     EXPECT_NE(a->GetComponent<ModelSpawner>()->Root(), b->GetComponent<ModelSpawner>()->Root());
     ExpectOwnSkeleton(a);
     ExpectOwnSkeleton(b);
+    // Trees of their own over one mesh and one set of materials, read and built once.
+    const auto* skinA = a->GetComponentInChildren<SkinnedMeshRenderer>();
+    const auto* skinB = b->GetComponentInChildren<SkinnedMeshRenderer>();
+    EXPECT_EQ(skinA->sharedMesh, skinB->sharedMesh);
+    EXPECT_EQ(skinA->sharedMaterials, skinB->sharedMaterials);
 
     GameObject* c = fx.scene().Instantiate(*a);
     ASSERT_EQ(c->Children().size(), 1u);

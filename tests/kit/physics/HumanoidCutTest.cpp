@@ -3,13 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/animation/GltfModel.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Display.h"
 #include "engine/render/Light.h"
+#include "engine/render/ModelSpawner.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "kit/physics/BodyFragmentSet.h"
 #include "kit/physics/RagdollDismembermentVisual.h"
 #include "tests/kit/physics/KitTestSupport.h"
@@ -43,35 +44,16 @@ protected:
         sun->transform()->SetRotation(EulerToQuat({40, 160, 0}));
         sun->AddComponent<Light>()->shadows = false;
 
-        // The animation area's loader reads the generated model with its skin; the renderer goes on here.
-        model = GltfModel::Load(fs::path(HM_CONTENT_GEN_DIR) / "models/humanoid.glb");
-        ModelInstance inst = model->Instantiate(s, "Humanoid");
-        character = inst.root;
-        const ModelData& d = model->Data();
-        for (std::size_t mi = 0; mi < d.meshes.size(); ++mi) {
-            const ModelMesh& src = d.meshes[mi];
-            if (!src.Skinned()) continue;
-            auto mesh = std::make_shared<Mesh>();
-            mesh->name = src.name;
-            mesh->positions = src.positions;
-            mesh->normals = src.normals;
-            mesh->uv = src.uvs;
-            mesh->boneIndices = src.joints;
-            mesh->boneWeights = src.weights;
-            mesh->indices = src.indices;
-            mesh->bindPoses = src.inverseBindMatrices;
-            mesh->RecalculateBounds();
-            for (std::size_t n = 0; n < d.nodes.size(); ++n)
-                if (d.nodes[n].mesh == static_cast<int>(mi)) {
-                    auto* r = inst.nodes[n]->gameObject()->AddComponent<SkinnedMeshRenderer>();
-                    r->sharedMesh = mesh;
-                    r->SetSharedMaterial(Material::Make({0.85f, 0.66f, 0.52f, 1}, ShaderKind::Unlit));
-                    for (Transform* b : inst.Bones(d, static_cast<int>(mi))) r->bones.emplace_back(b);
-                    r->rootBone = r->bones.empty() ? nullptr : r->bones[0].Get();
-                }
-        }
-        visual = character->AddComponent<RagdollDismembermentVisual>();
+        // The model as scenes place it, drawn in one flat colour so that what shows is the cut.
         Assets::SetContentRoot(ContentDir());
+        Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
+        auto* spawner = s.CreateObject("Enemy")->AddComponent<ModelSpawner>();
+        spawner->model = "models/humanoid.glb";
+        character = spawner->Spawn();
+        ASSERT_NE(character, nullptr);
+        for (auto* r : character->GetComponentsInChildren<SkinnedMeshRenderer>())
+            r->SetSharedMaterial(Material::Make({0.85f, 0.66f, 0.52f, 1}, ShaderKind::Unlit));
+        visual = character->AddComponent<RagdollDismembermentVisual>();
         auto* set = Assets::LoadData<BodyFragmentSet>("data/humanoid_fragments.json");
         ASSERT_NE(set, nullptr);
         EXPECT_TRUE(set->ApplyTo(*visual).empty());
@@ -80,6 +62,8 @@ protected:
         forearm = character->transform()->Find("Hips/Spine/Chest/LeftShoulder/LeftUpperArm/LeftLowerArm");
         ASSERT_NE(forearm, nullptr);
     }
+
+    void TearDown() override { Assets::SetGeneratedRoot({}); }
 
     // Draws a frame, keeps its pixels and writes it beside the build's other output.
     void Shoot(const std::string& file) {
@@ -103,7 +87,6 @@ protected:
     SceneFixture fixture;
     std::unique_ptr<Display> display;
     Camera* camera = nullptr;
-    std::shared_ptr<const GltfModel> model;
     GameObject* character = nullptr;
     RagdollDismembermentVisual* visual = nullptr;
     SkinnedMeshRenderer* body = nullptr;
