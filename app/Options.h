@@ -19,6 +19,7 @@ struct Options {
     std::string screenshot;
     long screenshotFrame = 1;
     std::string ads;  // watch | close | none | screen; empty: the screen in a window, watch headless
+    bool stateHash = false;  // print a digest of the final state at exit
     bool help = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/SceneState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -28,7 +29,7 @@ public:
     float MusicVol = 1;
     bool localMusicMute = false;
 
-    static SoundManagment* Active() { return active_.Get(); }
+    static SoundManagment* Active() { return hm::SceneSingleton<SoundManagment>::Get(); }
 
     // `obj` places the sound at that object's position; the clip starts after `Delay` seconds.
     static void PlaySound(const std::string& id, hm::GameObject* obj = nullptr, float Delay = 0);
@@ -53,7 +54,6 @@ private:
     hm::Routine CleanUpCour(hm::Ref<hm::AudioSource> source, float delay);
     hm::Routine MusicCleanUpCour(hm::Ref<hm::AudioSource> source, float delay);
 
-    inline static hm::Ref<SoundManagment> active_;
 };
 
 }  // namespace game

@@ -48,17 +48,16 @@ protected:
         game::AttributionWrapper::Reset();
     }
     void TearDown() override {
-        game::OpenEventScript::SetClock({});
         hm::Attribution::Reset();
         game::AttributionWrapper::Reset();
         hm::Settings::Close();
         hm::Services::SetDataDir({});
         hm::Assets::ClearCache();
     }
-    // One launch of a scene with the services and the open-event script.
+    // One launch of a scene with the services and the open-event script; the clock belongs to the scene.
     void Launch(Clock::time_point now) {
-        game::OpenEventScript::SetClock([now] { return now; });
         hm::test::SceneFixture fx;
+        game::OpenEventScript::SetClock([now] { return now; });
         {
             hm::Scene::BuildScope build(fx.scene());
             hm::GameObject* g = fx.scene().CreateObject("Services");
