@@ -189,3 +189,15 @@ TEST(LaunchDateTest, RoundTripsAndReadsTheOlderForms) {
 }
 
 }  // namespace
+
+TEST_F(OpenEventTest, PlayerSwitchesAreCreatedOnAtTheFirstStartAndLeftAfterwards) {
+    ASSERT_FALSE(hm::Settings::HasKey("vibro"));
+    Launch(Clock::now());
+    EXPECT_EQ(hm::Settings::GetInt("vibro", -1), 1);
+    EXPECT_EQ(hm::Settings::GetInt("sound", -1), 1);
+
+    hm::Settings::SetInt("sound", 0);  // the player turned the sound off
+    Launch(Clock::now());
+    EXPECT_EQ(hm::Settings::GetInt("sound", -1), 0);
+    EXPECT_EQ(hm::Settings::GetInt("vibro", -1), 1);
+}
