@@ -30,7 +30,9 @@ template <class T>
 class SceneSingleton {
 public:
     static T* Get(Scene* scene = Scene::Current()) { return SceneState<Slot>(scene).instance.Get(); }
-    static void Set(T* instance, Scene* scene = Scene::Current()) { SceneState<Slot>(scene).instance = instance; }
+    static void Set(T* instance, Scene* scene = Scene::Current()) {
+        SceneState<Slot>(scene).instance = instance;
+    }
 
 private:
     struct Slot {

@@ -434,8 +434,8 @@ std::vector<Settings::Entry> Settings::Entries() {
     }
     sqlite3_stmt* stmt = nullptr;
     // BINARY collation: byte order, the same on every machine.
-    int rc = sqlite3_prepare_v2(s.db, "SELECT key, value FROM settings ORDER BY key COLLATE BINARY", -1, &stmt,
-                                nullptr);
+    int rc = sqlite3_prepare_v2(s.db, "SELECT key, value FROM settings ORDER BY key COLLATE BINARY", -1,
+                                &stmt, nullptr);
     while (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
         Entry e;
         const unsigned char* key = sqlite3_column_text(stmt, 0);
@@ -462,7 +462,8 @@ std::vector<Settings::Entry> Settings::Entries() {
     }
     if (rc == SQLITE_OK) rc = sqlite3_reset(stmt);  // the step's own result: done, or why it stopped
     if (rc != SQLITE_OK)
-        Log::Error("Settings: cannot list the keys of " + Quoted(s.file.string()) + ": " + sqlite3_errmsg(s.db));
+        Log::Error("Settings: cannot list the keys of " + Quoted(s.file.string()) + ": " +
+                   sqlite3_errmsg(s.db));
     sqlite3_finalize(stmt);
     return out;
 }

@@ -3,10 +3,10 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Behaviour.h"
-#include "engine/core/SceneState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SceneState.h"
 #include "game/audio/SoundData.h"
 #include "game/flow/ISoundManagment.h"
 
@@ -53,7 +53,6 @@ private:
     hm::AudioSource* Spawn(const std::string& id, hm::GameObject* obj, float delay);
     hm::Routine CleanUpCour(hm::Ref<hm::AudioSource> source, float delay);
     hm::Routine MusicCleanUpCour(hm::Ref<hm::AudioSource> source, float delay);
-
 };
 
 }  // namespace game

@@ -52,7 +52,6 @@ private:
     void RebuildSuperWeapons();
 
     std::vector<WeaponData> superWeapons;
-
 };
 
 }  // namespace game

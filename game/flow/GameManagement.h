@@ -90,7 +90,9 @@ private:
         StateType gameState = StateType::NotStarted;
         hm::Event<> onGameInit, onGameStarted, onGameWin, onGameFailed;
     };
-    static PerScene& State(hm::Scene* scene = hm::Scene::Current()) { return hm::SceneState<PerScene>(scene); }
+    static PerScene& State(hm::Scene* scene = hm::Scene::Current()) {
+        return hm::SceneState<PerScene>(scene);
+    }
 };
 
 }  // namespace game

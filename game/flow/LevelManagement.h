@@ -69,7 +69,9 @@ private:
         std::string sky;
         hm::Event<const std::string&> onSkyChanged;
     };
-    static PerScene& State(hm::Scene* scene = hm::Scene::Current()) { return hm::SceneState<PerScene>(scene); }
+    static PerScene& State(hm::Scene* scene = hm::Scene::Current()) {
+        return hm::SceneState<PerScene>(scene);
+    }
 };
 
 }  // namespace game

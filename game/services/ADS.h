@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/SceneState.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SceneState.h"
 #include "game/flow/GameManagement.h"
 #include "platform/services/AdsLayer.h"
 

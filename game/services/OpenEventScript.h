@@ -22,7 +22,6 @@ protected:
 
 private:
     static std::chrono::system_clock::time_point Current();
-
 };
 
 }  // namespace game

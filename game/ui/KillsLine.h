@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/SceneState.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SceneState.h"
 #include "game/combat/Enemy.h"
 #include "game/flow/IKillsLine.h"
 

@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/SceneState.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SceneState.h"
 #include "game/flow/IUIManager.h"
 
 namespace game {

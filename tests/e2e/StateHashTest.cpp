@@ -53,12 +53,25 @@ TEST_F(StateHashTest, CoversPosesVelocitiesSettingsAndFramesOnly) {
         std::function<void()> apply, undo;
     };
     const std::vector<Change> changes = {
-        {"a pose", [&] { a->transform()->SetPosition({0, 1e-6f, 0}); }, [&] { a->transform()->SetPosition({}); }},
+        {"a pose",
+         [&] {
+             a->transform()->SetPosition({0, 1e-6f, 0});
+         },
+         [&] { a->transform()->SetPosition({}); }},
         {"a rotation", [&] { a->transform()->SetRotation(glm::angleAxis(0.1f, glm::vec3(0, 1, 0))); },
          [&] { a->transform()->SetRotation(glm::quat(1, 0, 0, 0)); }},
-        {"a velocity", [&] { body->SetVelocity({0, 0, 1}); }, [&] { body->SetVelocity({}); }},
-        {"a spin", [&] { body->SetAngularVelocity({1, 0, 0}); }, [&] { body->SetAngularVelocity({}); }},
-        {"a new saved value", [] { hm::Settings::SetInt("sound", 0); }, [] { hm::Settings::DeleteKey("sound"); }},
+        {"a velocity",
+         [&] {
+             body->SetVelocity({0, 0, 1});
+         },
+         [&] { body->SetVelocity({}); }},
+        {"a spin",
+         [&] {
+             body->SetAngularVelocity({1, 0, 0});
+         },
+         [&] { body->SetAngularVelocity({}); }},
+        {"a new saved value", [] { hm::Settings::SetInt("sound", 0); },
+         [] { hm::Settings::DeleteKey("sound"); }},
         {"a changed saved value", [] { hm::Settings::SetString("zz", "later"); },
          [] { hm::Settings::SetString("zz", "last"); }},
         {"the tree order", [&] { first->transform()->SetSiblingIndex(2); },

@@ -11,36 +11,50 @@ using flowtest::Shop;
 TEST_F(FlowTest, EmptyListsAndOutOfRangePositionsAreReportedNotCrashed) {
     struct Case {
         const char* name;
-        int plain;                 // sold weapons of the shop
+        int plain;                  // sold weapons of the shop
         std::vector<float> supers;  // special weapons
         std::function<void()> run;  // makes the call and checks its answer
-        const char* logged;        // what the log must say, at error or warning level
+        const char* logged;         // what the log must say, at error or warning level
     };
     const std::vector<Case> cases = {
-        {"weapon cost with an empty shop", 0, {},
-         [] { EXPECT_EQ(GameManagement::CurrantWeaponCost(), 0); }, "the shop has no weapons"},
-        {"unlocking weapon without special weapons", 3, {},
+        {"weapon cost with an empty shop",
+         0,
+         {},
+         [] { EXPECT_EQ(GameManagement::CurrantWeaponCost(), 0); },
+         "the shop has no weapons"},
+        {"unlocking weapon without special weapons",
+         3,
+         {},
          [] {
              EXPECT_EQ(GameData::Default()->GetUnlockingWeapon(), nullptr);
              EXPECT_EQ(GameManagement::GetUnlockingWeapon(), 0) << "the end of an empty list";
              EXPECT_FALSE(GameManagement::Active()->StartSkinUnlocking());
          },
          "no special weapon to unlock"},
-        {"confetti from an empty list", 1, {}, [] { EXPECT_EQ(GameData::Default()->GetConfitty(), nullptr); },
+        {"confetti from an empty list",
+         1,
+         {},
+         [] { EXPECT_EQ(GameData::Default()->GetConfitty(), nullptr); },
          "Confitty is empty"},
-        {"special weapon past the list", 2, {0.5f},
+        {"special weapon past the list",
+         2,
+         {0.5f},
          [] {
              EXPECT_EQ(GameManagement::OpenSuperWeapon(1), -1);
              EXPECT_FALSE(hm::Settings::HasKey("WeaponOpened_3"));
          },
          "no special weapon at unlocking position 1"},
-        {"special weapon before the list", 2, {0.5f},
+        {"special weapon before the list",
+         2,
+         {0.5f},
          [] {
              EXPECT_EQ(GameManagement::OpenSuperWeapon(-1), -1);
              EXPECT_FALSE(GameManagement::IsWeaponOpened(2));
          },
          "no special weapon at unlocking position -1"},
-        {"more kills than the kill line has slots", 1, {},
+        {"more kills than the kill line has slots",
+         1,
+         {},
          [] {
              KillsLine* line = KillsLine::Active();
              ASSERT_NE(line, nullptr);

@@ -41,10 +41,11 @@ TEST_F(FlowTest, ANewSceneStartsTheGameStateFresh) {
     EXPECT_EQ(GameManagement::GameState(), State::NotStarted);
     EXPECT_EQ(GameManagement::OnGameWin().Count(), 0u);
     EXPECT_EQ(LevelManagement::Sky(), "");
-    for (void* singleton : {static_cast<void*>(GameManagement::Active()), static_cast<void*>(UIManager::Active()),
-                            static_cast<void*>(KillsLine::Active()), static_cast<void*>(ADS::Active()),
-                            static_cast<void*>(LevelManagement::Default()), static_cast<void*>(GameData::Default()),
-                            static_cast<void*>(IUIManager::Current()), static_cast<void*>(IKillsLine::Current())})
+    for (void* singleton :
+         {static_cast<void*>(GameManagement::Active()), static_cast<void*>(UIManager::Active()),
+          static_cast<void*>(KillsLine::Active()), static_cast<void*>(ADS::Active()),
+          static_cast<void*>(LevelManagement::Default()), static_cast<void*>(GameData::Default()),
+          static_cast<void*>(IUIManager::Current()), static_cast<void*>(IKillsLine::Current())})
         EXPECT_EQ(singleton, nullptr);
 
     // The first scene's frames still run against its own state.

@@ -89,7 +89,8 @@ TEST_F(LevelSkyScreenshot, EachLevelShowsItsOwnSky) {
     ASSERT_EQ(day.rgba.size(), static_cast<std::size_t>(kWidth * kHeight * 4));
     ASSERT_EQ(night.rgba.size(), day.rgba.size());
 
-    const std::filesystem::path out = std::filesystem::path(HM_BINARY_DIR) / "screenshots" / "level_skies.png";
+    const std::filesystem::path out =
+        std::filesystem::path(HM_BINARY_DIR) / "screenshots" / "level_skies.png";
     std::filesystem::create_directories(out.parent_path());
     std::vector<std::uint8_t> both(static_cast<std::size_t>(kWidth * 2 * kHeight * 4));
     for (int y = 0; y < kHeight; ++y)
