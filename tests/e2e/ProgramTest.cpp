@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -128,6 +129,15 @@ TEST(ProgramTest, SeededHeadlessRunRepeatsExactly) {
         hm::Settings::Close();
     });
     EXPECT_NE(richer, first);
+
+    // The saved first-launch date is state too: a seeded headless run reads a clock pinned to a fixed date.
+    hm::test::TempDir data;
+    setenv("TZ", "UTC", 1);
+    Result r = RunProgram("--headless --seed 7 --frames 5 --data-dir " + data.Str());
+    ASSERT_EQ(r.code, 0) << r.output;
+    ASSERT_TRUE(hm::Settings::Open(data.Path()));
+    EXPECT_EQ(hm::Settings::GetString("LaunchDate"), "2026-01-01T00:00:00+00:00");
+    hm::Settings::Close();
 }
 
 }  // namespace
