@@ -28,7 +28,8 @@ const char* Usage() {
            "  --headless            no window: null renderer and audio, fixed 1/60 s frames\n"
            "  --frames N            stop after N frames\n"
            "  --seconds S           stop after S seconds of game time\n"
-           "  --seed N              seed of the random source (repeatable runs)\n"
+           "  --seed N              seed of the random source; a headless run with a seed also starts its\n"
+           "                        wall clock at a fixed date, so it repeats exactly\n"
            "  --data-dir DIR        settings store and service logs (default: ~/.local/share/hollowmere)\n"
            "  --content DIR         content root (default: found next to the program or in its source tree)\n"
            "  --scene FILE          scene to load, relative to the content root (default scenes/game.json)\n"
@@ -38,6 +39,8 @@ const char* Usage() {
            "  --at-frame N          the frame of --screenshot (default 1)\n"
            "  --ads MODE            advertisements: watch, close (no reward), none (nothing ready) or screen\n"
            "                        (default: the advertisement screen in a window, watch when headless)\n"
+           "  --state-hash          at exit, print \"state hash: <16 hex digits>\", a digest of the object\n"
+           "                        poses, body velocities, saved settings and frame count\n"
            "  --help                this text\n";
 }
 
@@ -63,6 +66,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         };
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--state-hash") {
+            o.stateHash = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames") {

@@ -19,6 +19,8 @@ struct Options {
     std::string screenshot;
     long screenshotFrame = 1;
     std::string ads;  // watch | close | none | screen; empty: the screen in a window, watch headless
+    // Print a digest of the final state at exit.
+    bool stateHash = false;
     bool help = false;
 };
 

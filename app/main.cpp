@@ -14,6 +14,7 @@
 #include "app/Lifecycle.h"
 #include "app/Options.h"
 #include "app/Paths.h"
+#include "app/StateHash.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/Audio.h"
@@ -36,6 +37,8 @@ namespace {
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr const char* kLevelCounterKey = "CurrentLevelCount";
 constexpr double kDefaultHeadlessSeconds = 60.0;
+// Where the wall clock of a repeatable run starts: 2026-01-01T00:00:00Z.
+constexpr std::chrono::seconds kRepeatableEpoch{1767225600};
 
 int Run(const app::Options& o, const char* argv0) {
     std::string why;
@@ -60,6 +63,8 @@ int Run(const app::Options& o, const char* argv0) {
     if (o.level) Settings::SetInt(kLevelCounterKey, *o.level);
     if (o.seed) Random::Seed(*o.seed);
     Time::Reset();
+    // The date is state too (the first launch is saved): a repeatable run must not read the real one.
+    if (o.headless && o.seed) Time::PinWallClock(std::chrono::system_clock::time_point(kRepeatableEpoch));
     Services::SetDataDir(dataDir);
 
     // Headless runs draw nothing unless a screenshot is asked for; then they draw offscreen.
@@ -128,6 +133,7 @@ int Run(const app::Options& o, const char* argv0) {
             std::this_thread::sleep_until(last + std::chrono::duration_cast<std::chrono::steady_clock::duration>(budget));
         }
     }
+    if (o.stateHash) std::printf("%s\n", app::StateHashLine(app::StateHash(scene)).c_str());
     if (!screenshotOk) return 1;
     Settings::Close();
     return 0;

@@ -14,6 +14,21 @@ Scene* current = nullptr;
 Scene* Scene::Current() { return current; }
 void Scene::SetCurrent(Scene* scene) { current = scene; }
 
+namespace {
+// While a scene builds or runs it is the current one, so state found through Current() (SceneState) is
+// that scene's even when another live scene was made later.
+class CurrentWhile {
+public:
+    explicit CurrentWhile(Scene* s) : previous_(current) { current = s; }
+    ~CurrentWhile() { current = previous_; }
+    CurrentWhile(const CurrentWhile&) = delete;
+    CurrentWhile& operator=(const CurrentWhile&) = delete;
+
+private:
+    Scene* previous_;
+};
+}  // namespace
+
 Scene::Scene(std::string name, bool live) : name_(std::move(name)), live_(live) {
     if (live_) current = this;
 }
@@ -91,6 +106,7 @@ void Scene::ComponentAdded(Component* c) {
 
 void Scene::RunCreation(std::vector<Component*> list) {
     if (!live_) return;
+    CurrentWhile building(this);
     std::stable_sort(list.begin(), list.end(),
                      [](Component* a, Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
     // Each step re-checks: an earlier hook may have destroyed or deactivated a later object.
@@ -460,6 +476,7 @@ void Scene::Compact() {
 }
 
 void Scene::Frame(float unscaledDelta) {
+    CurrentWhile running(this);
     Time::BeginFrame(unscaledDelta);
 
     RunFirstFrames();

@@ -46,4 +46,17 @@ void Time::EndPhysicsStep() { clock.inStep = false; }
 
 void Time::Reset() { clock = Clock{}; }
 
+namespace {
+std::optional<std::chrono::system_clock::time_point> pinnedStart;
+}
+
+std::chrono::system_clock::time_point Time::Now() {
+    if (!pinnedStart) return std::chrono::system_clock::now();
+    auto since = std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::duration<double>(clock.unscaledTime));
+    return *pinnedStart + since;
+}
+
+void Time::PinWallClock(std::optional<std::chrono::system_clock::time_point> start) { pinnedStart = start; }
+
 }  // namespace hm

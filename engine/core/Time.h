@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <optional>
 
 namespace hm {
 
@@ -26,8 +28,13 @@ public:
     static void BeginFrame(float unscaledDelta);
     static void BeginPhysicsStep();
     static void EndPhysicsStep();
-    // Back to the start values; for tests and new runs.
+    // Back to the start values; for tests and new runs. A pinned wall clock stays pinned.
     static void Reset();
+
+    // The date and time of day. The system clock, unless a repeatable run has pinned it: then it starts
+    // at the pinned moment and follows the unscaled game time. Nothing pins it with nullopt.
+    static std::chrono::system_clock::time_point Now();
+    static void PinWallClock(std::optional<std::chrono::system_clock::time_point> start);
 };
 
 }  // namespace hm

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -421,6 +422,50 @@ void Settings::SetString(std::string_view key, std::string_view value) {
     std::lock_guard lock(TheStore().mutex);
     Write(
         &Store::set, key, [value](sqlite3_stmt* st) { BindText(st, 2, value); }, "save");
+}
+
+std::vector<Settings::Entry> Settings::Entries() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    std::vector<Entry> out;
+    if (!s.db) {
+        WarnUnavailable(s);
+        return out;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    // BINARY collation: byte order, the same on every machine.
+    int rc = sqlite3_prepare_v2(s.db, "SELECT key, value FROM settings ORDER BY key COLLATE BINARY", -1,
+                                &stmt, nullptr);
+    while (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+        Entry e;
+        const unsigned char* key = sqlite3_column_text(stmt, 0);
+        e.key.assign(reinterpret_cast<const char*>(key), sqlite3_column_bytes(stmt, 0));
+        switch (sqlite3_column_type(stmt, 1)) {
+            case SQLITE_INTEGER:
+                e.value = std::to_string(sqlite3_column_int64(stmt, 1));
+                break;
+            case SQLITE_FLOAT: {
+                char buf[40];
+                std::snprintf(buf, sizeof buf, "%.17g", sqlite3_column_double(stmt, 1));
+                e.type = 'f';
+                e.value = buf;
+                break;
+            }
+            default: {
+                const unsigned char* text = sqlite3_column_text(stmt, 1);
+                e.type = 's';
+                if (text) e.value.assign(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt, 1));
+                break;
+            }
+        }
+        out.push_back(std::move(e));
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_reset(stmt);  // the step's own result: done, or why it stopped
+    if (rc != SQLITE_OK)
+        Log::Error("Settings: cannot list the keys of " + Quoted(s.file.string()) + ": " +
+                   sqlite3_errmsg(s.db));
+    sqlite3_finalize(stmt);
+    return out;
 }
 
 bool Settings::HasKey(std::string_view key) {

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hm {
 
@@ -41,6 +42,16 @@ public:
     static void SetString(std::string_view key, std::string_view value);
 
     static bool HasKey(std::string_view key);
+
+    // Every key with its value as stored, sorted by the key's bytes. `type` is 'i' (value in decimal),
+    // 'f' (value with every digit a double needs) or 's' (the text itself). Empty when the store is not
+    // available.
+    struct Entry {
+        std::string key;
+        char type = 'i';
+        std::string value;
+    };
+    static std::vector<Entry> Entries();
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
 };

@@ -10,7 +10,7 @@
 namespace game {
 
 void SoundManagment::OnCreate() {
-    active_ = this;
+    hm::SceneSingleton<SoundManagment>::Set(this, scene());
     ISoundManagment::SetCurrent(this);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SceneState.h"
 #include "game/audio/SoundData.h"
 #include "game/flow/ISoundManagment.h"
 
@@ -28,7 +29,7 @@ public:
     float MusicVol = 1;
     bool localMusicMute = false;
 
-    static SoundManagment* Active() { return active_.Get(); }
+    static SoundManagment* Active() { return hm::SceneSingleton<SoundManagment>::Get(); }
 
     // `obj` places the sound at that object's position; the clip starts after `Delay` seconds.
     static void PlaySound(const std::string& id, hm::GameObject* obj = nullptr, float Delay = 0);
@@ -52,8 +53,6 @@ private:
     hm::AudioSource* Spawn(const std::string& id, hm::GameObject* obj, float delay);
     hm::Routine CleanUpCour(hm::Ref<hm::AudioSource> source, float delay);
     hm::Routine MusicCleanUpCour(hm::Ref<hm::AudioSource> source, float delay);
-
-    inline static hm::Ref<SoundManagment> active_;
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 // The registrations through which later libraries give the flow its interface, kill line and sounds.
 #include "engine/core/Ref.h"
+#include "engine/core/SceneState.h"
 #include "game/flow/IKillsLine.h"
 #include "game/flow/ISoundManagment.h"
 #include "game/flow/IUIManager.h"
@@ -7,28 +8,34 @@
 namespace game {
 
 namespace {
-hm::Ref<IUIManager> ui;
-hm::Ref<IKillsLine> killsLine;
-hm::Ref<ISoundManagment> sounds;
+// Registered by their implementers at the creation step, so they belong to the scene being built.
+struct Links {
+    hm::Ref<IUIManager> ui;
+    hm::Ref<IKillsLine> killsLine;
+    hm::Ref<ISoundManagment> sounds;
+};
+Links& TheLinks() {
+    return hm::SceneState<Links>();
+}
 }  // namespace
 
 IUIManager* IUIManager::Current() {
-    return ui.Get();
+    return TheLinks().ui.Get();
 }
 void IUIManager::SetCurrent(IUIManager* u) {
-    ui = u;
+    TheLinks().ui = u;
 }
 IKillsLine* IKillsLine::Current() {
-    return killsLine.Get();
+    return TheLinks().killsLine.Get();
 }
 void IKillsLine::SetCurrent(IKillsLine* k) {
-    killsLine = k;
+    TheLinks().killsLine = k;
 }
 ISoundManagment* ISoundManagment::Current() {
-    return sounds.Get();
+    return TheLinks().sounds.Get();
 }
 void ISoundManagment::SetCurrent(ISoundManagment* s) {
-    sounds = s;
+    TheLinks().sounds = s;
 }
 
 }  // namespace game

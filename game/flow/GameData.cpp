@@ -28,7 +28,7 @@ void GameData::Reflect(hm::TypeBuilder<GameData>& t) {
 }
 
 void GameData::Init() {
-    default_ = this;
+    hm::SceneSingleton<GameData>::Set(this);
     RebuildSuperWeapons();
 }
 

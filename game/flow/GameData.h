@@ -3,6 +3,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SceneState.h"
 #include "game/flow/DataHolder.h"
 #include "game/flow/WeaponData.h"
 
@@ -27,10 +28,11 @@ public:
     std::vector<hm::Ref<hm::GameObject>> Confitty;
     std::vector<WeaponData> ShopWeapons;
 
-    // The asset last initialised; null before ScriptableInitializer has run (or once it is unloaded).
-    static GameData* Default() { return default_.Get(); }
+    // The asset last initialised for the running scene; null before its ScriptableInitializer has run
+    // (or once the asset is unloaded).
+    static GameData* Default() { return hm::SceneSingleton<GameData>::Get(); }
 
-    // Publishes this asset and rebuilds the special weapon list.
+    // Publishes this asset to the scene being built and rebuilds the special weapon list.
     void Init() override;
 
     // The special weapons in shop order, each remembering its shop index.
@@ -50,7 +52,6 @@ private:
     void RebuildSuperWeapons();
 
     std::vector<WeaponData> superWeapons;
-    static inline hm::Ref<GameData> default_;
 };
 
 }  // namespace game

@@ -44,7 +44,7 @@ void GameManagement::Reflect(hm::TypeBuilder<GameManagement>& t) {
 }
 
 void GameManagement::OnCreate() {
-    active_ = this;
+    hm::SceneSingleton<GameManagement>::Set(this, scene());
     if (!Data())
         hm::Log::Error(
             "GameManagement: GameData is not initialised; the scene needs a ScriptableInitializer");
@@ -54,15 +54,15 @@ void GameManagement::OnCreate() {
 // ---- state machine -------------------------------------------------------------------------
 
 void GameManagement::Init() {
-    gameState_ = StateType::NotStarted;
+    SetGameState(StateType::NotStarted);
     currantLevelMoney = 0;
-    OnGameInit.Raise();
+    OnGameInit().Raise();
 }
 
 void GameManagement::StartGame() {
     // Subscribers deliberately run while the previous state still holds.
-    OnGameStarted.Raise();
-    gameState_ = StateType::Started;
+    OnGameStarted().Raise();
+    SetGameState(StateType::Started);
     currantLevelMoney = 0;
 
     std::vector<Enemy*> enemys;
@@ -80,9 +80,9 @@ void GameManagement::StartGame() {
 }
 
 void GameManagement::OnGameWinAction() {
-    if (gameState_ == StateType::Done) return;
-    gameState_ = StateType::Done;
-    OnGameWin.Raise();
+    if (GameState() == StateType::Done) return;
+    SetGameState(StateType::Done);
+    OnGameWin().Raise();
     NormalizeTime();
     std::string level = LevelString();
     hm::Analytics::Progression(hm::ProgressionStatus::Complete, level);
@@ -90,9 +90,9 @@ void GameManagement::OnGameWinAction() {
 }
 
 void GameManagement::OnGameFailedAction() {
-    if (gameState_ == StateType::Failed) return;
-    gameState_ = StateType::Failed;
-    OnGameFailed.Raise();
+    if (GameState() == StateType::Failed) return;
+    SetGameState(StateType::Failed);
+    OnGameFailed().Raise();
     if (ISoundManagment* sounds = ISoundManagment::Current()) sounds->PlayMusic("fail");
     NormalizeTime();
     std::string level = LevelString();

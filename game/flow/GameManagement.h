@@ -4,27 +4,30 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SceneState.h"
 
 namespace game {
 
 // The hub of one level attempt: the game state and its four events, the kill money of the attempt,
 // the saved money and weapon progress, slow motion and the analytics progression events.
-// State and events are static so that they outlive level rebuilds; saved values are read from and
-// written to the settings store on every access.
+// State and events are reached statically so that they outlive level rebuilds; they belong to the
+// running scene (a new scene starts them fresh). Saved values are read from and written to the settings
+// store on every access.
 class GameManagement : public hm::Behaviour {
 public:
     enum class StateType : std::int32_t { NotStarted = 0, Started = 1, Failed = 2, Done = 3 };
 
-    static GameManagement* Active() { return active_.Get(); }
+    static GameManagement* Active() { return hm::SceneSingleton<GameManagement>::Get(); }
 
-    static StateType GameState() { return gameState_; }
-    static void SetGameState(StateType s) { gameState_ = s; }
-    static bool Started() { return gameState_ == StateType::Started; }
+    static StateType GameState() { return State().gameState; }
+    static void SetGameState(StateType s) { State().gameState = s; }
+    static bool Started() { return GameState() == StateType::Started; }
 
-    inline static hm::Event<> OnGameInit;
-    inline static hm::Event<> OnGameStarted;
-    inline static hm::Event<> OnGameWin;
-    inline static hm::Event<> OnGameFailed;
+    // The running scene's events; a listener may name its own scene.
+    static hm::Event<>& OnGameInit(hm::Scene* s = hm::Scene::Current()) { return State(s).onGameInit; }
+    static hm::Event<>& OnGameStarted(hm::Scene* s = hm::Scene::Current()) { return State(s).onGameStarted; }
+    static hm::Event<>& OnGameWin(hm::Scene* s = hm::Scene::Current()) { return State(s).onGameWin; }
+    static hm::Event<>& OnGameFailed(hm::Scene* s = hm::Scene::Current()) { return State(s).onGameFailed; }
 
     void Init();
     void StartGame();
@@ -83,8 +86,13 @@ private:
 
     int currantLevelMoney = 0;
 
-    inline static hm::Ref<GameManagement> active_;
-    inline static StateType gameState_ = StateType::NotStarted;
+    struct PerScene {
+        StateType gameState = StateType::NotStarted;
+        hm::Event<> onGameInit, onGameStarted, onGameWin, onGameFailed;
+    };
+    static PerScene& State(hm::Scene* scene = hm::Scene::Current()) {
+        return hm::SceneState<PerScene>(scene);
+    }
 };
 
 }  // namespace game

@@ -5,6 +5,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Skybox.h"
 #include "engine/storage/Settings.h"
 #include "game/flow/GameManagement.h"
 #include "game/flow/LevelList.h"
@@ -36,7 +39,7 @@ std::string LevelManagement::Source() const {
 }
 
 void LevelManagement::OnCreate() {
-    default_ = this;
+    hm::SceneSingleton<LevelManagement>::Set(this, scene());
     if (LevelsFile.empty()) return;
     try {
         Levels = hm::Assets::LoadData<LevelList>(LevelsFile)->Levels;
@@ -79,10 +82,23 @@ void LevelManagement::SetLevelParams(const Level& level, hm::GameObject& levelTe
     scene()->Instantiate(levelTemplate, transform());
     InitGame();
     OnSceneLoaded.Raise();
-    if (!level.SkyboxMaterial.empty()) {
-        sky_ = level.SkyboxMaterial;
-        OnSkyChanged.Raise(sky_);
-    }
+    if (!level.SkyboxMaterial.empty()) ApplySky(level.SkyboxMaterial);
+}
+
+std::string LevelManagement::SkyMaterialPath(const std::string& sky) {
+    if (sky.ends_with(".json")) return sky;
+    return "skies/" + sky + ".json";
+}
+
+void LevelManagement::ApplySky(const std::string& sky) {
+    // The scene's sky takes the level's material, so it stays when a later level names none. A scene
+    // without a sky gets one on the level holder, which lives as long as the scene. A missing material
+    // file is reported by the loader, naming the file, and drawn in its stand-in colour.
+    hm::Skybox* target = hm::RenderSystem::Of(*scene()).ActiveSky();
+    if (!target) target = gameObject()->AddComponent<hm::Skybox>();
+    target->material = hm::Material::LoadShared(SkyMaterialPath(sky));
+    State(scene()).sky = sky;
+    OnSkyChanged().Raise(sky);
 }
 
 void LevelManagement::ClearChilds() {

@@ -5,6 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SceneState.h"
 #include "game/flow/Level.h"
 
 namespace game {
@@ -26,15 +27,16 @@ public:
     bool GameInitialized = false;
     hm::Event<> OnSceneLoaded;
 
-    static LevelManagement* Default() { return default_.Get(); }
+    static LevelManagement* Default() { return hm::SceneSingleton<LevelManagement>::Get(); }
     static int CurrentLevelIndex();
     // Child 0 of the level holder; null with the error "No childs in LevelManager" when there is none.
     static hm::Transform* GetLevel();
     static std::string GetLevelSubName();
-    // The sky last applied by a level build; empty until a level names one. The renderer follows
-    // OnSkyChanged.
-    static const std::string& Sky() { return sky_; }
-    inline static hm::Event<const std::string&> OnSkyChanged;
+    // The sky last applied by a level build; empty until a level names one. OnSkyChanged follows it.
+    static const std::string& Sky() { return State().sky; }
+    static hm::Event<const std::string&>& OnSkyChanged() { return State().onSkyChanged; }
+    // The material file of a sky name: "skies/<name>.json", or the name itself when it is a .json path.
+    static std::string SkyMaterialPath(const std::string& sky);
 
     Level::LevelTypes GetLevelType(int index);
     // The level at counter i: designed, or drawn from the cycle past the list; null when there is none
@@ -61,8 +63,15 @@ private:
     const Level* PickRandom(bool (*fits)(Level::LevelTypes), const char* kindName);
     std::string Source() const;
 
-    inline static hm::Ref<LevelManagement> default_;
-    inline static std::string sky_;
+    void ApplySky(const std::string& sky);
+
+    struct PerScene {
+        std::string sky;
+        hm::Event<const std::string&> onSkyChanged;
+    };
+    static PerScene& State(hm::Scene* scene = hm::Scene::Current()) {
+        return hm::SceneState<PerScene>(scene);
+    }
 };
 
 }  // namespace game

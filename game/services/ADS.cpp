@@ -6,7 +6,7 @@
 namespace game {
 
 void ADS::OnCreate() {
-    active_ = this;
+    hm::SceneSingleton<ADS>::Set(this, scene());
 }
 
 hm::AdsLayer* ADS::Layer() {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SceneState.h"
 #include "game/flow/GameManagement.h"
 #include "platform/services/AdsLayer.h"
 
@@ -27,7 +28,7 @@ public:
     GameManagement::StateType StartedState = GameManagement::StateType::NotStarted;
     bool GotReward = false;
 
-    static ADS* Active() { return active_.Get(); }
+    static ADS* Active() { return hm::SceneSingleton<ADS>::Get(); }
 
     // Either continuation may be empty.
     void PlayRewarded(const std::string& placement, std::function<void()> onWatched,
@@ -45,7 +46,6 @@ protected:
 
 private:
     hm::AdsLayer* Layer();
-    inline static hm::Ref<ADS> active_;
 };
 
 }  // namespace game

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneState.h"
+#include "engine/core/Time.h"
 #include "engine/storage/Settings.h"
 #include "game/services/LaunchDate.h"
 #include "game/services/Tavrin.h"
@@ -10,12 +12,19 @@
 
 namespace game {
 
+namespace {
+struct Clock {
+    OpenEventScript::Now now;
+};
+}  // namespace
+
 void OpenEventScript::SetClock(Now now) {
-    now_ = std::move(now);
+    hm::SceneState<Clock>().now = std::move(now);
 }
 
 std::chrono::system_clock::time_point OpenEventScript::Current() {
-    return now_ ? now_() : std::chrono::system_clock::now();
+    const Now& now = hm::SceneState<Clock>().now;
+    return now ? now() : hm::Time::Now();
 }
 
 void OpenEventScript::OnFirstFrame() {

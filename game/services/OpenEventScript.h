@@ -11,7 +11,8 @@ namespace game {
 class OpenEventScript : public hm::Behaviour {
 public:
     using Now = std::function<std::chrono::system_clock::time_point()>;
-    // The clock the retention check reads; the system clock when empty. For tests.
+    // The clock the retention check of the running scene reads; the engine's wall clock when empty. For tests
+    // and for repeatable runs.
     static void SetClock(Now now);
 
     static void Reflect(hm::TypeBuilder<OpenEventScript>& t) { t.Base<hm::Behaviour>(); }
@@ -21,7 +22,6 @@ protected:
 
 private:
     static std::chrono::system_clock::time_point Current();
-    inline static Now now_;
 };
 
 }  // namespace game

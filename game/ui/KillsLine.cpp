@@ -7,7 +7,7 @@
 namespace game {
 
 void KillsLine::OnCreate() {
-    active_ = this;
+    hm::SceneSingleton<KillsLine>::Set(this, scene());
     IKillsLine::SetCurrent(this);
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SceneState.h"
 #include "game/combat/Enemy.h"
 #include "game/flow/IKillsLine.h"
 
@@ -12,7 +13,7 @@ namespace game {
 // themselves come with the progress-line work.
 class KillsLine : public hm::Behaviour, public IKillsLine {
 public:
-    static KillsLine* Active() { return active_.Get(); }
+    static KillsLine* Active() { return hm::SceneSingleton<KillsLine>::Get(); }
 
     void Init(const std::vector<Enemy*>& enemys) override;
     void OnKillEnemy() override;
@@ -32,7 +33,6 @@ private:
     std::vector<hm::Ref<Enemy>> targets_;
     std::vector<bool> killed_;
     int currant = 0;
-    inline static hm::Ref<KillsLine> active_;
 };
 
 }  // namespace game

@@ -5,7 +5,7 @@
 namespace game {
 
 void UIManager::OnCreate() {
-    active_ = this;
+    hm::SceneSingleton<UIManager>::Set(this, scene());
     IUIManager::SetCurrent(this);
 }
 
@@ -13,10 +13,10 @@ void UIManager::OnEnable() {
     // Once, when first enabled; the owner token drops the listeners when this is destroyed.
     if (subscribed_) return;
     subscribed_ = true;
-    GameManagement::OnGameInit.Subscribe(this, [this] { state_ = UIState::Start; });
-    GameManagement::OnGameStarted.Subscribe(this, [this] { state_ = UIState::InGame; });
-    GameManagement::OnGameWin.Subscribe(this, [this] { state_ = UIState::Done; });
-    GameManagement::OnGameFailed.Subscribe(this, [this] { state_ = UIState::Failed; });
+    GameManagement::OnGameInit(scene()).Subscribe(this, [this] { state_ = UIState::Start; });
+    GameManagement::OnGameStarted(scene()).Subscribe(this, [this] { state_ = UIState::InGame; });
+    GameManagement::OnGameWin(scene()).Subscribe(this, [this] { state_ = UIState::Done; });
+    GameManagement::OnGameFailed(scene()).Subscribe(this, [this] { state_ = UIState::Failed; });
 }
 
 HM_REGISTER(UIManager);

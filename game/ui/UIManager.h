@@ -3,6 +3,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SceneState.h"
 #include "game/flow/IUIManager.h"
 
 namespace game {
@@ -13,7 +14,7 @@ class UIManager : public hm::Behaviour, public IUIManager {
 public:
     enum class UIState : std::int32_t { InGame = 0, Start = 1, Failed = 2, Done = 3 };
 
-    static UIManager* Active() { return active_.Get(); }
+    static UIManager* Active() { return hm::SceneSingleton<UIManager>::Get(); }
     UIState State() const { return state_; }
 
     void SetMoneyAmount() override {}
@@ -30,7 +31,6 @@ protected:
 private:
     bool subscribed_ = false;
     UIState state_ = UIState::Start;
-    inline static hm::Ref<UIManager> active_;
 };
 
 }  // namespace game

@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "engine/storage/Settings.h"
@@ -83,6 +85,58 @@ TEST(ProgramTest, LevelShortcutIsSavedAndTheNextRunResumesThere) {
     // The second run, without the shortcut, played on from the saved counter.
     ASSERT_TRUE(hm::Settings::Open(data.Path()));
     EXPECT_EQ(hm::Settings::GetInt("CurrentLevelCount", -1), 36);
+    hm::Settings::Close();
+}
+
+}  // namespace
+
+namespace {
+
+// The digest the program prints with --state-hash; empty when the line is missing or malformed.
+std::string StateHashOf(const Result& r) {
+    const std::string tag = "state hash: ";
+    std::size_t at = r.output.rfind(tag);
+    if (at == std::string::npos) return "";
+    std::string hex = r.output.substr(at + tag.size(), 16);
+    if (hex.size() != 16 || hex.find_first_not_of("0123456789abcdef") != std::string::npos) return "";
+    return hex;
+}
+
+std::string HashedRun(const std::string& extra, const std::function<void(const hm::test::TempDir&)>& prepare = {}) {
+    hm::test::TempDir data;
+    if (prepare) prepare(data);
+    Result r = RunProgram("--headless --seconds 20 --state-hash --data-dir " + data.Str() + " " + extra);
+    EXPECT_EQ(r.code, 0) << r.output;
+    std::string hash = StateHashOf(r);
+    EXPECT_FALSE(hash.empty()) << r.output;
+    return hash;
+}
+
+TEST(ProgramTest, SeededHeadlessRunRepeatsExactly) {
+    const std::string first = HashedRun("--seed 7");
+    EXPECT_EQ(HashedRun("--seed 7"), first) << "two fresh runs with one seed must end in the same state";
+
+    // Past the designed list the level comes from a cycle drawn with the seed.
+    const std::string cycle7 = HashedRun("--seed 7 --level 25");
+    EXPECT_EQ(HashedRun("--seed 7 --level 25"), cycle7);
+    EXPECT_NE(HashedRun("--seed 8 --level 25"), cycle7);
+    EXPECT_NE(cycle7, first);
+
+    // A saved value changed before the start shows in the digest.
+    const std::string richer = HashedRun("--seed 7", [](const hm::test::TempDir& d) {
+        ASSERT_TRUE(hm::Settings::Open(d.Path()));
+        hm::Settings::SetInt("CurrentAmount", 500);
+        hm::Settings::Close();
+    });
+    EXPECT_NE(richer, first);
+
+    // The saved first-launch date is state too: a seeded headless run reads a clock pinned to a fixed date.
+    hm::test::TempDir data;
+    setenv("TZ", "UTC", 1);
+    Result r = RunProgram("--headless --seed 7 --frames 5 --data-dir " + data.Str());
+    ASSERT_EQ(r.code, 0) << r.output;
+    ASSERT_TRUE(hm::Settings::Open(data.Path()));
+    EXPECT_EQ(hm::Settings::GetString("LaunchDate"), "2026-01-01T00:00:00+00:00");
     hm::Settings::Close();
 }
 

@@ -84,6 +84,34 @@ TEST_F(SettingsTest, EachTypeRoundTripsExactly) {
 }
 
 // The last Set decides a key's type; other reads convert numbers and refuse text.
+TEST_F(SettingsTest, EntriesListEveryKeyInByteOrderWithItsStoredValue) {
+    EXPECT_TRUE(Settings::Entries().empty());
+    Settings::SetString("b", "two words");
+    Settings::SetFloat("a", 0.1f);
+    Settings::SetInt("B", -7);
+    Settings::SetInt("a2", 1);
+    Settings::SetString("b", "");  // the last set decides
+    const auto entries = Settings::Entries();
+    ASSERT_EQ(entries.size(), 4u);
+    std::vector<std::string> keys, values;
+    std::string types;
+    for (const auto& e : entries) {
+        keys.push_back(e.key);
+        types += e.type;
+        values.push_back(e.value);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"B", "a", "a2", "b"}));
+    EXPECT_EQ(types, "ifis");
+    EXPECT_EQ(values[0], "-7");
+    EXPECT_EQ(std::stod(values[1]), static_cast<double>(0.1f)) << "every digit of the stored float";
+    EXPECT_EQ(values[3], "");
+    Settings::Close();
+    LogCapture log;
+    EXPECT_TRUE(Settings::Entries().empty());
+    ASSERT_TRUE(Settings::Open(dir.Path()));
+    EXPECT_EQ(Settings::Entries().size(), 4u);
+}
+
 TEST_F(SettingsTest, ReadingAsAnotherTypeFollowsTheConversionRules) {
     struct Case {
         const char* name;

@@ -20,10 +20,10 @@ class GameFlowTest : public FlowTest {
 protected:
     void Listen(Counts& c) {
         owner = scene().CreateObject("Listener")->AddComponent<Listener>();
-        GameManagement::OnGameInit.Subscribe(owner, [&c] { ++c.init; });
-        GameManagement::OnGameStarted.Subscribe(owner, [&c] { ++c.started; });
-        GameManagement::OnGameWin.Subscribe(owner, [&c] { ++c.win; });
-        GameManagement::OnGameFailed.Subscribe(owner, [&c] { ++c.failed; });
+        GameManagement::OnGameInit().Subscribe(owner, [&c] { ++c.init; });
+        GameManagement::OnGameStarted().Subscribe(owner, [&c] { ++c.started; });
+        GameManagement::OnGameWin().Subscribe(owner, [&c] { ++c.win; });
+        GameManagement::OnGameFailed().Subscribe(owner, [&c] { ++c.failed; });
     }
     int CountLines(const std::string& status) {
         int n = 0;
@@ -61,7 +61,7 @@ TEST_F(GameFlowTest, WinTwiceRaisesOnceAndFailureAfterWinStillCounts) {
 
 TEST_F(GameFlowTest, FailureRaisesTheEventThenPlaysTheFailJingle) {
     Managers();
-    GameManagement::OnGameFailed.Subscribe(rec, [this] { rec->calls.push_back("failed event"); });
+    GameManagement::OnGameFailed().Subscribe(rec, [this] { rec->calls.push_back("failed event"); });
     gm->OnGameFailedAction();
     EXPECT_EQ(rec->calls, (std::vector<std::string>{"failed event", "music fail"}));
 }
@@ -71,7 +71,7 @@ TEST_F(GameFlowTest, StartedSubscribersStillSeeThePreviousState) {
     Levels();
     fx.Frames(1);
     std::vector<State> seen;
-    GameManagement::OnGameStarted.Subscribe(rec, [&seen] { seen.push_back(GameManagement::GameState()); });
+    GameManagement::OnGameStarted().Subscribe(rec, [&seen] { seen.push_back(GameManagement::GameState()); });
     lm->StartGame();
     EXPECT_EQ(seen, std::vector<State>{State::NotStarted});
     EXPECT_TRUE(GameManagement::Started());

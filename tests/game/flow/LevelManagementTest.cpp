@@ -132,7 +132,7 @@ TEST_F(LevelTest, PrevLevelAtZeroSavesMinusOneAndBuildsTheFirstLevel) {
 TEST_F(LevelTest, EveryBuildInitialisesOnceAndTheNewLevelIsThereInTheSameFrame) {
     Start(0);
     int inits = 0, loaded = 0;
-    GameManagement::OnGameInit.Subscribe(rec, [&] { ++inits; });
+    GameManagement::OnGameInit().Subscribe(rec, [&] { ++inits; });
     lm->OnSceneLoaded.Subscribe(rec, [&] { ++loaded; });
     lm->NextLevel();
     EXPECT_EQ(LevelName(), "Level 02");
@@ -146,14 +146,14 @@ TEST_F(LevelTest, EveryBuildInitialisesOnceAndTheNewLevelIsThereInTheSameFrame) 
 
 TEST_F(LevelTest, LevelWithoutSkyKeepsThePreviousOne) {
     std::vector<std::string> skies;
-    LevelManagement::OnSkyChanged.Subscribe([&](const std::string& s) { skies.push_back(s); });
+    LevelManagement::OnSkyChanged().Subscribe([&](const std::string& s) { skies.push_back(s); });
     Start(0, {L(1, LT::Simple, "sunset"), L(2, LT::Simple), L(3, LT::Simple, "night")});
     EXPECT_EQ(LevelManagement::Sky(), "sunset");
     lm->NextLevel();
     EXPECT_EQ(LevelManagement::Sky(), "sunset");
     lm->NextLevel();
     EXPECT_EQ(skies, (std::vector<std::string>{"sunset", "night"}));
-    LevelManagement::OnSkyChanged.Clear();
+    LevelManagement::OnSkyChanged().Clear();
 }
 
 TEST_F(LevelTest, FracturePoolsSurviveARebuildAndDebrisGoes) {

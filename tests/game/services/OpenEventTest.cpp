@@ -48,17 +48,16 @@ protected:
         game::AttributionWrapper::Reset();
     }
     void TearDown() override {
-        game::OpenEventScript::SetClock({});
         hm::Attribution::Reset();
         game::AttributionWrapper::Reset();
         hm::Settings::Close();
         hm::Services::SetDataDir({});
         hm::Assets::ClearCache();
     }
-    // One launch of a scene with the services and the open-event script.
+    // One launch of a scene with the services and the open-event script; the clock belongs to the scene.
     void Launch(Clock::time_point now) {
-        game::OpenEventScript::SetClock([now] { return now; });
         hm::test::SceneFixture fx;
+        game::OpenEventScript::SetClock([now] { return now; });
         {
             hm::Scene::BuildScope build(fx.scene());
             hm::GameObject* g = fx.scene().CreateObject("Services");
@@ -95,7 +94,6 @@ TEST_F(OpenEventTest, StartsAttributionWithTheConfiguredTokenQuietly) {
 }
 
 TEST_F(OpenEventTest, AttributionStartsAgainWhenTheApplicationComesBack) {
-    game::OpenEventScript::SetClock([] { return Clock::now(); });
     hm::test::SceneFixture fx;
     {
         hm::Scene::BuildScope build(fx.scene());
@@ -210,3 +208,15 @@ TEST(LaunchDateTest, RoundTripsAndReadsTheOlderForms) {
 }
 
 }  // namespace
+
+TEST_F(OpenEventTest, PlayerSwitchesAreCreatedOnAtTheFirstStartAndLeftAfterwards) {
+    ASSERT_FALSE(hm::Settings::HasKey("vibro"));
+    Launch(Clock::now());
+    EXPECT_EQ(hm::Settings::GetInt("vibro", -1), 1);
+    EXPECT_EQ(hm::Settings::GetInt("sound", -1), 1);
+
+    hm::Settings::SetInt("sound", 0);  // the player turned the sound off
+    Launch(Clock::now());
+    EXPECT_EQ(hm::Settings::GetInt("sound", -1), 0);
+    EXPECT_EQ(hm::Settings::GetInt("vibro", -1), 1);
+}

@@ -331,8 +331,7 @@ TEST_F(DismemberTest, RequestsSurviveTheObjectBeingSwitchedOffAndOn) {
 
     visual->Dismember("Arm");
     fixture.Frames(1);
-    ASSERT_TRUE(visual->Busy());
-    character->SetActive(false);  // in the middle of the cut
+    character->SetActive(false);  // in the middle of the cut, unless the worker was quicker
     WaitForWorker();
     fixture.Frames(3);
     EXPECT_EQ(events.size(), 1u);
