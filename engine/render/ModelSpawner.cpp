@@ -52,6 +52,4 @@ GameObject* ModelSpawner::Spawn() {
     return built;
 }
 
-HM_REGISTER(ModelSpawner);
-
 }  // namespace hm

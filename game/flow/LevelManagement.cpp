@@ -205,8 +205,4 @@ hm::Transform* LevelManagement::GetLevel() {
     return lm->gameObject()->Children().front()->transform();
 }
 
-HM_REGISTER(LevelManagement);
-
-HM_REGISTER(LevelList);
-
 }  // namespace game

@@ -8,6 +8,4 @@ void TavrinServices::OnCreate() {
     AttributionWrapper::Initialize();
 }
 
-HM_REGISTER(TavrinServices);
-
 }  // namespace game

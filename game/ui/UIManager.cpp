@@ -19,6 +19,4 @@ void UIManager::OnEnable() {
     GameManagement::OnGameFailed.Subscribe(this, [this] { state_ = UIState::Failed; });
 }
 
-HM_REGISTER(UIManager);
-
 }  // namespace game

@@ -271,6 +271,4 @@ void RagdollDismembermentVisual::Reflect(TypeBuilder<RagdollDismembermentVisual>
     t.Method("Dismember", &RagdollDismembermentVisual::Dismember);
 }
 
-HM_REGISTER(RagdollDismembermentVisual);
-
 }  // namespace hm

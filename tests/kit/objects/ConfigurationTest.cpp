@@ -30,7 +30,6 @@ public:
         t.Method("Hit", &ModeCounter::Hit);
     }
 };
-HM_REGISTER(ModeCounter);
 
 // Markers as the kit's components declare them.
 struct MarkedRecord {
@@ -67,6 +66,7 @@ constexpr const char* kScene = R"({"objects": [
 class ConfigurationTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        Registry::Register<ModeCounter>("ModeCounter");
         Time::Reset();
         std::ofstream(content.Path() / "modes.json") << kScene;
         Assets::SetContentRoot(content.Path());
