@@ -15,14 +15,23 @@
 #include "app/Options.h"
 #include "app/Paths.h"
 #include "app/StateHash.h"
+#include "engine/animation/AnimationTypes.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInputSource.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/render/Display.h"
+#include "game/audio/GameAudioTypes.h"
+#include "game/services/GameServicesTypes.h"
+#include "game/ui/GameUiTypes.h"
+#include "kit/objects/KitObjectsTypes.h"
+#include "kit/physics/KitPhysicsTypes.h"
+#include "platform/path/PlatformPathTypes.h"
 #include "platform/services/AdsLayer.h"
 #include "platform/services/Services.h"
+#include "platform/tween/PlatformTweenTypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -39,6 +48,20 @@ constexpr const char* kLevelCounterKey = "CurrentLevelCount";
 constexpr double kDefaultHeadlessSeconds = 60.0;
 // Where the wall clock of a repeatable run starts: 2026-01-01T00:00:00Z.
 constexpr std::chrono::seconds kRepeatableEpoch{1767225600};
+
+// Every type a scene file may name. Each call registers an area and every area it stands on, so these
+// are the areas nothing else stands on.
+void RegisterTypes() {
+    game::RegisterGameUiTypes();
+    game::RegisterGameServicesTypes();
+    game::RegisterGameAudioTypes();
+    RegisterKitPhysicsTypes();
+    RegisterKitObjectsTypes();
+    RegisterPlatformPathTypes();
+    RegisterPlatformTweenTypes();
+    RegisterPhysicsTypes();
+    RegisterAnimationTypes();
+}
 
 int Run(const app::Options& o, const char* argv0) {
     std::string why;
@@ -153,5 +176,6 @@ int main(int argc, char** argv) {
         std::fputs(app::Usage(), stdout);
         return 0;
     }
+    RegisterTypes();
     return Run(*options, argv[0]);
 }

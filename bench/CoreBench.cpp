@@ -16,7 +16,6 @@ public:
     void OnLateFrame() override { ++frames; }
     static void Reflect(TypeBuilder<Ticker>& t) { t.Base<Behaviour>().Field("frames", &Ticker::frames); }
 };
-HM_REGISTER(Ticker);
 
 class Extra : public Behaviour {
 public:
@@ -26,10 +25,10 @@ public:
         t.Base<Behaviour>().Field("a", &Extra::a).Field("b", &Extra::b).Field("target", &Extra::target);
     }
 };
-HM_REGISTER(Extra);
 
 // One frame of hook dispatch (the frame and late-frame hooks; the physics step is out of the way).
 void BM_Dispatch_Behaviours(benchmark::State& state) {
+    Registry::Register<Ticker>("Ticker");
     Time::Reset();
     Time::SetFixedDeltaTime(1e6f);
     Scene scene("bench");
@@ -69,6 +68,8 @@ BENCHMARK(BM_Dispatch_Baseline)->Arg(1000)->Arg(10000);
 
 // A template of N objects with three components each (transform not counted), copied into a live scene.
 void BM_Instantiate(benchmark::State& state) {
+    Registry::Register<Ticker>("Ticker");
+    Registry::Register<Extra>("Extra");
     Time::Reset();
     Scene templates("templates", false);
     GameObject* root = templates.CreateObject("root");
@@ -107,10 +108,10 @@ public:
         }
     }
 };
-HM_REGISTER(Waiter);
 
 // Routines that each wait 0.5 to 1.5 s over and over, as game routines do; timed per frame.
 void BM_Routines_Seconds(benchmark::State& state) {
+    Registry::Register<Waiter>("Waiter");
     Time::Reset();
     Time::SetFixedDeltaTime(1e6f);
     Scene scene("bench");

@@ -615,6 +615,4 @@ void Animator::Evaluate() {
     for (int i : touched) Write(bindings_[i], bindings_[i].value);
 }
 
-HM_REGISTER(Animator);
-
 }  // namespace hm

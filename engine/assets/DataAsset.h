@@ -7,8 +7,8 @@
 namespace hm {
 
 // Base of designer configuration records loaded from JSON ({"type": "GameData", ...fields}). A concrete
-// type reflects its fields after `t.Base<DataAsset>()` and registers with HM_REGISTER. The asset cache
-// owns every loaded instance; hold them through Ref<T> where they must outlive ClearCache.
+// type reflects its fields after `t.Base<DataAsset>()` and is registered in its area's Register*Types().
+// The asset cache owns every loaded instance; hold them through Ref<T> where they must outlive ClearCache.
 class DataAsset : public Object {
 public:
     // The content-relative path the asset was loaded from.

@@ -254,8 +254,6 @@ void AudioSource::Advance(float dt) {
     std::erase_if(shots_, [](const Voice& v) { return !v.clip; });
 }
 
-HM_REGISTER(AudioSource);
-
 AudioListener* AudioListener::Active() {
     auto& l = Listeners();
     std::erase_if(l, [](const Ref<AudioListener>& r) { return !r; });
@@ -269,7 +267,5 @@ void AudioListener::OnEnable() {
 void AudioListener::OnDisable() {
     std::erase_if(Listeners(), [this](const Ref<AudioListener>& r) { return !r || r.Get() == this; });
 }
-
-HM_REGISTER(AudioListener);
 
 }  // namespace hm

@@ -21,7 +21,6 @@ GameObject::~GameObject() {
 void GameObject::Reflect(TypeBuilder<GameObject>& t) {
     t.Method("SetActive", &GameObject::SetActive);
 }
-HM_REGISTER(GameObject);
 
 void GameObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31) {

@@ -479,7 +479,3 @@ struct Codec<BoundEvent> {
 };
 
 }  // namespace hm
-
-// Registers a reflected component or data asset so that files can name it.
-#define HM_REGISTER(T) \
-    static const bool hm_registered_##T [[maybe_unused]] = ::hm::Registry::Register<T>(#T)

@@ -226,9 +226,4 @@ glm::vec3 MeshCollider::LocalClosestPoint(const glm::vec3& local, const glm::vec
     return ToGlm(out.m_pointInWorld + out.m_normalOnBInWorld * out.m_distance);
 }
 
-HM_REGISTER(BoxCollider);
-HM_REGISTER(SphereCollider);
-HM_REGISTER(CapsuleCollider);
-HM_REGISTER(MeshCollider);
-
 }  // namespace hm

@@ -108,7 +108,4 @@ glm::quat CharacterJoint::FrameRotation() const {
     return glm::quat_cast(glm::mat3(x, y, z));
 }
 
-HM_REGISTER(FixedJoint);
-HM_REGISTER(CharacterJoint);
-
 }  // namespace hm

@@ -180,6 +180,4 @@ void Rigidbody::WakeUp() {
 
 bool Rigidbody::IsSleeping() const { return body_ && body_->getActivationState() == ISLAND_SLEEPING; }
 
-HM_REGISTER(Rigidbody);
-
 }  // namespace hm

@@ -86,6 +86,4 @@ CameraRay Camera::ScreenPointToRay(const glm::vec2& screen) const {
     return {transform()->Position(), glm::normalize(b - a)};
 }
 
-HM_REGISTER(Camera);
-
 }  // namespace hm

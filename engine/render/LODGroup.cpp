@@ -66,6 +66,4 @@ int LODGroup::LevelFor(const glm::vec3& cameraPosition, float fieldOfView) const
     return -1;
 }
 
-HM_REGISTER(LODGroup);
-
 }  // namespace hm

@@ -20,6 +20,4 @@ void Light::OnDisable() {
     if (auto* rs = scene()->FindExtension<RenderSystem>()) RenderSystem::RemoveFrom(rs->lights_, this);
 }
 
-HM_REGISTER(Light);
-
 }  // namespace hm

@@ -70,6 +70,4 @@ void LineRenderer::Collect(const glm::vec3& cameraPosition, ViewDraws& out, bool
     out.dynamic.push_back(b);
 }
 
-HM_REGISTER(LineRenderer);
-
 }  // namespace hm

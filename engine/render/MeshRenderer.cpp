@@ -32,6 +32,4 @@ void MeshRenderer::Collect(const glm::vec3& cameraPosition, ViewDraws& out, bool
     }
 }
 
-HM_REGISTER(MeshRenderer);
-
 }  // namespace hm

@@ -96,6 +96,4 @@ GameObject* ModelSpawner::Spawn() {
     return built;
 }
 
-HM_REGISTER(ModelSpawner);
-
 }  // namespace hm

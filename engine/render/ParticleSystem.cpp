@@ -202,6 +202,4 @@ void ParticleSystem::Collect(const glm::vec3& cameraPosition, ViewDraws& out, bo
     out.dynamic.push_back(b);
 }
 
-HM_REGISTER(ParticleSystem);
-
 }  // namespace hm

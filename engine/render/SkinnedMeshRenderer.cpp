@@ -70,6 +70,4 @@ void SkinnedMeshRenderer::Collect(const glm::vec3& cameraPosition, ViewDraws& ou
     }
 }
 
-HM_REGISTER(SkinnedMeshRenderer);
-
 }  // namespace hm

@@ -16,6 +16,4 @@ void Skybox::OnDisable() {
     if (auto* rs = scene()->FindExtension<RenderSystem>()) RenderSystem::RemoveFrom(rs->skies_, this);
 }
 
-HM_REGISTER(Skybox);
-
 }  // namespace hm

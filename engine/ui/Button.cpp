@@ -61,8 +61,6 @@ void Button::OnPointerClick(PointerEventData&) {
     Click();
 }
 
-HM_REGISTER(Button);
-
 void PointerTrigger::Reflect(TypeBuilder<PointerTrigger>& t) {
     t.Base<Behaviour>();
     t.Field("triggers", &PointerTrigger::triggers);
@@ -89,7 +87,5 @@ void PointerTrigger::Raise(PointerEventType type, PointerEventData& e) {
     for (const auto& [t, l] : listeners)
         if (self && t == type) l(e);
 }
-
-HM_REGISTER(PointerTrigger);
 
 }  // namespace hm

@@ -25,8 +25,6 @@ void Canvas::OnEnable() {
     UiSystem::Of(*scene());
 }
 
-HM_REGISTER(Canvas);
-
 void CanvasScaler::Reflect(TypeBuilder<CanvasScaler>& t) {
     t.Base<Behaviour>();
     t.Field("uiScaleMode", &CanvasScaler::uiScaleMode);
@@ -45,7 +43,5 @@ float CanvasScaler::ComputeScale(glm::vec2 screen) const {
     const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     return std::exp2(w + (h - w) * m);
 }
-
-HM_REGISTER(CanvasScaler);
 
 }  // namespace hm

@@ -71,6 +71,4 @@ void Image::Build(std::vector<UiQuad>& out) const {
     out.push_back(q);
 }
 
-HM_REGISTER(Image);
-
 }  // namespace hm

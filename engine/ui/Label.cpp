@@ -212,6 +212,4 @@ void Label::Build(std::vector<UiQuad>& out) const {
     }
 }
 
-HM_REGISTER(Label);
-
 }  // namespace hm

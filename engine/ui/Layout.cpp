@@ -62,8 +62,6 @@ void HorizontalLayoutGroup::Apply() {
     }
 }
 
-HM_REGISTER(HorizontalLayoutGroup);
-
 void AspectRatioFitter::Reflect(TypeBuilder<AspectRatioFitter>& t) {
     t.Base<Behaviour>();
     t.Field("aspectMode", &AspectRatioFitter::aspectMode);
@@ -98,7 +96,5 @@ void AspectRatioFitter::Apply() {
             break;
     }
 }
-
-HM_REGISTER(AspectRatioFitter);
 
 }  // namespace hm

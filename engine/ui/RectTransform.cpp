@@ -114,6 +114,4 @@ void RectTransform::ScreenCorners(glm::vec2 out[4]) const {
     out[3] = glm::vec2(m * glm::vec3(hi.x, lo.y, 1));
 }
 
-HM_REGISTER(RectTransform);
-
 }  // namespace hm

@@ -43,6 +43,4 @@ hm::AudioClip* SoundItem::Clip() const {
     return loaded_[i].Get();
 }
 
-HM_REGISTER(SoundData);
-
 }  // namespace game

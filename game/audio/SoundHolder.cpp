@@ -43,6 +43,4 @@ void SoundHolder::Reflect(hm::TypeBuilder<SoundHolder>& t) {
     t.Method("Mute", &SoundHolder::Mute);
 }
 
-HM_REGISTER(SoundHolder);
-
 }  // namespace game

@@ -118,6 +118,4 @@ void SoundManagment::Reflect(hm::TypeBuilder<SoundManagment>& t) {
     t.Field("MusicClip", &SoundManagment::MusicClip);
 }
 
-HM_REGISTER(SoundManagment);
-
 }  // namespace game

@@ -16,7 +16,4 @@ std::vector<Enemy*> EnemyGroup::GetEnemys() const {
     return out;
 }
 
-HM_REGISTER(Enemy);
-HM_REGISTER(EnemyGroup);
-
 }  // namespace game

@@ -72,6 +72,4 @@ hm::GameObject* GameData::GetConfitty() const {
     return Confitty[static_cast<std::size_t>(i)].Get();
 }
 
-HM_REGISTER(GameData);
-
 }  // namespace game

@@ -284,6 +284,4 @@ int GameManagement::OpenSuperWeapon(int super) {
     return index;
 }
 
-HM_REGISTER(GameManagement);
-
 }  // namespace game

@@ -221,8 +221,4 @@ hm::Transform* LevelManagement::GetLevel() {
     return lm->gameObject()->Children().front()->transform();
 }
 
-HM_REGISTER(LevelManagement);
-
-HM_REGISTER(LevelList);
-
 }  // namespace game

@@ -13,6 +13,4 @@ void ScriptableInitializer::OnCreate() {
     }
 }
 
-HM_REGISTER(ScriptableInitializer);
-
 }  // namespace game

@@ -72,6 +72,4 @@ void ADS::Reflect(hm::TypeBuilder<ADS>& t) {
     t.Field("adsLayer", &ADS::adsLayer);
 }
 
-HM_REGISTER(ADS);
-
 }  // namespace game

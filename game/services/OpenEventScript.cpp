@@ -49,6 +49,4 @@ void OpenEventScript::OnFirstFrame() {
     hm::Log::Info(std::string(Tavrin::kPrefix) + "Retention event tracked");
 }
 
-HM_REGISTER(OpenEventScript);
-
 }  // namespace game

@@ -16,6 +16,4 @@ void TavrinServices::OnApplicationPause(bool paused) {
     if (!paused) AttributionWrapper::StartAttribution();
 }
 
-HM_REGISTER(TavrinServices);
-
 }  // namespace game

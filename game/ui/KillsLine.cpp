@@ -28,6 +28,4 @@ void KillsLine::OnKillEnemy() {
     ++currant;
 }
 
-HM_REGISTER(KillsLine);
-
 }  // namespace game

@@ -19,6 +19,4 @@ void UIManager::OnEnable() {
     GameManagement::OnGameFailed(scene()).Subscribe(this, [this] { state_ = UIState::Failed; });
 }
 
-HM_REGISTER(UIManager);
-
 }  // namespace game

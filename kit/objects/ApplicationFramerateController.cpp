@@ -8,6 +8,4 @@ void ApplicationFramerateController::OnCreate() {
     Time::SetTargetFrameRate(MaxFPS);
 }
 
-HM_REGISTER(ApplicationFramerateController);
-
 }  // namespace hm

@@ -18,6 +18,4 @@ void ComponentBaseConfiguration::Reflect(TypeBuilder<ComponentBaseConfiguration>
     t.Method("SetActiveMode", &ComponentBaseConfiguration::SetActiveMode);
 }
 
-HM_REGISTER(ComponentBaseConfiguration);
-
 }  // namespace hm

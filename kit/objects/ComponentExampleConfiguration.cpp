@@ -13,6 +13,4 @@ void ComponentExampleConfiguration::Reflect(TypeBuilder<ComponentExampleConfigur
     t.Field("Configurations", &ComponentExampleConfiguration::Configurations).Mark("hidden");
 }
 
-HM_REGISTER(ComponentExampleConfiguration);
-
 }  // namespace hm

@@ -25,6 +25,4 @@ void ConfigurationEventController::Reflect(TypeBuilder<ConfigurationEventControl
     t.Field("ModeEvents", &ConfigurationEventController::ModeEvents);
 }
 
-HM_REGISTER(ConfigurationEventController);
-
 }  // namespace hm

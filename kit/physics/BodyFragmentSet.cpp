@@ -35,6 +35,4 @@ void BodyFragmentSet::Reflect(TypeBuilder<BodyFragmentSet>& t) {
     t.Field("Fragments", &BodyFragmentSet::Fragments);
 }
 
-HM_REGISTER(BodyFragmentSet);
-
 }  // namespace hm

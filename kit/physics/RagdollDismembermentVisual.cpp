@@ -281,6 +281,4 @@ void RagdollDismembermentVisual::Reflect(TypeBuilder<RagdollDismembermentVisual>
     t.Method("Dismember", &RagdollDismembermentVisual::Dismember);
 }
 
-HM_REGISTER(RagdollDismembermentVisual);
-
 }  // namespace hm

@@ -30,6 +30,4 @@ void FractureManager::OnCreate() {
     }
 }
 
-HM_REGISTER(FractureManager);
-
 }  // namespace hm

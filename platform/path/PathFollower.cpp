@@ -131,6 +131,4 @@ void PathFollower::Fire(float from, float to) {
     }
 }
 
-HM_REGISTER(PathFollower);
-
 }  // namespace hm

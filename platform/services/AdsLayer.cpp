@@ -218,6 +218,4 @@ void AdsLayer::Reflect(TypeBuilder<AdsLayer>& t) {
     t.Field("interSeconds", &AdsLayer::interSeconds);
 }
 
-HM_REGISTER(AdsLayer);
-
 }  // namespace hm

@@ -30,7 +30,6 @@ public:
         t.Method("Hit", &EventProbe::Hit);
     }
 };
-HM_REGISTER(EventProbe);
 
 namespace {
 
@@ -62,6 +61,7 @@ json Graph() {
 class AnimatorTest : public ::testing::Test, public SceneFixture {
 protected:
     void SetUp() override {
+        Registry::Register<EventProbe>("EventProbe");
         root = scene().CreateObject("Root");
         box = scene().CreateObject("Box", root->transform())->transform();
         probe = root->AddComponent<EventProbe>();

@@ -37,20 +37,17 @@ public:
         t.Field("prefab", &TestData::prefab).Field("loot", &TestData::loot).Field("next", &TestData::next);
     }
 };
-HM_REGISTER(TestData);
 
 class OtherData : public DataAsset {
 public:
     static void Reflect(TypeBuilder<OtherData>& t) { t.Base<DataAsset>(); }
 };
-HM_REGISTER(OtherData);
 
 class Badge : public Component {
 public:
     int value = 0;
     static void Reflect(TypeBuilder<Badge>& t) { t.Field("value", &Badge::value); }
 };
-HM_REGISTER(Badge);
 
 class Probe : public Behaviour {
 public:
@@ -86,13 +83,16 @@ public:
         t.Method("Use", &Probe::Use);
     }
 };
-HM_REGISTER(Probe);
 
 namespace {
 
 class AssetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        Registry::Register<TestData>("TestData");
+        Registry::Register<OtherData>("OtherData");
+        Registry::Register<Badge>("Badge");
+        Registry::Register<Probe>("Probe");
         Assets::ClearCache();
         Assets::SetContentRoot(test::FixturesDir() / "assets");
         Probe::created = 0;

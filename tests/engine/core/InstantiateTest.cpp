@@ -50,10 +50,10 @@ public:
         t.Method("Hit", &Linked::Hit);
     }
 };
-HM_REGISTER(Linked);
 
 class InstantiateTest : public ::testing::Test {
 protected:
+    void SetUp() override { Registry::Register<Linked>("Linked"); }
     test::SceneFixture f;
     Scene templates{"templates", false};
 };

@@ -38,17 +38,19 @@ public:
         t.Field("label", &Recorder::label);
     }
 };
-HM_REGISTER(Recorder);
 
 class Early : public Recorder {
 public:
     static void Reflect(TypeBuilder<Early>& t) { t.Base<Recorder>().ExecutionOrder(-100); }
 };
-HM_REGISTER(Early);
 
 class LifecycleTest : public ::testing::Test {
 protected:
-    void SetUp() override { journal.clear(); }
+    void SetUp() override {
+        Registry::Register<Recorder>("Recorder");
+        Registry::Register<Early>("Early");
+        journal.clear();
+    }
     test::SceneFixture f;
     Scene& s = f.scene();
 };
@@ -179,9 +181,9 @@ public:
         }
     }
 };
-HM_REGISTER(Killer);
 
 TEST_F(LifecycleTest, ImmediateDestroyDuringDispatchIsSafe) {
+    Registry::Register<Killer>("Killer");
     GameObject* a = s.CreateObject("a");
     GameObject* b = s.CreateObject("b");
     AddRecorder(b, "b");

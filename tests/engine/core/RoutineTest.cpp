@@ -66,11 +66,11 @@ public:
     }
     std::thread::id mainThread = std::this_thread::get_id();
 };
-HM_REGISTER(Runner);
 
 class RoutineTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        Registry::Register<Runner>("Runner");
         trace.clear();
         r = f.scene().CreateObject("runner")->AddComponent<Runner>();
     }

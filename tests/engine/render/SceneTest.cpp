@@ -97,6 +97,7 @@ class SceneFileTest : public RenderFixture {
 protected:
     void SetUp() override {
         RenderFixture::SetUp();
+        if (IsSkipped()) return;
         camObject->SetActive(false);
         Assets::SetContentRoot(dir.Path());
     }

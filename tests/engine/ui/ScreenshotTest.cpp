@@ -7,39 +7,28 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/engine/render/RenderFixture.h"
+#include "tests/support/OffscreenDisplay.h"
 
 namespace hm::test {
 namespace {
 
 // Its own offscreen display, closed after each test: an open display sets the interface's screen size,
 // which the layout tests of this program set for themselves.
-class UiScreenshotTest : public ::testing::Test {
+class UiScreenshotTest : public OffscreenDisplayTest {
 protected:
+    UiScreenshotTest() : OffscreenDisplayTest({96, 128}) {}
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        DisplayOptions o;
-        o.width = 96;
-        o.height = 128;
-        o.mode = DisplayMode::Offscreen;
-        ownDisplay = Display::Create(o);
-        display = ownDisplay.get();
-        if (!display) GTEST_SKIP() << "no offscreen GL ES 3 context on this machine";
+        OffscreenDisplayTest::SetUp();
+        if (IsSkipped()) return;
         camObject = scene().CreateObject("Camera");
         auto* camera = camObject->AddComponent<Camera>();
         camera->clearFlags = ClearMode::SolidColor;
         camera->backgroundColor = {0, 0, 0, 1};
     }
-    void TearDown() override { ownDisplay.reset(); }
     Scene& scene() { return fixture.scene(); }
     void Draw() {
         fixture.Frames(1);
-        ASSERT_TRUE(display->ReadPixels(pixels));
-    }
-    glm::vec4 At(int x, int y) const {
-        x = std::clamp(x, 0, display->Size().x - 1);
-        y = std::clamp(y, 0, display->Size().y - 1);
-        const std::size_t i = (static_cast<std::size_t>(y) * display->Size().x + x) * 4;
-        return glm::vec4(pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]) / 255.0f;
+        ReadFrame();
     }
 
     // The pixel at a point of the rect given as fractions of its size, read from the last frame.
@@ -71,10 +60,7 @@ protected:
     }
 
     SceneFixture fixture;
-    std::unique_ptr<Display> ownDisplay;
-    Display* display = nullptr;
     GameObject* camObject = nullptr;
-    std::vector<std::uint8_t> pixels;
 };
 
 TEST_F(UiScreenshotTest, FilledImageAndLabelDrawWhereTheyBelongOnTheFirstFrame) {

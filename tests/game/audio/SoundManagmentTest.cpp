@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         hm::Audio::Open(hm::AudioBackend::Null);
         hm::Assets::SetContentRoot(hm::test::ContentDir());
-        hm::Assets::SetGeneratedRoot(HM_GENERATED_DIR);
+        hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
         data = std::make_unique<game::GameData>();
         data->Init();
 
@@ -205,7 +205,7 @@ TEST(SoundItemTest, UnreadableOrEscapingClipIsAnErrorNamingTheFile) {
 // The shipped table: every id the game asks for, each with clips the build generated.
 TEST(ShippedSounds, EveryRequestedIdHasPlayableClips) {
     hm::Assets::SetContentRoot(hm::test::ContentDir());
-    hm::Assets::SetGeneratedRoot(HM_GENERATED_DIR);
+    hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
     auto* table = hm::Assets::LoadData<game::SoundData>("data/sound_data.json");
     int withVariants = 0;
     for (const char* id : {"click", "no_money", "fail", "finish", "money", "bell", "elevator_open",

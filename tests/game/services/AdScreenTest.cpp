@@ -9,20 +9,19 @@
 #include "engine/ui/RectTransform.h"
 #include "platform/services/AdsLayer.h"
 #include "platform/services/Services.h"
+#include "tests/support/OffscreenDisplay.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 // The advertisement screen of windowed runs, drawn offscreen: it covers the game and shows its close
 // button in the top-right corner.
-TEST(AdScreenTest, CoversTheScreenWithACloseButtonTopRight) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    hm::DisplayOptions o;
-    o.width = 180;
-    o.height = 320;
-    o.mode = hm::DisplayMode::Offscreen;
-    std::unique_ptr<hm::Display> display = hm::Display::Create(o);
-    if (!display) GTEST_SKIP() << "no offscreen GL ES 3 context on this machine";
+class AdScreenTest : public hm::test::OffscreenDisplayTest {
+protected:
+    AdScreenTest() : OffscreenDisplayTest({180, 320}) {}
+};
+
+TEST_F(AdScreenTest, CoversTheScreenWithACloseButtonTopRight) {
     hm::test::TempDir dir;
     hm::Services::SetDataDir(dir.Path());
     hm::test::SceneFixture fx;
@@ -38,11 +37,9 @@ TEST(AdScreenTest, CoversTheScreenWithACloseButtonTopRight) {
     layer->ShowRewardVideo("final_screen");
     fx.Frames(1);
     if (const char* shot = std::getenv("HM_AD_SHOT")) display->SaveScreenshot(shot);
-    std::vector<std::uint8_t> px;
-    ASSERT_TRUE(display->ReadPixels(px));
+    ReadFrame();
     auto at = [&](int x, int yFromTop) {
-        const std::size_t i = (static_cast<std::size_t>(yFromTop) * 180 + static_cast<std::size_t>(x)) * 4;
-        return glm::ivec3(px[i], px[i + 1], px[i + 2]);
+        return glm::ivec3(glm::round(glm::vec3(At(x, yFromTop)) * 255.0f));
     };
     int red = 0;
     for (int y = 0; y < 320; y += 4)

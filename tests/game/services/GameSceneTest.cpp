@@ -22,7 +22,7 @@ TEST(GameSceneServices, MusicAdsAndOpenEvent) {
     hm::Services::SetDataDir(dir.Path());
     hm::Audio::Open(hm::AudioBackend::Null);
     hm::Assets::SetContentRoot(hm::test::ContentDir());
-    hm::Assets::SetGeneratedRoot(HM_GENERATED_DIR);
+    hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
     hm::Attribution::Reset();
     game::AttributionWrapper::Reset();
     {

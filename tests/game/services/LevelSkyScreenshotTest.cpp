@@ -4,19 +4,17 @@
 
 #include <stb_image_write.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
 #include "engine/assets/Assets.h"
 #include "engine/audio/Audio.h"
-#include "engine/render/Display.h"
 #include "engine/storage/Settings.h"
 #include "game/flow/LevelManagement.h"
 #include "game/services/AttributionWrapper.h"
 #include "platform/services/Attribution.h"
 #include "platform/services/Services.h"
+#include "tests/support/OffscreenDisplay.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -38,21 +36,17 @@ struct Shot {
     }
 };
 
-class LevelSkyScreenshot : public ::testing::Test {
+class LevelSkyScreenshot : public hm::test::OffscreenDisplayTest {
 protected:
+    LevelSkyScreenshot() : OffscreenDisplayTest({kWidth, kHeight}) {}
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        hm::DisplayOptions o;
-        o.width = kWidth;
-        o.height = kHeight;
-        o.mode = hm::DisplayMode::Offscreen;
-        display = hm::Display::Create(o);
-        if (!display) GTEST_SKIP() << "no offscreen GL ES 3 context on this machine";
+        OffscreenDisplayTest::SetUp();
+        if (IsSkipped()) return;
         ASSERT_TRUE(hm::Settings::Open(dir.Path()));
         hm::Services::SetDataDir(dir.Path());
         hm::Audio::Open(hm::AudioBackend::Null);
         hm::Assets::SetContentRoot(hm::test::ContentDir());
-        hm::Assets::SetGeneratedRoot(HM_GENERATED_DIR);
+        hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
     }
     void TearDown() override {
         hm::Assets::ClearCache();
@@ -61,7 +55,7 @@ protected:
         game::AttributionWrapper::Reset();
         hm::Settings::Close();
         hm::Services::SetDataDir({});
-        display.reset();
+        OffscreenDisplayTest::TearDown();
     }
 
     // The game scene, fresh, at level counter `counter`, after a few frames.
@@ -71,13 +65,11 @@ protected:
         hm::Assets::LoadScene(fx.scene(), "scenes/game.json");
         fx.Frames(3);
         sky = game::LevelManagement::Sky();
-        Shot s;
-        EXPECT_TRUE(display->ReadPixels(s.rgba));
-        return s;
+        ReadFrame();
+        return Shot{pixels};
     }
 
     hm::test::TempDir dir;
-    std::unique_ptr<hm::Display> display;
 };
 
 TEST_F(LevelSkyScreenshot, EachLevelShowsItsOwnSky) {

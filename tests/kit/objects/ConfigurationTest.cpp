@@ -33,7 +33,6 @@ public:
         t.Method("Heard", &ModeCounter::Heard);
     }
 };
-HM_REGISTER(ModeCounter);
 
 // Markers as the kit's components declare them.
 struct MarkedRecord {
@@ -72,6 +71,7 @@ constexpr const char* kScene = R"({"objects": [
 class ConfigurationTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        Registry::Register<ModeCounter>("ModeCounter");
         Time::Reset();
         std::ofstream(content.Path() / "modes.json") << kScene;
         Assets::SetContentRoot(content.Path());

@@ -14,6 +14,7 @@
 #include "kit/physics/BodyFragmentSet.h"
 #include "kit/physics/RagdollDismembermentVisual.h"
 #include "tests/kit/physics/KitTestSupport.h"
+#include "tests/support/OffscreenDisplay.h"
 
 namespace hm::test {
 namespace {
@@ -21,16 +22,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // The generated humanoid with its authored fragments, drawn offscreen from the front.
-class HumanoidCutTest : public ::testing::Test {
+class HumanoidCutTest : public OffscreenDisplayTest {
 protected:
+    HumanoidCutTest() : OffscreenDisplayTest({240, 320}) {}
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        DisplayOptions o;
-        o.width = 240;
-        o.height = 320;
-        o.mode = DisplayMode::Offscreen;
-        display = Display::Create(o);
-        if (!display || display->IsNull()) GTEST_SKIP() << "no offscreen GL ES 3 context on this machine";
+        OffscreenDisplayTest::SetUp();
+        if (IsSkipped()) return;
 
         Scene& s = fixture.scene();
         auto* cam = s.CreateObject("Camera");
@@ -68,7 +65,7 @@ protected:
     // Draws a frame, keeps its pixels and writes it beside the build's other output.
     void Shoot(const std::string& file) {
         fixture.Frames(1);
-        ASSERT_TRUE(display->ReadPixels(pixels));
+        ReadFrame();
         fs::create_directories(HM_SHOT_DIR);
         EXPECT_TRUE(display->SaveScreenshot((fs::path(HM_SHOT_DIR) / file).string()));
     }
@@ -78,20 +75,16 @@ protected:
         const int w = display->Size().x, h = display->Size().y;
         const int x = std::clamp(static_cast<int>(sp.x), 0, w - 1),
                   y = std::clamp(h - 1 - static_cast<int>(sp.y), 0, h - 1);
-        const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
-        const glm::vec3 c = glm::vec3(pixels[i], pixels[i + 1], pixels[i + 2]) / 255.0f;
-        return glm::length(c - glm::vec3(kBackground));
+        return glm::length(glm::vec3(At(x, y)) - glm::vec3(kBackground));
     }
 
     static constexpr glm::vec4 kBackground{0.1f, 0.12f, 0.3f, 1};
     SceneFixture fixture;
-    std::unique_ptr<Display> display;
     Camera* camera = nullptr;
     GameObject* character = nullptr;
     RagdollDismembermentVisual* visual = nullptr;
     SkinnedMeshRenderer* body = nullptr;
     Transform* forearm = nullptr;
-    std::vector<std::uint8_t> pixels;
 };
 
 TEST_F(HumanoidCutTest, CutForearmBecomesItsOwnRendererAndShowsApart) {

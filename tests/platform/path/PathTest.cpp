@@ -18,7 +18,6 @@ public:
         t.Method("Hit", &TriggerSink::Hit);
     }
 };
-HM_REGISTER(TriggerSink);
 
 namespace {
 
@@ -76,6 +75,7 @@ TEST(SplinePath, BadFilesNameTheFile) {
 
 class PathFollowerTest : public ::testing::Test, public SceneFixture {
 protected:
+    void SetUp() override { Registry::Register<TriggerSink>("TriggerSink"); }
     PathFollower* MakeFollower(const std::vector<glm::vec3>& pts, bool closed, float speed) {
         GameObject* g = scene().CreateObject("Point");
         auto* f = g->AddComponent<PathFollower>();

@@ -1,0 +1,39 @@
+#include "engine/ui/UiTypes.h"
+
+#include "engine/core/CoreTypes.h"
+#include "engine/core/Reflection.h"
+#include "engine/input/InputTypes.h"
+#include "engine/ui/AspectRatioFitter.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/PointerTrigger.h"
+#include "engine/ui/RectTransform.h"
+#if HM_UI_DRAWS
+#include "engine/render/RenderTypes.h"
+#endif
+
+namespace hm {
+
+void RegisterUiTypes() {
+    RegisterCoreTypes();
+    RegisterInputTypes();
+#if HM_UI_DRAWS
+    RegisterRenderTypes();
+#endif
+    // A new component or data asset of this area gets its line here, under the name files know it by.
+    Registry::Register<RectTransform>("RectTransform");
+    Registry::Register<Canvas>("Canvas");
+    Registry::Register<CanvasScaler>("CanvasScaler");
+    Registry::Register<Image>("Image");
+    Registry::Register<Label>("Label");
+    Registry::Register<Button>("Button");
+    Registry::Register<PointerTrigger>("PointerTrigger");
+    Registry::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
+    Registry::Register<AspectRatioFitter>("AspectRatioFitter");
+}
+
+}  // namespace hm

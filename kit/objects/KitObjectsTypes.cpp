@@ -1,0 +1,21 @@
+#include "kit/objects/KitObjectsTypes.h"
+
+#include "engine/core/CoreTypes.h"
+#include "engine/core/Reflection.h"
+#include "kit/objects/ApplicationFramerateController.h"
+#include "kit/objects/ComponentBaseConfiguration.h"
+#include "kit/objects/ComponentExampleConfiguration.h"
+#include "kit/objects/ConfigurationEventController.h"
+
+namespace hm {
+
+void RegisterKitObjectsTypes() {
+    RegisterCoreTypes();
+    // A new component or data asset of this area gets its line here, under the name files know it by.
+    Registry::Register<ApplicationFramerateController>("ApplicationFramerateController");
+    Registry::Register<ComponentBaseConfiguration>("ComponentBaseConfiguration");
+    Registry::Register<ComponentExampleConfiguration>("ComponentExampleConfiguration");
+    Registry::Register<ConfigurationEventController>("ConfigurationEventController");
+}
+
+}  // namespace hm

@@ -1,0 +1,15 @@
+#include "platform/fracture/PlatformFractureTypes.h"
+
+#include "engine/core/CoreTypes.h"
+#include "engine/core/Reflection.h"
+#include "platform/fracture/FractureManager.h"
+
+namespace hm {
+
+void RegisterPlatformFractureTypes() {
+    RegisterCoreTypes();
+    // A new component or data asset of this area gets its line here, under the name files know it by.
+    Registry::Register<FractureManager>("FractureManager");
+}
+
+}  // namespace hm
