@@ -50,6 +50,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend class PhysicsContacts;
     friend class Rigidbody;
     // The centre of the shape in world space and the collider's world rotation.
     void WorldPose(glm::vec3& position, glm::quat& rotation) const;
