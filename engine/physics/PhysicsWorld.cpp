@@ -454,7 +454,7 @@ void PhysicsWorld::CheckJoints(float) {
         if (!j->constraint_) continue;
         const float f = glm::length(j->CurrentForce());
         const float t = glm::length(j->CurrentTorque());
-        if (j->breakForce <= 0 || j->breakTorque <= 0 || f > j->breakForce || t > j->breakTorque)
+        if (j->breakForce_ <= 0 || j->breakTorque_ <= 0 || f > j->breakForce_ || t > j->breakTorque_)
             broken.push_back({j, f});
     }
     for (auto& br : broken) {
