@@ -12,6 +12,7 @@
 #include "engine/physics/Joint.h"
 #include "engine/physics/JointBreakListener.h"
 #include "engine/physics/PhysicsContacts.h"
+#include "engine/physics/PhysicsMaterialLibrary.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace hm {
@@ -39,6 +40,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     layerMasks_.fill(0xFFFFFFFFu);
     contacts_ = std::make_unique<PhysicsContacts>(*this);
+    materials_ = std::make_unique<PhysicsMaterialLibrary>();
+    PhysicsMaterialLibrary::InstallCombiner();
     slot_ = scene_.AddToSlot(FrameSlot::Physics, [this] {
         if (autoSimulation_) Step(Time::FixedDeltaTime());
     });
@@ -241,8 +244,12 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
     }
     b->setMassProps(dynamic ? rb->mass_ : 0, inertia);
     b->updateInertiaTensor();
-    int flags = b->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags = b->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                           btCollisionObject::CF_STATIC_OBJECT |
+                                           btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     if (!dynamic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (std::any_of(cs.begin(), cs.end(), [](const Collider* c) { return !c->material.empty(); }))
+        flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     b->setCollisionFlags(flags);
     if (!dynamic) {
         b->setActivationState(DISABLE_DEACTIVATION);
@@ -305,6 +312,7 @@ void PhysicsWorld::AttachCollider(Collider* c, Rigidbody* rb, bool rebuild) {
     c->body_ = rb;
     c->shape_ = c->MakeShape(glm::abs(c->transform()->LossyScale()));
     c->shape_->setUserPointer(c);
+    c->surface_ = materials_->Resolve(*c);
     c->tag_ = std::make_unique<PhysicsObjectTag>();
     c->tag_->body = rb;
     c->tag_->collider = c;
@@ -327,6 +335,7 @@ void PhysicsWorld::AttachCollider(Collider* c, Rigidbody* rb, bool rebuild) {
         c->object_->setUserPointer(c->tag_.get());
         int flags = rb ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
         if (c->isTrigger_) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        else if (!c->material.empty()) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         c->object_->setCollisionFlags(flags);
         if (rb) {
             c->object_->setActivationState(DISABLE_DEACTIVATION);

@@ -27,6 +27,7 @@ namespace hm {
 class Collider;
 class Joint;
 class PhysicsContacts;
+class PhysicsMaterialLibrary;
 class Rigidbody;
 struct PhysicsObjectTag;
 
@@ -137,6 +138,7 @@ private:
     std::array<std::uint32_t, 32> layerMasks_;
     std::set<PairKey> ignored_;
     std::unique_ptr<PhysicsContacts> contacts_;
+    std::unique_ptr<PhysicsMaterialLibrary> materials_;
 };
 
 }  // namespace hm
