@@ -16,6 +16,10 @@ struct PhysicsObjectTag {
     bool trigger = false;
 };
 
+inline const PhysicsObjectTag* TagOf(const btCollisionObject* o) {
+    return o ? static_cast<const PhysicsObjectTag*>(o->getUserPointer()) : nullptr;
+}
+
 inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }

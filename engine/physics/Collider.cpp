@@ -17,6 +17,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/physics/ValueCheck.h"
 
 namespace hm {
 
@@ -49,6 +50,7 @@ void Collider::ShapeChanged() {
 }
 
 void Collider::SetCenter(const glm::vec3& c) {
+    if (Refuses(*this, "center", c)) return;
     center_ = c;
     ShapeChanged();
 }
@@ -100,7 +102,8 @@ void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) {
 }
 
 void BoxCollider::SetSize(const glm::vec3& size) {
-    size_ = glm::abs(size);
+    if (Refuses(*this, "size", size, ValueRule::NotNegative)) return;
+    size_ = size;
     ShapeChanged();
 }
 
@@ -119,7 +122,8 @@ void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
 }
 
 void SphereCollider::SetRadius(float radius) {
-    radius_ = std::max(0.0f, radius);
+    if (Refuses(*this, "radius", radius, ValueRule::NotNegative)) return;
+    radius_ = radius;
     ShapeChanged();
 }
 
@@ -145,11 +149,13 @@ void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& t) {
 }
 
 void CapsuleCollider::SetRadius(float radius) {
-    radius_ = std::max(0.0f, radius);
+    if (Refuses(*this, "radius", radius, ValueRule::NotNegative)) return;
+    radius_ = radius;
     ShapeChanged();
 }
 void CapsuleCollider::SetHeight(float height) {
-    height_ = std::max(0.0f, height);
+    if (Refuses(*this, "height", height, ValueRule::NotNegative)) return;
+    height_ = height;
     ShapeChanged();
 }
 void CapsuleCollider::SetDirection(int axis) {
@@ -189,6 +195,8 @@ void MeshCollider::Reflect(TypeBuilder<MeshCollider>& t) {
 }
 
 void MeshCollider::SetPoints(std::vector<glm::vec3> points) {
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (Refuses(*this, "point " + std::to_string(i), points[i])) return;
     points_ = std::move(points);
     ShapeChanged();
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Bounds.h"
+#include "engine/physics/PhysicsMaterial.h"
 
 class btCollisionShape;
 class btCollisionObject;
@@ -27,8 +28,12 @@ public:
     void SetCenter(const glm::vec3& c);
     bool IsTrigger() const { return isTrigger_; }
     void SetIsTrigger(bool trigger);
-    // A name only: the game picks sounds and effects by it.
+    // The name of a physics material in PhysicsMaterialTable::kPath; the game also picks sounds and
+    // effects by it. Read when the collider joins the simulation (enabled, or its shape rebuilt).
     std::string material;
+    // The friction and bounciness the name resolved to (the default material when it is empty or
+    // unknown).
+    const PhysicsMaterial& Surface() const { return surface_; }
 
     Rigidbody* AttachedRigidbody() const;
     Bounds GetBounds() const;
@@ -50,12 +55,14 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend class PhysicsContacts;
     friend class Rigidbody;
     // The centre of the shape in world space and the collider's world rotation.
     void WorldPose(glm::vec3& position, glm::quat& rotation) const;
 
     glm::vec3 center_{0};
     bool isTrigger_ = false;
+    PhysicsMaterial surface_;
 
     PhysicsWorld* world_ = nullptr;  // set while the collider takes part in the simulation
     Rigidbody* body_ = nullptr;

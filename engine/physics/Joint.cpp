@@ -10,6 +10,7 @@
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/FixedJoint.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/ValueCheck.h"
 
 namespace hm {
 
@@ -25,8 +26,8 @@ void Joint::Reflect(TypeBuilder<Joint>& t) {
     t.Field("connectedAnchor", &Joint::connectedAnchor_);
     t.Field("autoConfigureConnectedAnchor", &Joint::autoConnectedAnchor_);
     t.Field("enableCollision", &Joint::enableCollision_);
-    t.Field("breakForce", &Joint::breakForce);
-    t.Field("breakTorque", &Joint::breakTorque);
+    t.Property("breakForce", &Joint::BreakForce, &Joint::SetBreakForce);
+    t.Property("breakTorque", &Joint::BreakTorque, &Joint::SetBreakTorque);
 }
 
 void Joint::OnCreate() { scene()->Extension<PhysicsWorld>().AddJoint(this); }
@@ -46,10 +47,12 @@ void Joint::SetConnectedBody(Rigidbody* body) {
     Rebuild();
 }
 void Joint::SetAnchor(const glm::vec3& a) {
+    if (Refuses(*this, "anchor", a)) return;
     anchor_ = a;
     Rebuild();
 }
 void Joint::SetConnectedAnchor(const glm::vec3& a) {
+    if (Refuses(*this, "connected anchor", a)) return;
     connectedAnchor_ = a;
     Rebuild();
 }
@@ -60,6 +63,22 @@ void Joint::SetAutoConfigureConnectedAnchor(bool on) {
 void Joint::SetEnableCollision(bool on) {
     enableCollision_ = on;
     Rebuild();
+}
+
+void Joint::SetBreakForce(float force) {
+    if (!Refuses(*this, "break force", force, ValueRule::NotNegativeOrInfinite)) breakForce_ = force;
+}
+void Joint::SetBreakTorque(float torque) {
+    if (!Refuses(*this, "break torque", torque, ValueRule::NotNegativeOrInfinite)) breakTorque_ = torque;
+}
+
+void Joint::ApplyLimits() {
+    if (!constraint_) return;
+    glm::vec3 lo, hi;
+    AngularLimits(lo, hi);
+    constraint_->setAngularLowerLimit(ToBt(lo));
+    constraint_->setAngularUpperLimit(ToBt(hi));
+    if (bodyA_ && bodyA_->body_) bodyA_->body_->activate(true);
 }
 
 glm::vec3 Joint::CurrentForce() const {
@@ -81,27 +100,59 @@ void FixedJoint::AngularLimits(glm::vec3& lower, glm::vec3& upper) const { lower
 
 void CharacterJoint::Reflect(TypeBuilder<CharacterJoint>& t) {
     t.Base<Joint>();
-    t.Field("axis", &CharacterJoint::axis);
-    t.Field("swingAxis", &CharacterJoint::swingAxis);
-    t.Field("lowTwistLimit", &CharacterJoint::lowTwistLimit);
-    t.Field("highTwistLimit", &CharacterJoint::highTwistLimit);
-    t.Field("swing1Limit", &CharacterJoint::swing1Limit);
-    t.Field("swing2Limit", &CharacterJoint::swing2Limit);
+    t.Property("axis", &CharacterJoint::Axis, &CharacterJoint::SetAxis);
+    t.Property("swingAxis", &CharacterJoint::SwingAxis, &CharacterJoint::SetSwingAxis);
+    t.Property("lowTwistLimit", &CharacterJoint::LowTwistLimit, &CharacterJoint::SetLowTwistLimit);
+    t.Property("highTwistLimit", &CharacterJoint::HighTwistLimit, &CharacterJoint::SetHighTwistLimit);
+    t.Property("swing1Limit", &CharacterJoint::Swing1Limit, &CharacterJoint::SetSwing1Limit);
+    t.Property("swing2Limit", &CharacterJoint::Swing2Limit, &CharacterJoint::SetSwing2Limit);
+}
+
+// The axes shape the joint frame, so a change rebuilds the constraint; limits go to the live one.
+void CharacterJoint::SetAxis(const glm::vec3& axis) {
+    if (Refuses(*this, "axis", axis)) return;
+    axis_ = axis;
+    Rebuild();
+}
+void CharacterJoint::SetSwingAxis(const glm::vec3& axis) {
+    if (Refuses(*this, "swing axis", axis)) return;
+    swingAxis_ = axis;
+    Rebuild();
+}
+void CharacterJoint::SetLowTwistLimit(float degrees) {
+    if (Refuses(*this, "low twist limit", degrees)) return;
+    lowTwistLimit_ = degrees;
+    ApplyLimits();
+}
+void CharacterJoint::SetHighTwistLimit(float degrees) {
+    if (Refuses(*this, "high twist limit", degrees)) return;
+    highTwistLimit_ = degrees;
+    ApplyLimits();
+}
+void CharacterJoint::SetSwing1Limit(float degrees) {
+    if (Refuses(*this, "swing 1 limit", degrees, ValueRule::NotNegative)) return;
+    swing1Limit_ = degrees;
+    ApplyLimits();
+}
+void CharacterJoint::SetSwing2Limit(float degrees) {
+    if (Refuses(*this, "swing 2 limit", degrees, ValueRule::NotNegative)) return;
+    swing2Limit_ = degrees;
+    ApplyLimits();
 }
 
 void CharacterJoint::AngularLimits(glm::vec3& lower, glm::vec3& upper) const {
     // The middle axis of the XYZ order is singular at a quarter turn, so swing stays just below it.
-    const float s1 = glm::radians(std::clamp(swing1Limit, 0.0f, 89.0f));
-    const float s2 = glm::radians(std::clamp(swing2Limit, 0.0f, 177.0f));
-    const float lo = glm::radians(std::clamp(std::min(lowTwistLimit, highTwistLimit), -177.0f, 177.0f));
-    const float hi = glm::radians(std::clamp(std::max(lowTwistLimit, highTwistLimit), -177.0f, 177.0f));
+    const float s1 = glm::radians(std::clamp(swing1Limit_, 0.0f, 89.0f));
+    const float s2 = glm::radians(std::clamp(swing2Limit_, 0.0f, 177.0f));
+    const float lo = glm::radians(std::clamp(std::min(lowTwistLimit_, highTwistLimit_), -177.0f, 177.0f));
+    const float hi = glm::radians(std::clamp(std::max(lowTwistLimit_, highTwistLimit_), -177.0f, 177.0f));
     lower = glm::vec3(lo, -s1, -s2);
     upper = glm::vec3(hi, s1, s2);
 }
 
 glm::quat CharacterJoint::FrameRotation() const {
-    glm::vec3 x = glm::length(axis) > 1e-6f ? glm::normalize(axis) : glm::vec3(1, 0, 0);
-    glm::vec3 y = swingAxis - x * glm::dot(swingAxis, x);
+    glm::vec3 x = glm::length(axis_) > 1e-6f ? glm::normalize(axis_) : glm::vec3(1, 0, 0);
+    glm::vec3 y = swingAxis_ - x * glm::dot(swingAxis_, x);
     if (glm::length(y) < 1e-6f) y = std::abs(x.y) < 0.9f ? glm::vec3(0, 1, 0) - x * x.y : glm::vec3(0, 0, 1) - x * x.z;
     y = glm::normalize(y);
     const glm::vec3 z = glm::cross(x, y);

@@ -33,8 +33,11 @@ public:
     bool EnableCollision() const { return enableCollision_; }
     void SetEnableCollision(bool on);
 
-    float breakForce = std::numeric_limits<float>::infinity();
-    float breakTorque = std::numeric_limits<float>::infinity();
+    // Infinity (the default) never breaks.
+    float BreakForce() const { return breakForce_; }
+    void SetBreakForce(float force);
+    float BreakTorque() const { return breakTorque_; }
+    void SetBreakTorque(float torque);
 
     // What the joint applied to its own body during the last step: force in newtons, torque about the
     // anchor.
@@ -51,6 +54,8 @@ protected:
     // The joint frame's rotation in the own body's space.
     virtual glm::quat FrameRotation() const { return glm::quat(1, 0, 0, 0); }
     void Rebuild();
+    // Hands changed limits to the live constraint, which keeps its frames.
+    void ApplyLimits();
 
 private:
     friend class PhysicsWorld;
@@ -59,6 +64,8 @@ private:
     glm::vec3 connectedAnchor_{0};
     bool autoConnectedAnchor_ = true;
     bool enableCollision_ = false;
+    float breakForce_ = std::numeric_limits<float>::infinity();
+    float breakTorque_ = std::numeric_limits<float>::infinity();
 
     PhysicsWorld* world_ = nullptr;
     std::unique_ptr<btGeneric6DofSpring2Constraint> constraint_;

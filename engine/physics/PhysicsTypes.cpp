@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsTypes.h"
 
+#include "engine/assets/AssetsTypes.h"
 #include "engine/core/CoreTypes.h"
 #include "engine/core/Reflection.h"
 #include "engine/physics/BoxCollider.h"
@@ -7,6 +8,7 @@
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/FixedJoint.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsMaterialTable.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 
@@ -14,6 +16,7 @@ namespace hm {
 
 void RegisterPhysicsTypes() {
     RegisterCoreTypes();
+    RegisterAssetsTypes();
     // A new component or data asset of this area gets its line here, under the name files know it by.
     Registry::Register<Rigidbody>("Rigidbody");
     Registry::Register<BoxCollider>("BoxCollider");
@@ -22,6 +25,7 @@ void RegisterPhysicsTypes() {
     Registry::Register<MeshCollider>("MeshCollider");
     Registry::Register<FixedJoint>("FixedJoint");
     Registry::Register<CharacterJoint>("CharacterJoint");
+    Registry::Register<PhysicsMaterialTable>("PhysicsMaterialTable");
 }
 
 }  // namespace hm

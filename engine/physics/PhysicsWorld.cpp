@@ -11,23 +11,11 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/JointBreakListener.h"
+#include "engine/physics/PhysicsContacts.h"
+#include "engine/physics/PhysicsMaterialLibrary.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace hm {
-
-namespace {
-
-// Points further apart than this are Bullet's look-ahead, not a touch.
-constexpr float kContactOffset = 0.01f;
-constexpr float kMaxQueryDistance = 1e5f;
-
-const PhysicsObjectTag* TagOf(const btCollisionObject* o) {
-    return o ? static_cast<const PhysicsObjectTag*>(o->getUserPointer()) : nullptr;
-}
-
-std::uint32_t LayerBit(const Collider* c) { return 1u << (c->gameObject()->Layer() & 31); }
-
-}  // namespace
 
 struct PhysicsFilter : btOverlapFilterCallback {
     explicit PhysicsFilter(const PhysicsWorld& w) : world(w) {}
@@ -51,6 +39,9 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     filter_ = std::make_unique<PhysicsFilter>(*this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     layerMasks_.fill(0xFFFFFFFFu);
+    contacts_ = std::make_unique<PhysicsContacts>(*this);
+    materials_ = std::make_unique<PhysicsMaterialLibrary>();
+    PhysicsMaterialLibrary::InstallCombiner();
     slot_ = scene_.AddToSlot(FrameSlot::Physics, [this] {
         if (autoSimulation_) Step(Time::FixedDeltaTime());
     });
@@ -253,8 +244,12 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
     }
     b->setMassProps(dynamic ? rb->mass_ : 0, inertia);
     b->updateInertiaTensor();
-    int flags = b->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags = b->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                           btCollisionObject::CF_STATIC_OBJECT |
+                                           btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     if (!dynamic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (std::any_of(cs.begin(), cs.end(), [](const Collider* c) { return !c->material.empty(); }))
+        flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     b->setCollisionFlags(flags);
     if (!dynamic) {
         b->setActivationState(DISABLE_DEACTIVATION);
@@ -317,6 +312,7 @@ void PhysicsWorld::AttachCollider(Collider* c, Rigidbody* rb, bool rebuild) {
     c->body_ = rb;
     c->shape_ = c->MakeShape(glm::abs(c->transform()->LossyScale()));
     c->shape_->setUserPointer(c);
+    c->surface_ = materials_->Resolve(*c);
     c->tag_ = std::make_unique<PhysicsObjectTag>();
     c->tag_->body = rb;
     c->tag_->collider = c;
@@ -339,6 +335,7 @@ void PhysicsWorld::AttachCollider(Collider* c, Rigidbody* rb, bool rebuild) {
         c->object_->setUserPointer(c->tag_.get());
         int flags = rb ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
         if (c->isTrigger_) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        else if (!c->material.empty()) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         c->object_->setCollisionFlags(flags);
         if (rb) {
             c->object_->setActivationState(DISABLE_DEACTIVATION);
@@ -358,7 +355,7 @@ void PhysicsWorld::AttachCollider(Collider* c, Rigidbody* rb, bool rebuild) {
 
 void PhysicsWorld::DetachCollider(Collider* c, bool rebuild) {
     if (!c->shape_) return;
-    ExitPairsOf(c);
+    contacts_->ExitPairsOf(c);
     Rigidbody* rb = c->body_;
     if (c->object_) {
         world_->removeCollisionObject(c->object_.get());
@@ -466,7 +463,7 @@ void PhysicsWorld::CheckJoints(float) {
         if (!j->constraint_) continue;
         const float f = glm::length(j->CurrentForce());
         const float t = glm::length(j->CurrentTorque());
-        if (j->breakForce <= 0 || j->breakTorque <= 0 || f > j->breakForce || t > j->breakTorque)
+        if (j->breakForce_ <= 0 || j->breakTorque_ <= 0 || f > j->breakForce_ || t > j->breakTorque_)
             broken.push_back({j, f});
     }
     for (auto& br : broken) {
@@ -499,7 +496,7 @@ void PhysicsWorld::Step(float dt) {
     ++steps_;
     WriteBack();
     CheckJoints(dt);
-    Notify();
+    contacts_->Update(*dispatcher_);
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -564,381 +561,6 @@ void PhysicsWorld::WriteBack() {
         t->SetPositionAndRotation(ToGlm(pose.getOrigin()), ToGlm(pose.getRotation()));
         rb->stamp_ = t->ChangeStamp();
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Notifications
-
-namespace {
-enum Kind { kEnter, kStay, kExit };
-}
-
-void PhysicsWorld::ExitPairsOf(Collider* c) {
-    std::vector<PairState> gone;
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (it->second.a.Get() == c || it->second.b.Get() == c) {
-            if (it->second.announced) gone.push_back(it->second);
-            it = pairs_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (const auto& p : gone) DeliverPair(p, kExit, {}, glm::vec3(0));
-}
-
-namespace {
-
-// Takes a buffer kept by the world for the length of one call, so that steady steps reuse its memory;
-// a handler that re-enters (a collider disabled inside a notification) finds it empty and makes its own.
-template <class T>
-struct Borrowed {
-    explicit Borrowed(std::vector<T>& home) : home(home), items(std::move(home)) { items.clear(); }
-    ~Borrowed() {
-        items.clear();
-        if (items.capacity() > home.capacity()) home = std::move(items);
-    }
-    Borrowed(const Borrowed&) = delete;
-    Borrowed& operator=(const Borrowed&) = delete;
-    std::vector<T>& home;
-    std::vector<T> items;
-};
-
-}  // namespace
-
-void PhysicsWorld::Notify() {
-    // Most steps see the same few hundred pairs: sorted vectors are much cheaper than a tree, and the
-    // points of all pairs share one buffer.
-    Borrowed<FoundPair> foundBuffer(foundScratch_);
-    Borrowed<ContactPoint> rawPoints(rawPointScratch_);
-    Borrowed<ContactPoint> pointBuffer(pointScratch_);
-    std::vector<FoundPair>& found = foundBuffer.items;
-    std::vector<ContactPoint>& raw = rawPoints.items;
-    const int n = dispatcher_->getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-        const int np = m->getNumContacts();
-        if (np == 0) continue;
-        const PhysicsObjectTag* t0 = TagOf(m->getBody0());
-        const PhysicsObjectTag* t1 = TagOf(m->getBody1());
-        if (!t0 || !t1) continue;
-        const bool trigger = t0->trigger || t1->trigger;
-        const float limit = trigger ? 0.0f : kContactOffset;
-        FoundPair* f = nullptr;
-        bool flip = false;
-        for (int k = 0; k < np; ++k) {
-            const btManifoldPoint& pt = m->getContactPoint(k);
-            if (pt.getDistance() > limit) continue;
-            if (!f) {
-                Collider* c0 = Resolve(m->getBody0(), pt.m_index0);
-                Collider* c1 = Resolve(m->getBody1(), pt.m_index1);
-                if (!c0 || !c1 || c0 == c1 || IgnoredPair(c0, c1)) break;
-                flip = c0->InstanceId() > c1->InstanceId();
-                f = &found.emplace_back();
-                f->a = flip ? c1 : c0;
-                f->b = flip ? c0 : c1;
-                f->key = {f->a->InstanceId(), f->b->InstanceId()};
-                f->trigger = trigger;
-                auto vel = [](const Collider* c) { return c->body_ ? c->body_->preStepVelocity_ : glm::vec3(0); };
-                f->relativeVelocity = vel(f->b) - vel(f->a);
-                f->first = raw.size();
-                if (trigger) break;
-            }
-            // Bullet's normal points from body 1 towards body 0.
-            const glm::vec3 normal = ToGlm(pt.m_normalWorldOnB);
-            const glm::vec3 mid = (ToGlm(pt.getPositionWorldOnA()) + ToGlm(pt.getPositionWorldOnB())) * 0.5f;
-            raw.push_back({mid, flip ? -normal : normal, pt.getDistance()});
-            ++f->count;
-        }
-    }
-
-    // Several manifolds (children of a compound) can make one pair: merge them, keeping manifold order.
-    std::stable_sort(found.begin(), found.end(), [](const FoundPair& x, const FoundPair& y) { return x.key < y.key; });
-    std::vector<ContactPoint>& points = pointBuffer.items;
-    points.reserve(raw.size());
-    std::size_t merged = 0;
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        const FoundPair& f = found[i];
-        const auto from = raw.begin() + static_cast<std::ptrdiff_t>(f.first);
-        if (merged > 0 && found[merged - 1].key == f.key) {
-            points.insert(points.end(), from, from + static_cast<std::ptrdiff_t>(f.count));
-            found[merged - 1].count += f.count;
-        } else {
-            FoundPair g = f;
-            g.first = points.size();
-            points.insert(points.end(), from, from + static_cast<std::ptrdiff_t>(f.count));
-            found[merged++] = g;
-        }
-    }
-    found.resize(merged);
-
-    // Both lists are sorted by key, so one walk finds the pairs that ended and the ones that began.
-    std::vector<PairState> exits;
-    std::vector<std::pair<const FoundPair*, int>> events;
-    events.reserve(found.size());
-    auto f = found.cbegin();
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        while (f != found.cend() && f->key < it->first) {
-            pairs_.emplace_hint(it, f->key, PairState{f->a, f->b, f->trigger, false});
-            events.emplace_back(&*f, kEnter);
-            ++f;
-        }
-        if (f != found.cend() && f->key == it->first) {
-            if (!f->trigger) events.emplace_back(&*f, kStay);
-            ++f;
-            ++it;
-        } else {
-            if (it->second.announced) exits.push_back(it->second);
-            it = pairs_.erase(it);
-        }
-    }
-    for (; f != found.cend(); ++f) {
-        pairs_.emplace_hint(pairs_.end(), f->key, PairState{f->a, f->b, f->trigger, false});
-        events.emplace_back(&*f, kEnter);
-    }
-
-    for (const auto& p : exits)
-        if (p.a && p.b) DeliverPair(p, kExit, {}, glm::vec3(0));
-    for (const auto& [fp, kind] : events) {
-        auto it = pairs_.find(fp->key);
-        if (it == pairs_.end()) continue;  // taken out by an earlier handler
-        if (kind == kEnter) it->second.announced = true;
-        else if (!it->second.announced) continue;
-        const PairState p = it->second;
-        DeliverPair(p, kind, std::span<const ContactPoint>(points.data() + fp->first, fp->count),
-                    fp->relativeVelocity);
-    }
-}
-
-void PhysicsWorld::DeliverPair(const PairState& p, int kind, std::span<const ContactPoint> points,
-                               const glm::vec3& relVel) {
-    Borrowed<Ref<Behaviour>> recipientBuffer(recipientScratch_);
-    std::vector<Ref<Behaviour>>& recipients = recipientBuffer.items;
-    Borrowed<ContactPoint> contactPoints(contactPointScratch_);
-    Contact c;
-    c.points.swap(contactPoints.items);
-    for (int side = 0; side < 2; ++side) {
-        Collider* self = side ? p.b.Get() : p.a.Get();
-        const Ref<Collider>& other = side ? p.a : p.b;
-        if (!self || !other) break;
-        recipients.clear();
-        auto collect = [&](const GameObject* g) {
-            // The first component is the transform; the collider and body themselves have nothing to hear.
-            for (std::size_t i = 1; i < g->Components().size(); ++i) {
-                Component* comp = g->Components()[i].get();
-                if (comp == self || comp == self->body_) continue;
-                if (auto* b = dynamic_cast<Behaviour*>(comp)) recipients.emplace_back(b);
-            }
-        };
-        collect(self->gameObject());
-        if (self->body_ && self->body_->gameObject() != self->gameObject()) collect(self->body_->gameObject());
-        if (recipients.empty()) continue;
-
-        if (!p.trigger) {
-            c.thisCollider = self;
-            c.collider = other.Get();
-            c.rigidbody = other->body_;
-            c.relativeVelocity = side ? -relVel : relVel;
-            c.points.assign(points.begin(), points.end());
-            if (side)
-                for (auto& pt : c.points) pt.normal = -pt.normal;
-        }
-        for (auto& r : recipients) {
-            Behaviour* b = r.Get();
-            Collider* o = other.Get();
-            if (!o) break;
-            if (!b || !b->IsActiveAndEnabled()) continue;
-            if (p.trigger) {
-                if (kind == kEnter) b->OnTriggerEnter(*o);
-                else if (kind == kExit) b->OnTriggerExit(*o);
-            } else if (kind == kEnter) {
-                b->OnContactEnter(c);
-            } else if (kind == kStay) {
-                b->OnContactStay(c);
-            } else {
-                b->OnContactExit(c);
-            }
-        }
-    }
-    c.points.swap(contactPoints.items);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Queries
-
-bool PhysicsWorld::QueryAccepts(const PhysicsObjectTag& tag, std::uint32_t layerMask,
-                                QueryTriggerInteraction triggers) const {
-    if (tag.trigger) {
-        const bool hit = triggers == QueryTriggerInteraction::Collide ||
-                         (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers_);
-        if (!hit) return false;
-    }
-    if (tag.collider) return (LayerBit(tag.collider) & layerMask) != 0;
-    return true;
-}
-
-namespace {
-
-struct RawHit {
-    Collider* collider;
-    float fraction;
-    btVector3 normal;
-    btVector3 point;
-    bool hasPoint;
-};
-
-template <class Base>
-struct Collector : Base {
-    Collector(const PhysicsWorld* w, std::uint32_t m, QueryTriggerInteraction t, bool a,
-              bool (*accept)(const PhysicsWorld*, const PhysicsObjectTag&, std::uint32_t, QueryTriggerInteraction))
-        : world(w), mask(m), triggers(t), all(a), accepts(accept) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const PhysicsObjectTag* tag = TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return tag && accepts(world, *tag, mask, triggers);
-    }
-    const PhysicsWorld* world;
-    std::uint32_t mask;
-    QueryTriggerInteraction triggers;
-    bool all;
-    bool (*accepts)(const PhysicsWorld*, const PhysicsObjectTag&, std::uint32_t, QueryTriggerInteraction);
-    std::vector<RawHit> hits;
-};
-
-}  // namespace
-
-std::vector<RaycastHit> PhysicsWorld::Cast(const glm::vec3& origin, float radius, const glm::vec3& direction,
-                                           float maxDistance, std::uint32_t layerMask,
-                                           QueryTriggerInteraction triggers, bool all) {
-    std::vector<RaycastHit> out;
-    if (glm::length(direction) < 1e-9f || maxDistance <= 0) return out;
-    SyncTransforms();
-    const glm::vec3 dir = glm::normalize(direction);
-    const float length = std::min(maxDistance, kMaxQueryDistance);
-    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
-    auto accept = [](const PhysicsWorld* w, const PhysicsObjectTag& t, std::uint32_t m, QueryTriggerInteraction q) {
-        return w->QueryAccepts(t, m, q);
-    };
-    std::vector<RawHit> raw;
-    if (radius <= 0) {
-        struct Ray : Collector<btCollisionWorld::RayResultCallback> {
-            using Collector::Collector;
-            btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool inWorld) override {
-                const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-                Collider* c = world->Resolve(r.m_collisionObject, child);
-                if (!c || !(LayerBit(c) & mask)) return m_closestHitFraction;
-                const btVector3 n =
-                    inWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-                hits.push_back({c, r.m_hitFraction, n, btVector3(0, 0, 0), false});
-                m_collisionObject = r.m_collisionObject;
-                if (!all) m_closestHitFraction = r.m_hitFraction;
-                return m_closestHitFraction;
-            }
-        } cb(this, layerMask, triggers, all, accept);
-        world_->rayTest(from, to, cb);
-        raw = std::move(cb.hits);
-    } else {
-        struct Sweep : Collector<btCollisionWorld::ConvexResultCallback> {
-            using Collector::Collector;
-            btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool inWorld) override {
-                const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-                Collider* c = world->Resolve(r.m_hitCollisionObject, child);
-                if (!c || !(LayerBit(c) & mask)) return m_closestHitFraction;
-                const btVector3 n = inWorld ? r.m_hitNormalLocal
-                                            : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-                hits.push_back({c, r.m_hitFraction, n, r.m_hitPointLocal, true});
-                if (!all) m_closestHitFraction = r.m_hitFraction;
-                return m_closestHitFraction;
-            }
-        } cb(this, layerMask, triggers, all, accept);
-        btSphereShape sphere(radius);
-        btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
-        world_->convexSweepTest(&sphere, a, b, cb);
-        raw = std::move(cb.hits);
-    }
-    // Nearest hit of each collider; ties broken by creation order so that results never depend on Bullet's
-    // traversal.
-    std::sort(raw.begin(), raw.end(), [](const RawHit& x, const RawHit& y) {
-        if (x.fraction != y.fraction) return x.fraction < y.fraction;
-        return x.collider->InstanceId() < y.collider->InstanceId();
-    });
-    std::vector<const Collider*> seen;
-    for (const RawHit& h : raw) {
-        if (std::find(seen.begin(), seen.end(), h.collider) != seen.end()) continue;
-        seen.push_back(h.collider);
-        RaycastHit hit;
-        hit.distance = h.fraction * length;
-        hit.point = h.hasPoint ? ToGlm(h.point) : origin + dir * hit.distance;
-        hit.normal = glm::length(ToGlm(h.normal)) > 0 ? glm::normalize(ToGlm(h.normal)) : glm::vec3(0);
-        hit.collider = h.collider;
-        hit.rigidbody = h.collider->body_;
-        out.push_back(hit);
-        if (!all) break;
-    }
-    return out;
-}
-
-std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
-                                                std::uint32_t layerMask, QueryTriggerInteraction triggers) {
-    auto hits = Cast(origin, 0, direction, maxDistance, layerMask, triggers, false);
-    if (hits.empty()) return std::nullopt;
-    return hits.front();
-}
-
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
-                                                 float maxDistance, std::uint32_t layerMask,
-                                                 QueryTriggerInteraction triggers) {
-    return Cast(origin, 0, direction, maxDistance, layerMask, triggers, true);
-}
-
-std::optional<RaycastHit> PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
-                                                   float maxDistance, std::uint32_t layerMask,
-                                                   QueryTriggerInteraction triggers) {
-    auto hits = Cast(origin, std::max(radius, 1e-4f), direction, maxDistance, layerMask, triggers, false);
-    if (hits.empty()) return std::nullopt;
-    return hits.front();
-}
-
-std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const glm::vec3& origin, float radius, const glm::vec3& direction,
-                                                    float maxDistance, std::uint32_t layerMask,
-                                                    QueryTriggerInteraction triggers) {
-    return Cast(origin, std::max(radius, 1e-4f), direction, maxDistance, layerMask, triggers, true);
-}
-
-std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::uint32_t layerMask,
-                                                   QueryTriggerInteraction triggers) {
-    SyncTransforms();
-    btSphereShape sphere(std::max(radius, 1e-4f));
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-    struct Overlap : btCollisionWorld::ContactResultCallback {
-        const PhysicsWorld* world;
-        const btCollisionObject* probe;
-        std::uint32_t mask;
-        QueryTriggerInteraction triggers;
-        std::vector<Collider*> found;
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            const PhysicsObjectTag* tag = TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-            return tag && world->QueryAccepts(*tag, mask, triggers);
-        }
-        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                                 const btCollisionObjectWrapper* w1, int, int index1) override {
-            if (cp.getDistance() > 0) return 0;
-            const bool probeFirst = w0->getCollisionObject() == probe;
-            Collider* c = world->Resolve(probeFirst ? w1->getCollisionObject() : w0->getCollisionObject(),
-                                         probeFirst ? index1 : index0);
-            if (c && (LayerBit(c) & mask) && std::find(found.begin(), found.end(), c) == found.end())
-                found.push_back(c);
-            return 0;
-        }
-    } cb;
-    cb.world = this;
-    cb.probe = &probe;
-    cb.mask = layerMask;
-    cb.triggers = triggers;
-    world_->contactTest(&probe, cb);
-    std::sort(cb.found.begin(), cb.found.end(),
-              [](const Collider* a, const Collider* b) { return a->InstanceId() < b->InstanceId(); });
-    return cb.found;
 }
 
 }  // namespace hm

@@ -1,11 +1,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -28,6 +26,8 @@ namespace hm {
 
 class Collider;
 class Joint;
+class PhysicsContacts;
+class PhysicsMaterialLibrary;
 class Rigidbody;
 struct PhysicsObjectTag;
 
@@ -85,29 +85,13 @@ private:
     friend class Rigidbody;
     friend class Joint;
     friend struct PhysicsFilter;
-    struct PairState {
-        Ref<Collider> a, b;  // a has the lower instance id
-        bool trigger = false;
-        bool announced = false;  // enter delivered, so an exit is owed
-    };
+    friend class PhysicsContacts;
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;
-    // A touching pair found in this step's manifolds; its points are a run of a shared buffer.
-    struct FoundPair {
-        PairKey key;
-        Collider* a = nullptr;
-        Collider* b = nullptr;
-        bool trigger = false;
-        std::size_t first = 0, count = 0;
-        glm::vec3 relativeVelocity{0};
-    };
 
     void Step(float dt);
     void SyncTransforms();
     void WriteBack();
     void CheckJoints(float dt);
-    void Notify();
-    void ExitPairsOf(Collider* c);
-    void DeliverPair(const PairState& p, int kind, std::span<const ContactPoint> points, const glm::vec3& relVel);
     bool Collides(const PhysicsObjectTag& a, const PhysicsObjectTag& b) const;
     bool IgnoredPair(const Collider* a, const Collider* b) const;
     void RefreshPairs(Collider& c);
@@ -153,11 +137,8 @@ private:
     std::vector<Joint*> joints_;
     std::array<std::uint32_t, 32> layerMasks_;
     std::set<PairKey> ignored_;
-    std::map<PairKey, PairState> pairs_;
-    // Kept between steps only for their memory.
-    std::vector<FoundPair> foundScratch_;
-    std::vector<ContactPoint> rawPointScratch_, pointScratch_, contactPointScratch_;
-    std::vector<Ref<Behaviour>> recipientScratch_;
+    std::unique_ptr<PhysicsContacts> contacts_;
+    std::unique_ptr<PhysicsMaterialLibrary> materials_;
 };
 
 }  // namespace hm

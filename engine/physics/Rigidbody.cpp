@@ -8,6 +8,7 @@
 #include "engine/physics/BulletBridge.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/ValueCheck.h"
 
 namespace hm {
 
@@ -41,6 +42,7 @@ void Rigidbody::OnParentChanged() {
 }
 
 void Rigidbody::SetMass(float mass) {
+    if (Refuses(*this, "mass", mass, ValueRule::NotNegative)) return;
     mass_ = std::max(mass, 1e-7f);
     if (world_) world_->RebuildBody(this);
 }
@@ -52,11 +54,13 @@ void Rigidbody::ApplyDamping() {
 }
 
 void Rigidbody::SetDrag(float drag) {
+    if (Refuses(*this, "drag", drag, ValueRule::NotNegative)) return;
     drag_ = drag;
     ApplyDamping();
 }
 
 void Rigidbody::SetAngularDrag(float drag) {
+    if (Refuses(*this, "angular drag", drag, ValueRule::NotNegative)) return;
     angularDrag_ = drag;
     ApplyDamping();
 }
@@ -80,6 +84,7 @@ void Rigidbody::SetCollisionDetection(CollisionDetectionMode mode) {
 glm::vec3 Rigidbody::Velocity() const { return body_ ? ToGlm(body_->getLinearVelocity()) : pendingVelocity_; }
 
 void Rigidbody::SetVelocity(const glm::vec3& v) {
+    if (Refuses(*this, "velocity", v)) return;
     if (!body_) return void(pendingVelocity_ = v);
     body_->setLinearVelocity(ToBt(v));
     if (v != glm::vec3(0)) body_->activate(true);
@@ -90,6 +95,7 @@ glm::vec3 Rigidbody::AngularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(const glm::vec3& w) {
+    if (Refuses(*this, "angular velocity", w)) return;
     if (!body_) return void(pendingAngularVelocity_ = w);
     body_->setAngularVelocity(ToBt(w));
     if (w != glm::vec3(0)) body_->activate(true);
@@ -104,6 +110,7 @@ glm::quat Rigidbody::Rotation() const {
 }
 
 void Rigidbody::SetPosition(const glm::vec3& p) {
+    if (Refuses(*this, "position", p)) return;
     transform()->SetPosition(p);
     if (!body_) return;
     btTransform t = body_->getWorldTransform();
@@ -115,6 +122,7 @@ void Rigidbody::SetPosition(const glm::vec3& p) {
 }
 
 void Rigidbody::SetRotation(const glm::quat& q) {
+    if (Refuses(*this, "rotation", q)) return;
     transform()->SetRotation(q);
     if (!body_) return;
     btTransform t = body_->getWorldTransform();
@@ -126,6 +134,7 @@ void Rigidbody::SetRotation(const glm::quat& q) {
 }
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
+    if (Refuses(*this, "force", force)) return;
     if (!body_ || !Dynamic()) return;
     // A sleeping body ignores forces until it is woken.
     body_->activate(true);
@@ -139,6 +148,7 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
 }
 
 void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& position, ForceMode mode) {
+    if (Refuses(*this, "force", force) || Refuses(*this, "force position", position)) return;
     if (!body_ || !Dynamic()) return;
     body_->activate(true);
     const btVector3 f = ToBt(force);
@@ -152,6 +162,7 @@ void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& posi
 }
 
 void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
+    if (Refuses(*this, "torque", torque)) return;
     if (!body_ || !Dynamic()) return;
     body_->activate(true);
     const btVector3 t = ToBt(torque);

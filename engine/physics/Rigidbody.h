@@ -73,6 +73,8 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend class PhysicsContacts;
+    friend class PhysicsMaterialLibrary;
     friend class Joint;
     bool Dynamic() const { return !kinematic_ && mass_ > 0; }
     void ApplyDamping();

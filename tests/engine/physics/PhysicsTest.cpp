@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -13,12 +16,12 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/PhysicsFixture.h"
 
 namespace hm {
 namespace {
 
-constexpr float kStep = 0.02f;
+constexpr float kStep = test::PhysicsFixture::kStep;
 
 // Counts every notification it receives and keeps the last contact.
 class Recorder : public Behaviour, public JointBreakListener {
@@ -50,29 +53,7 @@ public:
     void OnJointBreak(Joint&, float) override { ++breaks; }
 };
 
-class PhysicsTest : public ::testing::Test, public test::SceneFixture {
-protected:
-    PhysicsTest() : world(PhysicsWorld::Of(scene())) { world.SetAutoSimulation(false); }
-
-    void Steps(int n) {
-        for (int i = 0; i < n; ++i) world.Simulate(kStep);
-    }
-    GameObject* Ground() {
-        GameObject* g = scene().CreateObject("Ground");
-        g->transform()->SetPosition({0, -0.5f, 0});
-        g->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
-        return g;
-    }
-    GameObject* Box(const std::string& name, const glm::vec3& at, bool body = true, float size = 1) {
-        GameObject* g = scene().CreateObject(name);
-        g->transform()->SetPosition(at);
-        g->AddComponent<BoxCollider>()->SetSize(glm::vec3(size));
-        if (body) g->AddComponent<Rigidbody>();
-        return g;
-    }
-
-    PhysicsWorld& world;
-};
+class PhysicsTest : public ::testing::Test, public test::PhysicsFixture {};
 
 TEST_F(PhysicsTest, EachForceModeChangesVelocityByItsRule) {
     struct Case {
@@ -324,7 +305,7 @@ TEST_F(PhysicsTest, JointsBreakAboveTheirLimitAndWithLimitZero) {
         auto* rec = g->AddComponent<Recorder>();
         auto* joint = g->AddComponent<FixedJoint>();
         joint->SetAnchor({0, 0.5f, 0});
-        joint->breakForce = c.breakForce;
+        joint->SetBreakForce(c.breakForce);
         Ref<FixedJoint> ref(joint);
         Steps(10);
         EXPECT_EQ(static_cast<bool>(ref), !c.breaks) << c.breakForce;
@@ -359,8 +340,8 @@ TEST_F(PhysicsTest, CharacterJointKeepsTheBonesTogetherWithinLimits) {
     GameObject* lower = Box("lower", {1, 5, 0});
     auto* joint = lower->AddComponent<CharacterJoint>();
     joint->SetAnchor({-0.5f, 0, 0});
-    joint->swing1Limit = 20;
-    joint->swing2Limit = 20;
+    joint->SetSwing1Limit(20);
+    joint->SetSwing2Limit(20);
     joint->SetConnectedBody(upper->GetComponent<Rigidbody>());
     Steps(100);
     // Swing is held near 20 degrees rather than hanging straight down.
@@ -376,18 +357,18 @@ TEST_F(PhysicsTest, IgnoredPairsAndLayersPassThroughEachOther) {
     GameObject* b = Box("b", {3, 2, 0});
     b->SetLayer(5);
     GameObject* c = Box("c", {6, 2, 0});
-    world.IgnoreCollision(*a->GetComponent<Collider>(), *ground->GetComponent<Collider>());
-    world.IgnoreLayerCollision(5, 0);
-    EXPECT_TRUE(world.GetIgnoreLayerCollision(0, 5));
+    world().IgnoreCollision(*a->GetComponent<Collider>(), *ground->GetComponent<Collider>());
+    world().IgnoreLayerCollision(5, 0);
+    EXPECT_TRUE(world().GetIgnoreLayerCollision(0, 5));
     Steps(60);
     EXPECT_LT(a->transform()->Position().y, -2.0f);
     EXPECT_LT(b->transform()->Position().y, -2.0f);
     EXPECT_NEAR(c->transform()->Position().y, 0.5f, 0.05f);
 
     // Lifting the ignore makes the pair collide again.
-    world.IgnoreCollision(*c->GetComponent<Collider>(), *ground->GetComponent<Collider>());
+    world().IgnoreCollision(*c->GetComponent<Collider>(), *ground->GetComponent<Collider>());
     Steps(1);
-    world.IgnoreCollision(*c->GetComponent<Collider>(), *ground->GetComponent<Collider>(), false);
+    world().IgnoreCollision(*c->GetComponent<Collider>(), *ground->GetComponent<Collider>(), false);
     Steps(30);
     EXPECT_NEAR(c->transform()->Position().y, 0.5f, 0.05f);
 }
@@ -406,7 +387,7 @@ TEST_F(PhysicsTest, CastsAreOrderedAndHonourMasksAndTheTriggerOption) {
         for (const auto& h : hits) s += h.collider->gameObject()->Name() + " ";
         return s;
     };
-    auto all = world.RaycastAll({0, 0, 0}, {1, 0, 0});
+    auto all = world().RaycastAll({0, 0, 0}, {1, 0, 0});
     EXPECT_EQ(names(all), "near trigger masked far ");
     EXPECT_NEAR(all[0].distance, 1.5f, 1e-4f);
     EXPECT_NEAR(all[0].point.x, 1.5f, 1e-4f);
@@ -414,30 +395,30 @@ TEST_F(PhysicsTest, CastsAreOrderedAndHonourMasksAndTheTriggerOption) {
     EXPECT_NEAR(all[3].distance, 7.5f, 1e-4f);
 
     const std::uint32_t noLayer3 = ~(1u << 3);
-    EXPECT_EQ(names(world.RaycastAll({0, 0, 0}, {1, 0, 0}, 100, noLayer3, QueryTriggerInteraction::Ignore)),
+    EXPECT_EQ(names(world().RaycastAll({0, 0, 0}, {1, 0, 0}, 100, noLayer3, QueryTriggerInteraction::Ignore)),
               "near far ");
-    EXPECT_EQ(names(world.RaycastAll({0, 0, 0}, {1, 0, 0}, 5)), "near trigger ");
-    world.SetQueriesHitTriggers(false);
-    EXPECT_EQ(names(world.RaycastAll({0, 0, 0}, {1, 0, 0})), "near masked far ");
-    EXPECT_EQ(names(world.RaycastAll({0, 0, 0}, {1, 0, 0}, 100, PhysicsWorld::kAllLayers,
+    EXPECT_EQ(names(world().RaycastAll({0, 0, 0}, {1, 0, 0}, 5)), "near trigger ");
+    world().SetQueriesHitTriggers(false);
+    EXPECT_EQ(names(world().RaycastAll({0, 0, 0}, {1, 0, 0})), "near masked far ");
+    EXPECT_EQ(names(world().RaycastAll({0, 0, 0}, {1, 0, 0}, 100, PhysicsWorld::kAllLayers,
                                      QueryTriggerInteraction::Collide)),
               "near trigger masked far ");
 
-    auto first = world.Raycast({3, 0, 0}, {1, 0, 0}, 100, 1u << 3);
+    auto first = world().Raycast({3, 0, 0}, {1, 0, 0}, 100, 1u << 3);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->collider->gameObject()->Name(), "masked");
-    EXPECT_FALSE(world.Raycast({0, 5, 0}, {1, 0, 0}));
+    EXPECT_FALSE(world().Raycast({0, 5, 0}, {1, 0, 0}));
 
-    auto swept = world.SphereCastAll({0, 0.8f, 0}, 0.5f, {1, 0, 0}, 100, PhysicsWorld::kAllLayers,
+    auto swept = world().SphereCastAll({0, 0.8f, 0}, 0.5f, {1, 0, 0}, 100, PhysicsWorld::kAllLayers,
                                      QueryTriggerInteraction::Ignore);
     EXPECT_EQ(names(swept), "near masked far ");
     ASSERT_EQ(swept.size(), 3u);
     EXPECT_LT(swept[0].distance, swept[1].distance);
     EXPECT_NEAR(swept[0].point.x, 1.5f, 0.05f);
 
-    auto overlap = world.OverlapSphere({4, 0, 0}, 1.6f, PhysicsWorld::kAllLayers, QueryTriggerInteraction::Collide);
+    auto overlap = world().OverlapSphere({4, 0, 0}, 1.6f, PhysicsWorld::kAllLayers, QueryTriggerInteraction::Collide);
     EXPECT_EQ(overlap.size(), 3u);
-    EXPECT_EQ(world.OverlapSphere({4, 0, 0}, 1.6f, noLayer3, QueryTriggerInteraction::Ignore).size(), 1u);
+    EXPECT_EQ(world().OverlapSphere({4, 0, 0}, 1.6f, noLayer3, QueryTriggerInteraction::Ignore).size(), 1u);
 }
 
 TEST_F(PhysicsTest, ClosestPointOfEachShape) {
@@ -474,19 +455,19 @@ TEST_F(PhysicsTest, ManualSteppingReplacesTheFrameLoopsSteps) {
     GameObject* g = Box("b", {0, 5, 0});
     Frames(30);
     EXPECT_FLOAT_EQ(g->transform()->Position().y, 5);
-    EXPECT_EQ(world.StepCount(), 0);
-    world.Simulate(0.1f);
+    EXPECT_EQ(world().StepCount(), 0);
+    world().Simulate(0.1f);
     EXPECT_LT(g->transform()->Position().y, 5);
-    world.SetAutoSimulation(true);
+    world().SetAutoSimulation(true);
     Frames(30);  // half a second: 25 steps of 0.02 s
-    EXPECT_EQ(world.StepCount(), 26);
+    EXPECT_EQ(world().StepCount(), 26);
 }
 
 TEST_F(PhysicsTest, GravitySettingAndPerBodyGravity) {
     GameObject* a = Box("a", {0, 5, 0});
     GameObject* b = Box("b", {3, 5, 0});
     b->GetComponent<Rigidbody>()->SetUseGravity(false);
-    world.SetGravity({0, 0, 2});
+    world().SetGravity({0, 0, 2});
     Steps(10);
     EXPECT_GT(a->transform()->Position().z, 0.01f);
     EXPECT_FLOAT_EQ(a->transform()->Position().y, 5);
@@ -518,13 +499,90 @@ TEST_F(PhysicsTest, ComponentsAreMadeByNameWithTheirDesignerFields) {
     EXPECT_NE(Registry::Find("FixedJoint")->Field("breakForce"), nullptr);
 }
 
+TEST_F(PhysicsTest, BadSettingsAreRefusedWithALineNamingTheObjectAndTheValue) {
+    GameObject* g = Box("Crate", {0, 5, 0});
+    auto* rb = g->GetComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    auto* box = g->GetComponent<BoxCollider>();
+    auto* joint = g->AddComponent<CharacterJoint>();
+    GameObject* orb = Box("Orb", {5, 5, 0}, false);
+    auto* sphere = orb->AddComponent<SphereCollider>();
+    auto* capsule = orb->AddComponent<CapsuleCollider>();
+    auto* hull = orb->AddComponent<MeshCollider>();
+    hull->SetPoints({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    auto v = [](float x) { return glm::vec4(x, 0, 0, 0); };
+    auto v3 = [](const glm::vec3& x) { return glm::vec4(x, 0); };
+    struct Case {
+        std::function<void()> set;
+        std::function<glm::vec4()> read;  // what must not change, read after a step
+        const char* logged;
+    };
+    const Case cases[] = {
+        {[&] { rb->SetMass(-1); }, [&] { return v(rb->Mass()); }, "Rigidbody on 'Crate': mass -1 refused"},
+        {[&] { rb->SetMass(nan); }, [&] { return v(rb->Mass()); }, "mass nan refused"},
+        {[&] { rb->SetDrag(-0.5f); }, [&] { return v(rb->Drag()); }, "drag -0.5 refused"},
+        {[&] { rb->SetAngularDrag(inf); }, [&] { return v(rb->AngularDrag()); }, "angular drag inf refused"},
+        {[&] { rb->SetVelocity({nan, 0, 0}); }, [&] { return v3(rb->Velocity()); }, "velocity (nan, 0, 0)"},
+        {[&] { rb->SetAngularVelocity({0, -inf, 0}); }, [&] { return v3(rb->AngularVelocity()); },
+         "angular velocity (0, -inf, 0)"},
+        {[&] { rb->SetPosition({0, nan, 0}); }, [&] { return v3(rb->Position()); }, "position (0, nan, 0)"},
+        {[&] { rb->SetRotation(glm::quat(0, 0, 0, 0)); },
+         [&] { return glm::vec4(rb->Rotation().x, rb->Rotation().y, rb->Rotation().z, rb->Rotation().w); },
+         "rotation (0, 0, 0, 0)"},
+        {[&] { rb->AddForce({inf, 0, 0}); }, [&] { return v3(rb->Velocity()); }, "force (inf, 0, 0)"},
+        {[&] { rb->AddForce({0, 0, nan}, ForceMode::VelocityChange); }, [&] { return v3(rb->Velocity()); },
+         "force (0, 0, nan)"},
+        {[&] { rb->AddForceAtPosition({1, 0, 0}, {nan, 5, 0}, ForceMode::Impulse); },
+         [&] { return v3(rb->Velocity()); }, "force position (nan, 5, 0)"},
+        {[&] { rb->AddTorque({0, nan, 0}, ForceMode::Impulse); }, [&] { return v3(rb->AngularVelocity()); },
+         "torque (0, nan, 0)"},
+        {[&] { box->SetSize({-1, 1, 1}); }, [&] { return v3(box->Size()); },
+         "BoxCollider on 'Crate': size (-1, 1, 1) refused"},
+        {[&] { box->SetCenter({0, inf, 0}); }, [&] { return v3(box->Center()); }, "center (0, inf, 0)"},
+        {[&] { sphere->SetRadius(-0.1f); }, [&] { return v(sphere->Radius()); },
+         "SphereCollider on 'Orb': radius -0.1 refused"},
+        {[&] { capsule->SetRadius(nan); }, [&] { return v(capsule->Radius()); }, "radius nan refused"},
+        {[&] { capsule->SetHeight(-2); }, [&] { return v(capsule->Height()); }, "height -2 refused"},
+        {[&] { hull->SetPoints({{0, 0, 0}, {nan, 1, 0}}); }, [&] { return v(float(hull->Points().size())); },
+         "point 1 (nan, 1, 0) refused"},
+        {[&] { joint->SetAnchor({nan, 0, 0}); }, [&] { return v3(joint->Anchor()); },
+         "CharacterJoint on 'Crate': anchor (nan, 0, 0) refused"},
+        {[&] { joint->SetConnectedAnchor({0, 0, inf}); }, [&] { return v3(joint->ConnectedAnchor()); },
+         "connected anchor (0, 0, inf)"},
+        {[&] { joint->SetBreakForce(-1); }, [&] { return v(joint->BreakForce()); }, "break force -1 refused"},
+        {[&] { joint->SetBreakTorque(nan); }, [&] { return v(joint->BreakTorque()); }, "break torque nan refused"},
+        {[&] { joint->SetSwing1Limit(-5); }, [&] { return v(joint->Swing1Limit()); }, "swing 1 limit -5 refused"},
+        {[&] { joint->SetLowTwistLimit(nan); }, [&] { return v(joint->LowTwistLimit()); },
+         "low twist limit nan refused"},
+        {[&] { joint->SetAxis({inf, 0, 0}); }, [&] { return v3(joint->Axis()); }, "axis (inf, 0, 0) refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        const glm::vec4 before = c.read();
+        LogCapture log;
+        c.set();
+        Steps(1);
+        EXPECT_EQ(c.read(), before);
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+        EXPECT_TRUE(log.Contains(c.logged));
+    }
+    // The body was never disturbed, and the limits of the ranges are values, not faults.
+    EXPECT_EQ(rb->Position(), glm::vec3(0, 5, 0));
+    LogCapture log;
+    joint->SetBreakForce(inf);
+    joint->SetLowTwistLimit(-30);
+    rb->SetDrag(0);
+    sphere->SetRadius(0);
+    EXPECT_EQ(log.Lines().size(), 0u);
+    EXPECT_EQ(joint->LowTwistLimit(), -30);
+    EXPECT_EQ(sphere->Radius(), 0);
+}
+
 // A small pile with a joint and contacts, run twice from scratch.
 std::vector<glm::vec3> RunPile() {
-    test::SceneFixture f;
-    auto& w = PhysicsWorld::Of(f.scene());
-    GameObject* ground = f.scene().CreateObject("Ground");
-    ground->transform()->SetPosition({0, -0.5f, 0});
-    ground->AddComponent<BoxCollider>()->SetSize({20, 1, 20});
+    test::PhysicsFixture f(test::PhysicsFixture::Stepping::FrameLoop);
+    f.Ground({20, 1, 20});
     std::vector<GameObject*> boxes;
     for (int i = 0; i < 12; ++i) {
         GameObject* g = f.scene().CreateObject("b");
@@ -538,7 +596,7 @@ std::vector<glm::vec3> RunPile() {
     f.Frames(180);
     std::vector<glm::vec3> out;
     for (GameObject* g : boxes) out.push_back(g->transform()->Position());
-    EXPECT_GT(w.StepCount(), 100);
+    EXPECT_GT(f.world().StepCount(), 100);
     return out;
 }
 
