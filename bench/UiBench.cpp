@@ -32,7 +32,8 @@ void BM_Showcase_Frame(benchmark::State& state) {
         return;
     }
     // The interface's work brackets: its input-slot work runs at order 0, its draw at -100 of the render
-    // slot, so samples just around them count what it allocates.
+    // slot, so samples just around them count what it allocates. (Audio sources update at -100 too;
+    // this scene has none.)
     std::uint64_t uiAllocs = 0, mark = 0;
     const auto begin = [&] { mark = bench::AllocationCount(); };
     const auto end = [&] { uiAllocs += bench::AllocationCount() - mark; };
