@@ -41,6 +41,28 @@ struct Frustum {
     }
 };
 
+// The light's box fitted around the part of the camera's view that gets shadows.
+glm::mat4 ShadowViewProj(const Camera& cam, const glm::mat4& view, const Light& light) {
+    const float farShadow = std::min(cam.farClip, light.shadowDistance);
+    const glm::mat4 proj = glm::perspective(glm::radians(cam.fieldOfView), cam.Aspect(), cam.nearClip, farShadow);
+    const glm::mat4 inv = glm::inverse(proj * view);
+    std::array<glm::vec3, 8> corners;
+    glm::vec3 center(0);
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec4 p = inv * glm::vec4(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1, 1);
+        corners[i] = glm::vec3(p) / p.w;
+        center += corners[i] / 8.0f;
+    }
+    float radius = 0;
+    for (const auto& c : corners) radius = std::max(radius, glm::length(c - center));
+    const glm::vec3 dir = glm::normalize(light.transform()->Forward());
+    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const float back = radius + 50;  // casters behind the view box still throw shadows into it
+    const glm::mat4 lightView = glm::lookAt(center - dir * back, center, up);
+    const glm::mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.0f, back + radius);
+    return lightProj * lightView;
+}
+
 std::uint64_t passCounter = 0;
 
 }  // namespace
@@ -173,25 +195,7 @@ void RenderSystem::Collect(const Camera& cam, ViewState& view, const Light* ligh
         view.light.shadowBias = light->shadowBias;
     }
     if (!view.light.shadows) return;
-    // Fit the light's box around the part of the view that gets shadows.
-    const float farShadow = std::min(cam.farClip, light->shadowDistance);
-    const glm::mat4 proj = glm::perspective(glm::radians(cam.fieldOfView), cam.Aspect(), cam.nearClip, farShadow);
-    const glm::mat4 inv = glm::inverse(proj * view.view);
-    std::array<glm::vec3, 8> corners;
-    glm::vec3 center(0);
-    for (int i = 0; i < 8; ++i) {
-        const glm::vec4 p = inv * glm::vec4(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1, 1);
-        corners[i] = glm::vec3(p) / p.w;
-        center += corners[i] / 8.0f;
-    }
-    float radius = 0;
-    for (const auto& c : corners) radius = std::max(radius, glm::length(c - center));
-    const glm::vec3 dir = glm::normalize(view.light.direction);
-    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    const float back = radius + 50;  // casters behind the view box still throw shadows into it
-    const glm::mat4 lightView = glm::lookAt(center - dir * back, center, up);
-    const glm::mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.0f, back + radius);
-    view.light.shadowViewProj = lightProj * lightView;
+    view.light.shadowViewProj = ShadowViewProj(cam, view.view, *light);
     const Frustum lightFrustum(view.light.shadowViewProj);
     for (Renderer* r : renderers_) {
         if (!r->castShadows || !cam.Sees(r->gameObject()->Layer()) || !lodAllows(r)) continue;
