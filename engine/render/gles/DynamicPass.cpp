@@ -21,8 +21,10 @@ void DynamicPass::Draw(const ViewState& view, const ViewDraws& draws, FrameStats
         BindTexture(tex, &white_);
         glUniform4fv(p.color, 1, glm::value_ptr(m.color));
         glUniform4fv(p.texST, 1, glm::value_ptr(TexST(m, tex)));
-        if (m.shader == ShaderKind::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        if (m.shader == ShaderKind::Additive)
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
         ++stats.drawCalls;
         stats.triangles += static_cast<int>(b.count / 3);

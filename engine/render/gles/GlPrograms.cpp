@@ -103,7 +103,8 @@ bool Programs::Build(std::string& error) {
            Make(meshSkinned, "mesh", kMeshVert, kMeshFrag, true, error) &&
            Make(depth, "depth", kDepthVert, kDepthFrag, false, error) &&
            Make(depthSkinned, "depth", kDepthVert, kDepthFrag, true, error) &&
-           Make(sky, "sky", kSkyVert, kSkyFrag, false, error) && Make(flat, "flat", kFlatVert, kFlatFrag, false, error);
+           Make(sky, "sky", kSkyVert, kSkyFrag, false, error) &&
+           Make(flat, "flat", kFlatVert, kFlatFrag, false, error);
 }
 
 void Programs::Release() {

@@ -13,7 +13,9 @@ std::uint64_t lastContext = 0;
 
 // Context bookkeeping shared with Texture, Mesh and RenderTexture.
 
-std::uint64_t CurrentGpuContext() { return currentContext; }
+std::uint64_t CurrentGpuContext() {
+    return currentContext;
+}
 
 void ReleaseGpuTexture(Texture::Gpu& gpu) {
     if (gpu.id && gpu.context == currentContext && currentContext) glDeleteTextures(1, &gpu.id);
@@ -39,9 +41,15 @@ void ReleaseGpuTarget(RenderTargetGpu& gpu) {
 
 namespace gles {
 
-std::uint64_t BeginContext() { return currentContext = ++lastContext; }
-void MakeContextCurrent(std::uint64_t context) { currentContext = context; }
-void EndContext() { currentContext = 0; }
+std::uint64_t BeginContext() {
+    return currentContext = ++lastContext;
+}
+void MakeContextCurrent(std::uint64_t context) {
+    currentContext = context;
+}
+void EndContext() {
+    currentContext = 0;
+}
 
 void BindTexture(const Texture* tex, const Texture* white) {
     if (!tex) tex = white;
@@ -51,7 +59,8 @@ void BindTexture(const Texture* tex, const Texture* white) {
         if (!g.id || g.context != currentContext) tex = white;
     }
     Texture::Gpu& gpu = tex->gpu;
-    if (!tex->IsRenderTarget() && (gpu.context != currentContext || gpu.version != tex->Version() || !gpu.id)) {
+    if (!tex->IsRenderTarget() &&
+        (gpu.context != currentContext || gpu.version != tex->Version() || !gpu.id)) {
         if (gpu.context != currentContext) gpu = {};
         if (!gpu.id) glGenTextures(1, &gpu.id);
         gpu.context = currentContext;
@@ -86,12 +95,14 @@ void UploadMesh(const Mesh& m) {
     const std::size_t n = m.positions.size();
     auto bytes = [n](std::size_t have, std::size_t each) { return have == n ? n * each : 0; };
     const std::size_t sPos = n * sizeof(glm::vec3), sNorm = bytes(m.normals.size(), sizeof(glm::vec3)),
-                      sUv = bytes(m.uv.size(), sizeof(glm::vec2)), sCol = bytes(m.colors.size(), sizeof(glm::vec4)),
+                      sUv = bytes(m.uv.size(), sizeof(glm::vec2)),
+                      sCol = bytes(m.colors.size(), sizeof(glm::vec4)),
                       sW = bytes(m.boneWeights.size(), sizeof(glm::vec4)),
                       sJ = bytes(m.boneIndices.size(), sizeof(glm::u16vec4));
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sPos + sNorm + sUv + sCol + sW + sJ), nullptr, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sPos + sNorm + sUv + sCol + sW + sJ), nullptr,
+                 GL_STATIC_DRAW);
     std::size_t at = 0;
     auto section = [&](GLuint attr, std::size_t size, const void* data, GLint comps, GLenum type) {
         if (!size) {
@@ -123,7 +134,8 @@ void UploadMesh(const Mesh& m) {
             idx[i] = static_cast<std::uint32_t>(static_cast<std::int64_t>(idx[i]) + sm.baseVertex);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
+                 GL_STATIC_DRAW);
     glBindVertexArray(0);
 }
 

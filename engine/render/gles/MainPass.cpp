@@ -6,7 +6,9 @@
 
 namespace hm::gles {
 
-void MainPass::Init() { glGenVertexArrays(1, &skyVao_); }
+void MainPass::Init() {
+    glGenVertexArrays(1, &skyVao_);
+}
 
 void MainPass::Release() {
     glDeleteVertexArrays(1, &skyVao_);
@@ -29,8 +31,11 @@ void MainPass::BindTarget(const ViewState& view) const {
             glClearColor(view.clearColor.r, view.clearColor.g, view.clearColor.b, view.clearColor.a);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
-        case ClearMode::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
-        case ClearMode::Nothing: break;
+        case ClearMode::DepthOnly:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case ClearMode::Nothing:
+            break;
     }
 }
 
@@ -91,8 +96,10 @@ void MainPass::UseMaterial(const Material& m, bool receive, bool skinned) {
     glUniform4fv(p.texST, 1, glm::value_ptr(TexST(m, tex)));
     glUniform1i(p.lit, m.shader == ShaderKind::Lit);
     glUniform1i(p.shadows, shadows_ && receive && m.shader == ShaderKind::Lit);
-    if (m.doubleSided) glDisable(GL_CULL_FACE);
-    else glEnable(GL_CULL_FACE);
+    if (m.doubleSided)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
     if (m.shader == ShaderKind::Additive) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);

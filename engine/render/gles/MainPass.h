@@ -16,8 +16,8 @@ public:
     void Release();
 
     // Leaves the view's target bound for what is drawn over the meshes.
-    void Draw(const ViewState& view, const ViewDraws& draws, const RenderPlan& plan, GLuint shadowMap, bool shadows,
-              FrameStats& stats);
+    void Draw(const ViewState& view, const ViewDraws& draws, const RenderPlan& plan, GLuint shadowMap,
+              bool shadows, FrameStats& stats);
 
 private:
     void BindTarget(const ViewState& view) const;

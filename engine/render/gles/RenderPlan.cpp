@@ -82,12 +82,14 @@ void RenderPlan::Draw(const std::vector<DrawItem>& list, const Run& r, FrameStat
     const SubMesh sm = d.mesh->GetSubMesh(d.submesh);
     if (!sm.indexCount) return;
     if (r.Skinned())
-        glBindBufferRange(GL_UNIFORM_BUFFER, 0, bonesUbo_, r.bones, static_cast<GLsizeiptr>(sizeof(glm::mat4) * kMaxBones));
+        glBindBufferRange(GL_UNIFORM_BUFFER, 0, bonesUbo_, r.bones,
+                          static_cast<GLsizeiptr>(sizeof(glm::mat4) * kMaxBones));
     glBindVertexArray(d.mesh->gpu.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     for (GLuint c = 0; c < 4; ++c)
-        glVertexAttribPointer(kModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                              reinterpret_cast<void*>(r.instance * sizeof(glm::mat4) + c * sizeof(glm::vec4)));
+        glVertexAttribPointer(
+            kModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+            reinterpret_cast<void*>(r.instance * sizeof(glm::mat4) + c * sizeof(glm::vec4)));
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(static_cast<std::uintptr_t>(sm.indexStart) * 4),
                             static_cast<GLsizei>(r.count));

@@ -9,7 +9,8 @@
 namespace hm::gles {
 
 // One instanced draw: `count` neighbouring items of a list from `first`, their model matrices at
-// `instance` in the view's instance buffer and, when skinned, their palette at byte `bones` of the bone buffer.
+// `instance` in the view's instance buffer and, when skinned, their palette at byte `bones` of the bone
+// buffer.
 struct Run {
     std::uint32_t first = 0, count = 0, instance = 0;
     GLintptr bones = -1;

@@ -18,8 +18,8 @@ public:
     bool Init(std::string& error);
     void Release();
 
-    void Draw(const LightState& light, const ViewDraws& draws, const RenderPlan& plan, const Programs& programs,
-              FrameStats& stats) const;
+    void Draw(const LightState& light, const ViewDraws& draws, const RenderPlan& plan,
+              const Programs& programs, FrameStats& stats) const;
     GLuint DepthTexture() const { return texture_; }
 
 private:

@@ -23,20 +23,79 @@ std::shared_ptr<Mesh> CubeAround(const glm::vec3& center) {
     return m;
 }
 
+// Each builds a red renderer and `place`, which puts it where the camera sees it (true) or behind it.
+using Place = std::function<void(bool)>;
+
+MeshRenderer* RedCube(Scene& scene, Transform* parent = nullptr) {
+    auto* r = scene.CreateObject("Cube", parent)->AddComponent<MeshRenderer>();
+    r->mesh = Mesh::Cube();
+    r->SetSharedMaterial(Material::Make(kRed, ShaderKind::Unlit));
+    return r;
+}
+
+Renderer* ByOwnTransform(Scene& scene, Place& place) {
+    Renderer* r = RedCube(scene);
+    place = [t = r->transform()](bool seen) { t->SetPosition(seen ? kAhead : kBehind); };
+    return r;
+}
+
+Renderer* ByParent(Scene& scene, Place& place) {
+    Transform* parent = scene.CreateObject("Holder")->transform();
+    Renderer* r = RedCube(scene, parent);
+    r->transform()->SetLocalPosition({0, 0, 1});
+    place = [parent](bool seen) { parent->SetPosition(seen ? glm::vec3(0, 0, 4) : kBehind); };
+    return r;
+}
+
+Renderer* BySwappedMesh(Scene& scene, Place& place) {
+    MeshRenderer* r = RedCube(scene);
+    place = [r, ahead = CubeAround(kAhead), behind = CubeAround(kBehind)](bool seen) {
+        r->mesh = seen ? ahead : behind;
+    };
+    return r;
+}
+
+Renderer* ByEditedMesh(Scene& scene, Place& place) {
+    MeshRenderer* r = RedCube(scene);
+    r->mesh = CubeAround(kBehind);
+    place = [mesh = r->mesh.get()](bool seen) {
+        const glm::vec3 shift = (seen ? kAhead : kBehind) - mesh->GetBounds().Center();
+        for (auto& p : mesh->positions) p += shift;
+        mesh->RecalculateBounds();
+    };
+    return r;
+}
+
+Renderer* BySkinnedRootBone(Scene& scene, Place& place) {
+    Transform* bone = scene.CreateObject("Hips")->transform();
+    auto mesh = Mesh::Cube();
+    mesh->boneWeights.assign(mesh->positions.size(), {1, 0, 0, 0});
+    mesh->boneIndices.assign(mesh->positions.size(), {0, 0, 0, 0});
+    mesh->bindPoses = {glm::mat4(1)};
+    auto* r = scene.CreateObject("Character")->AddComponent<SkinnedMeshRenderer>();
+    r->sharedMesh = mesh;
+    r->bones = {bone};
+    r->rootBone = bone;
+    r->boundsPadding = 0;
+    r->SetSharedMaterial(Material::Make(kRed, ShaderKind::Unlit));
+    place = [bone](bool seen) { bone->SetPosition(seen ? kAhead : kBehind); };
+    return r;
+}
+
 struct Move {
     std::string name;
-    // Builds a red renderer seen by the camera; returns what puts it out of view, and back.
-    std::function<Renderer*(Scene&, std::function<void(bool)>&)> make;
+    Renderer* (*make)(Scene&, Place&);
 };
-
-void PrintTo(const Move& m, std::ostream* os) { *os << m.name; }
+void PrintTo(const Move& m, std::ostream* os) {
+    *os << m.name;
+}
 
 class MovedRendererTest : public RenderFixture, public ::testing::WithParamInterface<Move> {};
 
 // Culling reads the kept bounds: a stale box would leave a renderer culled where it now stands in view,
 // or drawn where it no longer is.
 TEST_P(MovedRendererTest, IsCulledAndDrawnByItsNewBounds) {
-    std::function<void(bool)> place;
+    Place place;
     Renderer* r = GetParam().make(scene(), place);
     place(false);
     Draw();
@@ -52,68 +111,12 @@ TEST_P(MovedRendererTest, IsCulledAndDrawnByItsNewBounds) {
     EXPECT_THAT(Center(), NearColor(kBlack, 0.02f));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KeptBounds, MovedRendererTest,
-    ::testing::Values(
-        Move{"OwnTransform",
-             [](Scene& scene, std::function<void(bool)>& place) -> Renderer* {
-                 GameObject* o = scene.CreateObject("Cube");
-                 auto* r = o->AddComponent<MeshRenderer>();
-                 r->mesh = Mesh::Cube();
-                 r->SetSharedMaterial(Material::Make(kRed, ShaderKind::Unlit));
-                 place = [o](bool seen) { o->transform()->SetPosition(seen ? kAhead : kBehind); };
-                 return r;
-             }},
-        Move{"Parent",
-             [](Scene& scene, std::function<void(bool)>& place) -> Renderer* {
-                 GameObject* parent = scene.CreateObject("Holder");
-                 GameObject* o = scene.CreateObject("Cube", parent->transform());
-                 o->transform()->SetLocalPosition({0, 0, 1});
-                 auto* r = o->AddComponent<MeshRenderer>();
-                 r->mesh = Mesh::Cube();
-                 r->SetSharedMaterial(Material::Make(kRed, ShaderKind::Unlit));
-                 place = [parent](bool seen) { parent->transform()->SetPosition(seen ? glm::vec3(0, 0, 4) : kBehind); };
-                 return r;
-             }},
-        Move{"MeshSwapped",
-             [](Scene& scene, std::function<void(bool)>& place) -> Renderer* {
-                 auto* r = scene.CreateObject("Cube")->AddComponent<MeshRenderer>();
-                 r->SetSharedMaterial(Material::Make(kRed, ShaderKind::Unlit));
-                 auto ahead = CubeAround(kAhead), behind = CubeAround(kBehind);
-                 place = [r, ahead, behind](bool seen) { r->mesh = seen ? ahead : behind; };
-                 return r;
-             }},
-        Move{"MeshEdited",
-             [](Scene& scene, std::function<void(bool)>& place) -> Renderer* {
-                 auto* r = scene.CreateObject("Cube")->AddComponent<MeshRenderer>();
-                 r->SetSharedMaterial(Material::Make(kRed, ShaderKind::Unlit));
-                 r->mesh = CubeAround(kBehind);
-                 Mesh* mesh = r->mesh.get();
-                 place = [mesh](bool seen) {
-                     const glm::vec3 shift = (seen ? kAhead : kBehind) - mesh->GetBounds().Center();
-                     for (auto& p : mesh->positions) p += shift;
-                     mesh->RecalculateBounds();
-                 };
-                 return r;
-             }},
-        Move{"SkinnedRootBone",
-             [](Scene& scene, std::function<void(bool)>& place) -> Renderer* {
-                 GameObject* o = scene.CreateObject("Character");
-                 GameObject* bone = scene.CreateObject("Hips");
-                 auto mesh = Mesh::Cube();
-                 mesh->boneWeights.assign(mesh->positions.size(), {1, 0, 0, 0});
-                 mesh->boneIndices.assign(mesh->positions.size(), {0, 0, 0, 0});
-                 mesh->bindPoses = {glm::mat4(1)};
-                 auto* r = o->AddComponent<SkinnedMeshRenderer>();
-                 r->sharedMesh = mesh;
-                 r->bones = {bone->transform()};
-                 r->rootBone = bone->transform();
-                 r->boundsPadding = 0;
-                 r->SetSharedMaterial(Material::Make(kRed, ShaderKind::Unlit));
-                 place = [bone](bool seen) { bone->transform()->SetPosition(seen ? kAhead : kBehind); };
-                 return r;
-             }}),
-    [](const ::testing::TestParamInfo<Move>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(KeptBounds, MovedRendererTest,
+                         ::testing::Values(Move{"OwnTransform", ByOwnTransform}, Move{"Parent", ByParent},
+                                           Move{"MeshSwapped", BySwappedMesh},
+                                           Move{"MeshEdited", ByEditedMesh},
+                                           Move{"SkinnedRootBone", BySkinnedRootBone}),
+                         [](const ::testing::TestParamInfo<Move>& info) { return info.param.name; });
 
 // Cubes in one place draw over each other in queue order (the depth test lets equal depths through), so
 // the colour in the middle shows which one the kept order drew last.
