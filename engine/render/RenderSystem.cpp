@@ -226,11 +226,15 @@ void RenderSystem::Render() {
 
     order_ = cameras_;
     // Cameras that fill textures go first so that the cameras showing those textures see this frame's image.
-    std::stable_sort(order_.begin(), order_.end(), [](const Camera* a, const Camera* b) {
+    // A scene has a handful of cameras: an insertion sort keeps equals in order and needs no buffer, where
+    // std::stable_sort would take one from the heap every frame.
+    const auto before = [](const Camera* a, const Camera* b) {
         const bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
         if (ta != tb) return ta;
         return a->depth < b->depth;
-    });
+    };
+    for (std::size_t i = 1; i < order_.size(); ++i)
+        for (std::size_t j = i; j > 0 && before(order_[j], order_[j - 1]); --j) std::swap(order_[j], order_[j - 1]);
 
     const Skybox* sky = ActiveSky();
     const Light* light = ActiveLight();
