@@ -68,8 +68,8 @@ void MeshExtensions::ScanTriangles(std::vector<std::uint16_t>& kept, std::vector
 
     // A triangle travels as one 64-bit word: one load, and one store per output instead of three. The
     // word's fourth lane is the next index; in `kept` it lands on an index already read, or on that very
-    // index with its own value while nothing has moved yet, in `moved` on the next triangle's slot. The
-    // last triangle has no next index to carry and `moved` no room past it, so it goes lane by lane.
+    // index with its own value while nothing has moved yet, in `moved` on the next triangle's slot.
+    // `moved` has no room past the last triangle, so that one goes lane by lane, to its output only.
     // The kept cursor is held as its distance behind the read position: one update per triangle fewer.
     static_assert(std::endian::native == std::endian::little, "the lanes of a word are read little-endian");
     auto* read = reinterpret_cast<unsigned char*>(in + k);
