@@ -18,7 +18,13 @@ GameObject::~GameObject() {
     components_.clear();
 }
 
+// The keys a file gives an object itself. The loader applies them in this order; "active" waits until the
+// object's components and children are built, so that a deactivated object is still built whole.
 void GameObject::Reflect(TypeBuilder<GameObject>& t) {
+    t.Property("name", &GameObject::Name, &GameObject::SetName);
+    t.Property("tag", &GameObject::Tag, &GameObject::SetTag);
+    t.Property("layer", &GameObject::Layer, &GameObject::SetLayer).Mark("within", "0 31");
+    t.Property("active", &GameObject::ActiveSelf, &GameObject::SetActive).Mark("appliedLast");
     t.Method("SetActive", &GameObject::SetActive);
 }
 
