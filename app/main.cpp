@@ -26,6 +26,7 @@
 #include "game/audio/GameAudioTypes.h"
 #include "game/services/GameServicesTypes.h"
 #include "game/ui/GameUiTypes.h"
+#include "game/world/GameWorldTypes.h"
 #include "kit/objects/KitObjectsTypes.h"
 #include "kit/physics/KitPhysicsTypes.h"
 #include "platform/path/PlatformPathTypes.h"
@@ -55,6 +56,7 @@ void RegisterTypes() {
     game::RegisterGameUiTypes();
     game::RegisterGameServicesTypes();
     game::RegisterGameAudioTypes();
+    game::RegisterGameWorldTypes();
     RegisterKitPhysicsTypes();
     RegisterKitObjectsTypes();
     RegisterPlatformPathTypes();
