@@ -382,6 +382,16 @@ TEST_F(RoadTest, AKickStopsThePointAndTheDoorGoesAtTheKickMoment) {
     EXPECT_FLOAT_EQ(Moved(30), 0);
 }
 
+TEST_F(RoadTest, AKickWithoutACharacterStillOpensTheWay) {
+    RecordingAction* door = MakeAction("Door");
+    MakeRoad();
+    gm->StartGame();
+    road->DoKick(door->gameObject());
+    EXPECT_EQ(log.Count(hm::LogLevel::Warning), 1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"action Door"}));
+    EXPECT_NEAR(Moved(60), kSpeed, 1e-3f);
+}
+
 TEST_F(RoadTest, LookCommandsGoToTheCharacter) {
     MakeRoad();
     hm::GameObject* sign = scene().CreateObject("Sign");
