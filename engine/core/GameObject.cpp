@@ -5,7 +5,9 @@
 
 namespace hm {
 
-GameObject::GameObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) {
+GameObject::GameObject(Scene* scene, std::string name, std::size_t componentCapacity)
+    : scene_(scene), name_(std::move(name)) {
+    components_.reserve(componentCapacity);
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     t->owner_ = this;

@@ -95,7 +95,7 @@ public:
 private:
     friend class Scene;
     friend class Transform;
-    GameObject(Scene* scene, std::string name);
+    GameObject(Scene* scene, std::string name, std::size_t componentCapacity = 1);
 
     void Attach(std::unique_ptr<Component> c);
     void RefreshActive(bool parentActive);

@@ -1,20 +1,66 @@
 #include "engine/core/Object.h"
 
-#include <atomic>
-#include <mutex>
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
-#include <vector>
+#include <thread>
 
 namespace hm {
 
-namespace {
-std::atomic<std::uint64_t> nextId{1};
+namespace detail {
+constinit ObjectTable objectTable{};
 }
 
 namespace {
 
+std::uint64_t nextId = 1;
+
+#ifndef NDEBUG
+bool OnMainThread() {
+    static const std::thread::id main = std::this_thread::get_id();
+    return std::this_thread::get_id() == main;
+}
+#endif
+
+std::uint32_t TakeSlot(Object* o) {
+    auto& t = detail::objectTable;
+    std::uint32_t slot = t.freeHead;
+    if (slot) {
+        t.freeHead = t.Page(slot).next[detail::ObjectTable::Index(slot)];
+    } else {
+        if (t.end == 0) t.end = 1;  // slot 0 stands for "no slot"
+        slot = t.end++;
+        const std::uint32_t page = slot / detail::ObjectPage::kSlots;
+        if (page >= detail::ObjectTable::kPages) {
+            std::fputs("object table full\n", stderr);
+            std::abort();
+        }
+        if (!t.pages[page]) t.pages[page] = new detail::ObjectPage{};  // never freed: see Object.h
+        t.Page(slot).generation[detail::ObjectTable::Index(slot)] = 1;
+    }
+    detail::ObjectPage& p = t.Page(slot);
+    const std::uint32_t i = detail::ObjectTable::Index(slot);
+    p.object[i] = o;
+    p.copy[i] = nullptr;
+    p.copyStamp[i] = 0;
+    return slot;
+}
+
+void ReleaseSlot(std::uint32_t slot) {
+    auto& t = detail::objectTable;
+    detail::ObjectPage& p = t.Page(slot);
+    const std::uint32_t i = detail::ObjectTable::Index(slot);
+    p.object[i] = nullptr;
+    // A slot whose generation would wrap is retired, so that no old handle can ever match again.
+    if (++p.generation[i] == 0) return;
+    p.next[i] = t.freeHead;
+    t.freeHead = slot;
+}
+
 // Free lists per 16-byte size class up to 1 KiB, refilled in 64 KiB chunks that are never returned
-// (objects come and go with levels; the high-water mark is what a level needs).
+// (objects come and go with levels; the high-water mark is what a level needs). Main thread only, like
+// the objects themselves.
 class Pools {
 public:
     static constexpr std::size_t kGranule = 16;
@@ -24,7 +70,6 @@ public:
     void* Allocate(std::size_t size) {
         if (size > kMax) return ::operator new(size);
         std::size_t cls = (size + kGranule - 1) / kGranule;
-        std::lock_guard lock(mutex_);
         Node*& head = free_[cls];
         if (!head) Refill(cls, head);
         Node* n = head;
@@ -36,7 +81,6 @@ public:
         if (!p) return;
         if (size > kMax) return ::operator delete(p);
         std::size_t cls = (size + kGranule - 1) / kGranule;
-        std::lock_guard lock(mutex_);
         auto* n = static_cast<Node*>(p);
         n->next = free_[cls];
         free_[cls] = n;
@@ -59,7 +103,6 @@ private:
         }
     }
 
-    std::mutex mutex_;
     Node* free_[kMax / kGranule + 1] = {};
 };
 
@@ -70,12 +113,19 @@ Pools& pools() {
 
 }  // namespace
 
-void* Object::operator new(std::size_t size) { return pools().Allocate(size); }
+void* Object::operator new(std::size_t size) {
+    assert(OnMainThread() && "objects are made on the main thread only");
+    return pools().Allocate(size);
+}
 
 void Object::operator delete(void* p, std::size_t size) noexcept { pools().Release(p, size); }
 
-Object::Object() : token_(std::make_shared<LifeToken>()), id_(nextId++) {}
+Object::Object() : id_(nextId++), slot_(TakeSlot(this)) {}
 
-Object::~Object() { token_->alive = false; }
+Object::~Object() {
+    assert(OnMainThread() && "objects are destroyed on the main thread only");
+    ReleaseSlot(slot_);
+    slot_ = 0;
+}
 
 }  // namespace hm

@@ -56,6 +56,19 @@ std::vector<const TypeInfo*> Registry::All() {
     return out;
 }
 
+CopyContext::CopyContext() {
+    // Stamps only have to differ from those of earlier copies still marked in the table; when the
+    // counter wraps, every mark is cleared once.
+    auto& t = detail::objectTable;
+    if (++t.copyStamp == 0) {
+        for (std::uint32_t page = 0; page * detail::ObjectPage::kSlots < t.end; ++page)
+            if (detail::ObjectPage* p = t.pages[page])
+                for (auto& s : p->copyStamp) s = 0;
+        t.copyStamp = 1;
+    }
+    stamp_ = t.copyStamp;
+}
+
 void ReadNumber(const Json& j, double& out, LoadContext& ctx) {
     if (!j.is_number()) ctx.Fail("expected a number, got " + std::string(j.type_name()));
     out = j.get<double>();
@@ -199,8 +212,8 @@ void Codec<BoundEvent>::Read(BoundEvent& m, const Json& j, LoadContext& ctx) {
 void Codec<BoundEvent>::Copy(BoundEvent& d, const BoundEvent& s, const CopyContext& ctx) {
     d.calls = s.calls;
     for (auto& c : d.calls) {
-        c.target = ctx.Remap(c.target.Get());
-        c.objectArg = ctx.Remap(c.objectArg.Get());
+        c.target = ctx.Remap(c.target);
+        c.objectArg = ctx.Remap(c.objectArg);
     }
 }
 

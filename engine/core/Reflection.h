@@ -39,27 +39,51 @@ public:
 };
 
 // Maps objects of a copied tree to their copies; anything outside the tree maps to itself. The link is
-// kept on the source objects themselves for the length of one copy: no lookup table to fill or search.
+// kept in the object table beside each source object's slot, tagged with this copy's stamp: no lookup
+// table to fill or search, and nothing to clear afterwards (an older stamp simply does not match).
 struct CopyContext {
-    CopyContext() = default;
+    CopyContext();
     CopyContext(const CopyContext&) = delete;
     CopyContext& operator=(const CopyContext&) = delete;
-    ~CopyContext() {
-        for (const Object* o : marked_) o->copy_ = nullptr;
-    }
+
     void Map(const Object* from, Object* to) {
-        from->copy_ = to;
-        marked_.push_back(from);
+        detail::ObjectPage& p = detail::objectTable.Page(from->slot_);
+        const std::uint32_t i = detail::ObjectTable::Index(from->slot_);
+        p.copy[i] = to;
+        p.copyStamp[i] = stamp_;
     }
-    Object* Find(const Object* o) const { return o ? o->copy_ : nullptr; }
+    Object* Find(const Object* o) const { return o && o->slot_ ? CopyOf(o->slot_) : nullptr; }
     Object* Remap(Object* o) const {
         if (!o) return nullptr;
-        return o->copy_ ? o->copy_ : o;
+        Object* c = Find(o);
+        return c ? c : o;
     }
-    void Reserve(std::size_t n) { marked_.reserve(n); }
+    // The same, read straight from the reference's handle. A copy has its source's type, so the
+    // pointer to T sits at the same offset from the object in both.
+    template <class T>
+    Ref<T> Remap(const Ref<T>& r) const {
+        T* src = r.Get();
+        if (!src) return {};
+        Object* c = CopyOf(r.handle_.slot);
+        if (!c) return r;
+        T* t;
+        if constexpr (std::is_base_of_v<Object, T>) {
+            t = static_cast<T*>(c);
+        } else {
+            const auto offset =
+                reinterpret_cast<const unsigned char*>(src) - reinterpret_cast<const unsigned char*>(r.Target());
+            t = reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(c) + offset);
+        }
+        return Ref<T>(t, ObjectHandle::Of(*c));
+    }
 
 private:
-    std::vector<const Object*> marked_;
+    Object* CopyOf(std::uint32_t slot) const {
+        detail::ObjectPage& p = detail::objectTable.Page(slot);
+        const std::uint32_t i = detail::ObjectTable::Index(slot);
+        return p.copyStamp[i] == stamp_ ? p.copy[i] : nullptr;
+    }
+    std::uint32_t stamp_;
 };
 
 // Finds the first component of a game object that `match` accepts (defined with GameObject).
@@ -245,10 +269,7 @@ struct Codec<Ref<T>> {
             return false;
         });
     }
-    static void Copy(Ref<T>& d, const Ref<T>& s, const CopyContext& ctx) {
-        T* src = s.Get();
-        d = src ? dynamic_cast<T*>(ctx.Remap(AsObject(src))) : nullptr;
-    }
+    static void Copy(Ref<T>& d, const Ref<T>& s, const CopyContext& ctx) { d = ctx.Remap(s); }
     static Value Get(const Ref<T>& r) { return AsObject(r.Get()); }
     static bool Set(Ref<T>& r, const Value& v) {
         T* p = nullptr;

@@ -33,11 +33,14 @@ Scene::BuildScope::BuildScope(Scene& s) : scene_(s) { ++scene_.buildDepth_; }
 
 Scene::BuildScope::~BuildScope() {
     if (--scene_.buildDepth_ > 0) return;
-    std::vector<Component*> list;
-    for (auto& r : scene_.awaitingCreation_)
-        if (Component* c = r.Get()) list.push_back(c);
-    scene_.awaitingCreation_.clear();
-    scene_.RunCreation(std::move(list));
+    // Taken out first: a creation hook may build again and fill the list anew.
+    std::vector<Creation> list;
+    list.swap(scene_.awaitingCreation_);
+    scene_.RunCreation(list.data(), list.size());
+    if (scene_.awaitingCreation_.empty()) {
+        list.clear();
+        scene_.awaitingCreation_.swap(list);  // its capacity serves the next build
+    }
 }
 
 GameObject* Scene::NewObject(std::string name, GameObject* parent) {
@@ -82,27 +85,30 @@ std::unique_ptr<GameObject> Scene::Release(GameObject* obj) {
 
 void Scene::ComponentAdded(Component* c) {
     if (!live_) return;
+    Creation entry{c, c->ExecutionOrder()};
     if (buildDepth_ > 0) {
-        awaitingCreation_.push_back(c);
+        awaitingCreation_.push_back(entry);
         return;
     }
-    RunCreation({c});
+    RunCreation(&entry, 1);
 }
 
-void Scene::RunCreation(std::vector<Component*> list) {
+void Scene::RunCreation(Creation* list, std::size_t count) {
     if (!live_) return;
-    std::stable_sort(list.begin(), list.end(),
-                     [](Component* a, Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
+    // Most types keep the default order, so the list is usually in order already and nothing moves.
+    auto byOrder = [](const Creation& a, const Creation& b) { return a.order < b.order; };
+    if (!std::is_sorted(list, list + count, byOrder)) std::stable_sort(list, list + count, byOrder);
     // Each step re-checks: an earlier hook may have destroyed or deactivated a later object.
-    for (Component* c : list) {
-        if (!c->Alive() || c->destroyed_ || c->created_) continue;
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = list[i].component.Get();
+        if (!c || c->destroyed_ || c->created_) continue;
         GameObject* go = c->owner_;
         if (!go->activeInHierarchy_) continue;  // created when first activated
         c->created_ = true;
         c->OnCreate();
-        if (c->IsBehaviour()) {
+        if (c->IsBehaviour() && list[i].component) {  // its hook may have destroyed it
             auto* b = static_cast<Behaviour*>(c);
-            if (b->Alive() && b->enabled_ && go->activeInHierarchy_ && !b->destroyed_) b->Activate();
+            if (b->enabled_ && go->activeInHierarchy_ && !b->destroyed_) b->Activate();
         }
     }
 }
@@ -112,18 +118,18 @@ void Scene::ActivationChanged(GameObject* obj, bool nowActive) {
     if (nowActive) {
         if (buildDepth_ > 0) {
             for (const auto& c : obj->components_)
-                if (!c->created_) awaitingCreation_.push_back(c.get());
+                if (!c->created_) awaitingCreation_.push_back({c.get(), c->ExecutionOrder()});
         }
-        std::vector<Component*> fresh;
+        std::vector<Creation> fresh;
         for (const auto& c : obj->components_) {
             if (!c->created_) {
-                if (buildDepth_ == 0) fresh.push_back(c.get());
+                if (buildDepth_ == 0) fresh.push_back({c.get(), c->ExecutionOrder()});
             } else if (c->IsBehaviour()) {
                 auto* b = static_cast<Behaviour*>(c.get());
                 if (b->enabled_) b->Activate();
             }
         }
-        if (!fresh.empty()) RunCreation(std::move(fresh));
+        if (!fresh.empty()) RunCreation(fresh.data(), fresh.size());
     } else {
         for (const auto& c : obj->components_) {
             if (!c->IsBehaviour()) continue;
@@ -134,20 +140,26 @@ void Scene::ActivationChanged(GameObject* obj, bool nowActive) {
     }
 }
 
-GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent, CopyContext& ctx) {
-    GameObject* dst = NewObject(src.name_, parent);
-    dst->components_.reserve(src.components_.size());
+// The first of the two walks of a copy: every object and component of the tree made, in tree order, and
+// linked to its source. Fields wait for the second walk, when every target of a reference exists.
+GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent, CopyContext& ctx, const glm::vec3* position,
+                             const glm::quat* rotation) {
+    auto owned = std::unique_ptr<GameObject>(new GameObject(this, src.name_, src.components_.size()));
+    GameObject* dst = owned.get();
     dst->children_.reserve(src.children_.size());
     dst->tag_ = src.tag_;
     dst->layer_ = src.layer_;
     dst->activeSelf_ = src.activeSelf_;
     dst->activeInHierarchy_ = src.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
+    Adopt(std::move(owned), parent);
     ctx.Map(&src, dst);
     ctx.Map(src.transform_, dst->transform_);
     Transform* t = dst->transform_;
     t->localPosition_ = src.transform_->localPosition_;
     t->localRotation_ = src.transform_->localRotation_;
     t->localScale_ = src.transform_->localScale_;
+    // Placed before anything hangs below it, so that no subtree is walked for it.
+    if (position) t->SetPositionAndRotation(*position, *rotation);
     for (const auto& c : src.components_) {
         if (c.get() == src.transform_ || c->destroyed_) continue;
         const TypeInfo* type = c->Type();
@@ -155,16 +167,17 @@ GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent, CopyCont
             Log::Error("cannot copy a component of \"" + src.name_ + "\": its type is not registered");
             continue;
         }
-        std::unique_ptr<Object> o = type->create();
-        auto* copy = static_cast<Component*>(o.release());
+        auto* copy = static_cast<Component*>(type->create().release());
         copy->type_ = type;
         ctx.Map(c.get(), copy);
         dst->Attach(std::unique_ptr<Component>(copy));
     }
-    for (const auto& ch : src.children_) CloneTree(*ch, dst, ctx);
+    for (const auto& ch : src.children_) CloneTree(*ch, dst, ctx, nullptr, nullptr);
     return dst;
 }
 
+// The second walk: fields copied with references re-pointed, and every copied transform marked as moved,
+// as if the whole copy had just been placed.
 void Scene::CopyTreeFields(const GameObject& src, GameObject& dst, const CopyContext& ctx) {
     for (const auto& c : src.components_) {
         if (c.get() == src.transform_ || c->destroyed_) continue;
@@ -174,16 +187,11 @@ void Scene::CopyTreeFields(const GameObject& src, GameObject& dst, const CopyCon
         for (const auto& f : type->fields)
             f.copy(TypeInfo::Self(copy), TypeInfo::Self(static_cast<const Object*>(c.get())), ctx);
     }
+    Transform* t = dst.transform_;
+    ++t->stamp_;
+    t->dirty_ = true;
     for (std::size_t i = 0; i < src.children_.size(); ++i) CopyTreeFields(*src.children_[i], *dst.children_[i], ctx);
 }
-
-namespace {
-std::size_t CountTree(const GameObject& g) {
-    std::size_t n = g.Components().size();
-    for (const auto& ch : g.Children()) n += CountTree(*ch);
-    return n;
-}
-}  // namespace
 
 GameObject* Scene::Copy(const GameObject& original, Transform* parent, const glm::vec3* position,
                         const glm::quat* rotation) {
@@ -193,11 +201,8 @@ GameObject* Scene::Copy(const GameObject& original, Transform* parent, const glm
     {
         BuildScope scope(target);
         CopyContext ctx;
-        ctx.Reserve(CountTree(original) * 2);
-        copy = target.CloneTree(original, p, ctx);
-        if (position) copy->transform_->SetPositionAndRotation(*position, *rotation);
+        copy = target.CloneTree(original, p, ctx, position, rotation);
         target.CopyTreeFields(original, *copy, ctx);
-        copy->transform_->MarkMoved();
     }
     if (p)
         for (const auto& c : p->Components())

@@ -128,11 +128,17 @@ private:
     std::unique_ptr<GameObject> Release(GameObject* obj);
     GameObject* Copy(const GameObject& original, Transform* parent, const glm::vec3* position,
                      const glm::quat* rotation);
-    GameObject* CloneTree(const GameObject& src, GameObject* parent, CopyContext& ctx);
+    GameObject* CloneTree(const GameObject& src, GameObject* parent, CopyContext& ctx, const glm::vec3* position,
+                          const glm::quat* rotation);
     void CopyTreeFields(const GameObject& src, GameObject& dst, const CopyContext& ctx);
 
+    // A component waiting for its creation hook, with the execution order it is run by.
+    struct Creation {
+        Ref<Component> component;
+        int order;
+    };
     void ComponentAdded(Component* c);
-    void RunCreation(std::vector<Component*> components);
+    void RunCreation(Creation* list, std::size_t count);
     void ActivationChanged(GameObject* obj, bool nowActive);
     void QueueFirstFrame(Behaviour* b);
     void RunFirstFrames();
@@ -183,7 +189,7 @@ private:
     std::vector<Behaviour*> pending_;  // waiting for OnFirstFrame
     std::vector<Behaviour*> firstFrameBatch_;
     int buildDepth_ = 0;
-    std::vector<Ref<Component>> awaitingCreation_;
+    std::vector<Creation> awaitingCreation_;
 
     struct SlotWork {
         SlotToken token;
