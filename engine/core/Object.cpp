@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 #include <thread>
+#include <vector>
 
 namespace hm {
 
@@ -59,8 +60,10 @@ void ReleaseSlot(std::uint32_t slot) {
 }
 
 // Free lists per 16-byte size class up to 1 KiB, refilled in 64 KiB chunks that are never returned
-// (objects come and go with levels; the high-water mark is what a level needs). Main thread only, like
-// the objects themselves.
+// (objects come and go with levels; the high-water mark is what a level needs). Each list is an array
+// of addresses rather than links through the free blocks: taking a block reads the array, never the
+// block, so making a thousand objects is not a thousand dependent cache misses. Main thread only,
+// like the objects themselves.
 class Pools {
 public:
     static constexpr std::size_t kGranule = 16;
@@ -69,41 +72,33 @@ public:
 
     void* Allocate(std::size_t size) {
         if (size > kMax) return ::operator new(size);
-        std::size_t cls = (size + kGranule - 1) / kGranule;
-        Node*& head = free_[cls];
-        if (!head) Refill(cls, head);
-        Node* n = head;
-        head = n->next;
-        return n;
+        std::vector<void*>& list = free_[(size + kGranule - 1) / kGranule];
+        if (list.empty()) Refill((size + kGranule - 1) / kGranule, list);
+        void* p = list.back();
+        list.pop_back();
+        return p;
     }
 
     void Release(void* p, std::size_t size) noexcept {
         if (!p) return;
         if (size > kMax) return ::operator delete(p);
-        std::size_t cls = (size + kGranule - 1) / kGranule;
-        auto* n = static_cast<Node*>(p);
-        n->next = free_[cls];
-        free_[cls] = n;
+        // Never grows past the blocks handed out, which Refill reserved for.
+        free_[(size + kGranule - 1) / kGranule].push_back(p);
     }
 
 private:
-    struct Node {
-        Node* next;
-    };
-
-    void Refill(std::size_t cls, Node*& head) {
+    void Refill(std::size_t cls, std::vector<void*>& list) {
         const std::size_t slot = cls * kGranule;
         auto* chunk = static_cast<unsigned char*>(::operator new(kChunk, std::align_val_t(64)));
         const std::size_t count = kChunk / slot;
-        // Linked front to back so that consecutive allocations get consecutive addresses.
-        for (std::size_t i = count; i-- > 0;) {
-            auto* n = reinterpret_cast<Node*>(chunk + i * slot);
-            n->next = head;
-            head = n;
-        }
+        total_[cls] += count;
+        list.reserve(total_[cls]);
+        // Pushed back to front so that consecutive allocations get consecutive addresses.
+        for (std::size_t i = count; i-- > 0;) list.push_back(chunk + i * slot);
     }
 
-    Node* free_[kMax / kGranule + 1] = {};
+    std::vector<void*> free_[kMax / kGranule + 1];
+    std::size_t total_[kMax / kGranule + 1] = {};
 };
 
 Pools& pools() {

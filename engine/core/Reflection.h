@@ -136,6 +136,7 @@ struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
     bool isObject = false;
+    std::size_t size = 0;  // sizeof the type
     std::function<std::unique_ptr<Object>()> create;  // components and data assets
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
@@ -458,6 +459,7 @@ TypeInfo* Registry::Build() {
     info->type = typeid(T);
     info->name = typeid(T).name();
     info->isObject = std::is_base_of_v<Object, T>;
+    if constexpr (requires { sizeof(T); }) info->size = sizeof(T);
     if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         info->create = [] { return std::unique_ptr<Object>(new T()); };
     }

@@ -9,6 +9,12 @@ namespace hm {
 
 namespace {
 Scene* current = nullptr;
+
+// The object at `p`, every cache line of it.
+void Prefetch(const void* p, std::size_t size) {
+    const auto* b = static_cast<const char*>(p);
+    for (std::size_t at = 0; at < size; at += 64) __builtin_prefetch(b + at);
+}
 }
 
 Scene* Scene::Current() { return current; }
@@ -85,11 +91,11 @@ std::unique_ptr<GameObject> Scene::Release(GameObject* obj) {
 
 void Scene::ComponentAdded(Component* c) {
     if (!live_) return;
-    Creation entry{c, c->ExecutionOrder()};
     if (buildDepth_ > 0) {
-        awaitingCreation_.push_back(entry);
+        awaitingCreation_.emplace_back(c, c->ExecutionOrder());
         return;
     }
+    Creation entry(c, c->ExecutionOrder());
     RunCreation(&entry, 1);
 }
 
@@ -99,14 +105,16 @@ void Scene::RunCreation(Creation* list, std::size_t count) {
     auto byOrder = [](const Creation& a, const Creation& b) { return a.order < b.order; };
     if (!std::is_sorted(list, list + count, byOrder)) std::stable_sort(list, list + count, byOrder);
     // Each step re-checks: an earlier hook may have destroyed or deactivated a later object.
+    constexpr std::size_t ahead = 8;
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = list[i].component.Get();
+        if (i + ahead < count) Prefetch(list[i + ahead].component, 128);
+        Component* c = list[i].Get();
         if (!c || c->destroyed_ || c->created_) continue;
         GameObject* go = c->owner_;
         if (!go->activeInHierarchy_) continue;  // created when first activated
         c->created_ = true;
         c->OnCreate();
-        if (c->IsBehaviour() && list[i].component) {  // its hook may have destroyed it
+        if (c->IsBehaviour() && list[i].Get()) {  // its hook may have destroyed it
             auto* b = static_cast<Behaviour*>(c);
             if (b->enabled_ && go->activeInHierarchy_ && !b->destroyed_) b->Activate();
         }
@@ -118,12 +126,12 @@ void Scene::ActivationChanged(GameObject* obj, bool nowActive) {
     if (nowActive) {
         if (buildDepth_ > 0) {
             for (const auto& c : obj->components_)
-                if (!c->created_) awaitingCreation_.push_back({c.get(), c->ExecutionOrder()});
+                if (!c->created_) awaitingCreation_.emplace_back(c.get(), c->ExecutionOrder());
         }
         std::vector<Creation> fresh;
         for (const auto& c : obj->components_) {
             if (!c->created_) {
-                if (buildDepth_ == 0) fresh.push_back({c.get(), c->ExecutionOrder()});
+                if (buildDepth_ == 0) fresh.emplace_back(c.get(), c->ExecutionOrder());
             } else if (c->IsBehaviour()) {
                 auto* b = static_cast<Behaviour*>(c.get());
                 if (b->enabled_) b->Activate();
@@ -140,10 +148,15 @@ void Scene::ActivationChanged(GameObject* obj, bool nowActive) {
     }
 }
 
-// The first of the two walks of a copy: every object and component of the tree made, in tree order, and
-// linked to its source. Fields wait for the second walk, when every target of a reference exists.
+// The walk of a copy: every object and component of the tree made, in tree order, and linked to its source.
+// Fields wait until every target of a reference exists; the components are listed for that.
 GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent, CopyContext& ctx, const glm::vec3* position,
-                             const glm::quat* rotation) {
+                             const glm::quat* rotation, std::vector<CopiedComponent>& copied) {
+    // A template's parts lie wherever they were made. Each fetch is asked for as soon as its address is
+    // known and used only after other work, so the waits overlap instead of adding up.
+    __builtin_prefetch(src.components_.data());
+    __builtin_prefetch(src.children_.data());
+    __builtin_prefetch(src.transform_);
     auto owned = std::unique_ptr<GameObject>(new GameObject(this, src.name_, src.components_.size()));
     GameObject* dst = owned.get();
     dst->children_.reserve(src.children_.size());
@@ -152,14 +165,18 @@ GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent, CopyCont
     dst->activeSelf_ = src.activeSelf_;
     dst->activeInHierarchy_ = src.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
     Adopt(std::move(owned), parent);
+    for (const auto& ch : src.children_) __builtin_prefetch(ch.get());
+    for (const auto& c : src.components_) __builtin_prefetch(c.get());
     ctx.Map(&src, dst);
     ctx.Map(src.transform_, dst->transform_);
     Transform* t = dst->transform_;
     t->localPosition_ = src.transform_->localPosition_;
     t->localRotation_ = src.transform_->localRotation_;
     t->localScale_ = src.transform_->localScale_;
-    // Placed before anything hangs below it, so that no subtree is walked for it.
+    // Placed before anything hangs below it, so that no subtree is walked for it; every transform of the
+    // copy counts as moved.
     if (position) t->SetPositionAndRotation(*position, *rotation);
+    else t->MarkMoved();
     for (const auto& c : src.components_) {
         if (c.get() == src.transform_ || c->destroyed_) continue;
         const TypeInfo* type = c->Type();
@@ -170,27 +187,11 @@ GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent, CopyCont
         auto* copy = static_cast<Component*>(type->create().release());
         copy->type_ = type;
         ctx.Map(c.get(), copy);
+        copied.push_back({c.get(), copy, type});
         dst->Attach(std::unique_ptr<Component>(copy));
     }
-    for (const auto& ch : src.children_) CloneTree(*ch, dst, ctx, nullptr, nullptr);
+    for (const auto& ch : src.children_) CloneTree(*ch, dst, ctx, nullptr, nullptr, copied);
     return dst;
-}
-
-// The second walk: fields copied with references re-pointed, and every copied transform marked as moved,
-// as if the whole copy had just been placed.
-void Scene::CopyTreeFields(const GameObject& src, GameObject& dst, const CopyContext& ctx) {
-    for (const auto& c : src.components_) {
-        if (c.get() == src.transform_ || c->destroyed_) continue;
-        Object* copy = ctx.Find(c.get());
-        if (!copy) continue;
-        const TypeInfo* type = c->Type();
-        for (const auto& f : type->fields)
-            f.copy(TypeInfo::Self(copy), TypeInfo::Self(static_cast<const Object*>(c.get())), ctx);
-    }
-    Transform* t = dst.transform_;
-    ++t->stamp_;
-    t->dirty_ = true;
-    for (std::size_t i = 0; i < src.children_.size(); ++i) CopyTreeFields(*src.children_[i], *dst.children_[i], ctx);
 }
 
 GameObject* Scene::Copy(const GameObject& original, Transform* parent, const glm::vec3* position,
@@ -201,8 +202,24 @@ GameObject* Scene::Copy(const GameObject& original, Transform* parent, const glm
     {
         BuildScope scope(target);
         CopyContext ctx;
-        copy = target.CloneTree(original, p, ctx, position, rotation);
-        target.CopyTreeFields(original, *copy, ctx);
+        std::vector<CopiedComponent> copied;
+        copied.swap(target.copyScratch_);  // a copy made by a field setter gets a list of its own
+        copy = target.CloneTree(original, p, ctx, position, rotation, copied);
+        // Fields copied with references re-pointed, in one pass over the list.
+        constexpr std::size_t ahead = 8;
+        for (std::size_t i = 0; i < copied.size(); ++i) {
+            if (i + ahead < copied.size()) {
+                const CopiedComponent& next = copied[i + ahead];
+                Prefetch(next.source, next.type->size);
+                Prefetch(next.copy, next.type->size);
+            }
+            const CopiedComponent& c = copied[i];
+            void* dst = TypeInfo::Self(static_cast<Object*>(c.copy));
+            const void* src = TypeInfo::Self(static_cast<const Object*>(c.source));
+            for (const auto& f : c.type->fields) f.copy(dst, src, ctx);
+        }
+        copied.clear();
+        if (target.copyScratch_.empty()) target.copyScratch_.swap(copied);
     }
     if (p)
         for (const auto& c : p->Components())
@@ -317,6 +334,9 @@ void Scene::Forget(Behaviour* b) {
     if (b->queued_) {
         auto& list = b->inBatch_ ? firstFrameBatch_ : pending_;
         if (b->queueIndex_ < list.size() && list[b->queueIndex_] == b) list[b->queueIndex_] = nullptr;
+        // Objects made and destroyed before they ever ran leave no trail in the queue.
+        if (!b->inBatch_)
+            while (!pending_.empty() && !pending_.back()) pending_.pop_back();
         b->queued_ = false;
     }
 }

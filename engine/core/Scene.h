@@ -128,13 +128,20 @@ private:
     std::unique_ptr<GameObject> Release(GameObject* obj);
     GameObject* Copy(const GameObject& original, Transform* parent, const glm::vec3* position,
                      const glm::quat* rotation);
+    struct CopiedComponent {
+        const Component* source;
+        Component* copy;
+        const TypeInfo* type;
+    };
     GameObject* CloneTree(const GameObject& src, GameObject* parent, CopyContext& ctx, const glm::vec3* position,
-                          const glm::quat* rotation);
-    void CopyTreeFields(const GameObject& src, GameObject& dst, const CopyContext& ctx);
+                          const glm::quat* rotation, std::vector<CopiedComponent>& copied);
 
     // A component waiting for its creation hook, with the execution order it is run by.
     struct Creation {
-        Ref<Component> component;
+        Creation(Component* c, int o) : component(c), handle(ObjectHandle::Of(*c)), order(o) {}
+        Component* Get() const { return handle.Alive() ? component : nullptr; }
+        Component* component;
+        ObjectHandle handle;
         int order;
     };
     void ComponentAdded(Component* c);
@@ -190,6 +197,7 @@ private:
     std::vector<Behaviour*> firstFrameBatch_;
     int buildDepth_ = 0;
     std::vector<Creation> awaitingCreation_;
+    std::vector<CopiedComponent> copyScratch_;  // kept for its capacity between copies
 
     struct SlotWork {
         SlotToken token;
