@@ -11,6 +11,7 @@ GameObject::GameObject(Scene* scene, std::string name, std::size_t componentCapa
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     t->owner_ = this;
+    t->type_ = &Registry::Get<Transform>();
     components_.push_back(std::move(t));
 }
 
@@ -63,6 +64,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
     auto* c = dynamic_cast<Component*>(o.get());
     if (!c || dynamic_cast<Transform*>(c)) return nullptr;
     o.release();
+    c->type_ = &type;
     Attach(std::unique_ptr<Component>(c));
     return c;
 }

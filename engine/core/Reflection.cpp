@@ -33,7 +33,18 @@ const MethodInfo* TypeInfo::Method(std::string_view n) const {
     return nullptr;
 }
 
+void TypeInfo::LearnCast(std::uint32_t to, std::int32_t offset) const {
+    if (to >= casts_.size()) casts_.resize(to + 1, kUnknown);
+    casts_[to] = offset;
+}
+
+std::uint32_t Registry::NextId() {
+    static std::uint32_t next = 0;  // types are built on the main thread (or during static initialisation)
+    return next++;
+}
+
 void Registry::Add(const TypeInfo* info) {
+    const_cast<TypeInfo*>(info)->registered = true;
     tables().byName[info->name] = info;
     tables().byType[info->type] = info;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -135,8 +137,10 @@ class Component;
 struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
+    std::uint32_t id = 0;  // dense, in order of first use: an index into per-type tables
     bool isObject = false;
-    std::size_t size = 0;  // sizeof the type
+    bool registered = false;  // creatable by name (Registry::Register)
+    std::size_t size = 0;     // sizeof the type
     std::function<std::unique_ptr<Object>()> create;  // components and data assets
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
@@ -147,7 +151,37 @@ struct TypeInfo {
     // The pointer the field and method accessors expect for an object of this type.
     static void* Self(Object* o) { return static_cast<void*>(o); }
     static const void* Self(const Object* o) { return static_cast<const void*>(o); }
+
+    // What an object of exactly this type is: for each type id asked about, the byte offset from the
+    // object to that base or interface, or kNotA. The layout of a complete object is fixed, so each
+    // answer is learned once (from a dynamic_cast, which also gets multiple inheritance right) and is
+    // one array read from then on. Main thread only, like the objects.
+    static constexpr std::int32_t kUnknown = INT32_MIN;
+    static constexpr std::int32_t kNotA = INT32_MIN + 1;
+    std::int32_t CastOffset(std::uint32_t to) const { return to < casts_.size() ? casts_[to] : kUnknown; }
+    void LearnCast(std::uint32_t to, std::int32_t offset) const;
+
+private:
+    mutable std::vector<std::int32_t> casts_;
 };
+
+// `o`, whose exact type is `type`, as the type `to` describes (Registry::Get<T>()), or nullptr.
+template <class T>
+T* CastTo(Object* o, const TypeInfo& type, const TypeInfo& to) {
+    if constexpr (std::is_base_of_v<Object, T>) {
+        if (&type == &to) return static_cast<T*>(o);
+    }
+    std::int32_t offset = type.CastOffset(to.id);
+    if (offset == TypeInfo::kUnknown) {
+        auto* t = dynamic_cast<T*>(o);
+        offset = t ? static_cast<std::int32_t>(reinterpret_cast<const unsigned char*>(t) -
+                                               reinterpret_cast<const unsigned char*>(o))
+                   : TypeInfo::kNotA;
+        type.LearnCast(to.id, offset);
+    }
+    if (offset == TypeInfo::kNotA) return nullptr;
+    return reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(o) + offset);
+}
 
 template <class T>
 class TypeBuilder;
@@ -181,6 +215,7 @@ private:
     template <class T>
     static TypeInfo* Build();
     static void Add(const TypeInfo* info);
+    static std::uint32_t NextId();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -457,6 +492,7 @@ template <class T>
 TypeInfo* Registry::Build() {
     auto* info = new TypeInfo();
     info->type = typeid(T);
+    info->id = NextId();
     info->name = typeid(T).name();
     info->isObject = std::is_base_of_v<Object, T>;
     if constexpr (requires { sizeof(T); }) info->size = sizeof(T);
