@@ -43,8 +43,7 @@ std::uint32_t TakeSlot(Object* o) {
     detail::ObjectPage& p = t.Page(slot);
     const std::uint32_t i = detail::ObjectTable::Index(slot);
     p.object[i] = o;
-    p.copy[i] = nullptr;
-    p.copyStamp[i] = 0;
+    p.copy[i] = {};
     return slot;
 }
 
@@ -76,6 +75,8 @@ public:
         if (list.empty()) Refill((size + kGranule - 1) / kGranule, list);
         void* p = list.back();
         list.pop_back();
+        // The next block of this size is known already: have it on hand by the time it is made.
+        if (!list.empty()) __builtin_prefetch(list.back(), 1);
         return p;
     }
 

@@ -74,7 +74,7 @@ CopyContext::CopyContext() {
     if (++t.copyStamp == 0) {
         for (std::uint32_t page = 0; page * detail::ObjectPage::kSlots < t.end; ++page)
             if (detail::ObjectPage* p = t.pages[page])
-                for (auto& s : p->copyStamp) s = 0;
+                for (auto& link : p->copy) link.stamp = 0;
         t.copyStamp = 1;
     }
     stamp_ = t.copyStamp;

@@ -51,8 +51,7 @@ struct CopyContext {
     void Map(const Object* from, Object* to) {
         detail::ObjectPage& p = detail::objectTable.Page(from->slot_);
         const std::uint32_t i = detail::ObjectTable::Index(from->slot_);
-        p.copy[i] = to;
-        p.copyStamp[i] = stamp_;
+        p.copy[i] = {to, stamp_};
     }
     Object* Find(const Object* o) const { return o && o->slot_ ? CopyOf(o->slot_) : nullptr; }
     Object* Remap(Object* o) const {
@@ -83,7 +82,8 @@ private:
     Object* CopyOf(std::uint32_t slot) const {
         detail::ObjectPage& p = detail::objectTable.Page(slot);
         const std::uint32_t i = detail::ObjectTable::Index(slot);
-        return p.copyStamp[i] == stamp_ ? p.copy[i] : nullptr;
+        const detail::CopyLink& link = p.copy[i];
+        return link.stamp == stamp_ ? link.copy : nullptr;
     }
     std::uint32_t stamp_;
 };
