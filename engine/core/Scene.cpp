@@ -10,9 +10,10 @@ namespace hm {
 namespace {
 Scene* current = nullptr;
 
-// The object at `p`, every cache line of it.
+// The cache lines of the object at `p` (the first few of a big one).
 void Prefetch(const void* p, std::size_t size) {
     const auto* b = static_cast<const char*>(p);
+    size = std::min<std::size_t>(size, 512);
     for (std::size_t at = 0; at < size; at += 64) __builtin_prefetch(b + at);
 }
 }
