@@ -71,12 +71,18 @@ public:
 
     void* Allocate(std::size_t size) {
         if (size > kMax) return ::operator new(size);
-        std::vector<void*>& list = free_[(size + kGranule - 1) / kGranule];
-        if (list.empty()) Refill((size + kGranule - 1) / kGranule, list);
+        const std::size_t cls = (size + kGranule - 1) / kGranule;
+        std::vector<void*>& list = free_[cls];
+        if (list.empty()) Refill(cls, list);
         void* p = list.back();
         list.pop_back();
-        // The next block of this size is known already: have it on hand by the time it is made.
-        if (!list.empty()) __builtin_prefetch(list.back(), 1);
+        // The blocks handed out next are known already: by the time one of them is made, it should be in
+        // the cache rather than a write miss per line.
+        constexpr std::size_t ahead = 4;
+        if (list.size() >= ahead) {
+            const auto* next = static_cast<const unsigned char*>(list[list.size() - ahead]);
+            for (std::size_t at = 0; at < cls * kGranule && at < 256; at += 64) __builtin_prefetch(next + at, 1);
+        }
         return p;
     }
 
