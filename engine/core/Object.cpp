@@ -43,7 +43,6 @@ std::uint32_t TakeSlot(Object* o) {
     detail::ObjectPage& p = t.Page(slot);
     const std::uint32_t i = detail::ObjectTable::Index(slot);
     p.object[i] = o;
-    p.copy[i] = {};
     return slot;
 }
 

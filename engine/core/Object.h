@@ -15,17 +15,11 @@ namespace detail {
 // Objects are made and destroyed, and handles read, on the main thread only (workers get plain data),
 // so nothing here is locked or atomic. Pages are never moved or freed, so even a stray read from
 // another thread sees stale numbers rather than freed memory.
-struct CopyLink {
-    Object* copy;
-    std::uint32_t stamp;  // which copy `copy` belongs to (see CopyContext)
-};
-
 struct ObjectPage {
     static constexpr std::uint32_t kSlots = 4096;
     std::uint32_t generation[kSlots];
     std::uint32_t next[kSlots];  // the next free slot while this one is free
     Object* object[kSlots];
-    CopyLink copy[kSlots];
 };
 
 struct ObjectTable {
@@ -78,6 +72,9 @@ private:
     friend struct CopyContext;
     std::uint64_t id_;
     std::uint32_t slot_;
+    // While a tree holding this object is being copied: its counterpart, and which copy that was.
+    mutable std::uint32_t copyStamp_ = 0;
+    mutable Object* copy_ = nullptr;
 };
 
 inline ObjectHandle ObjectHandle::Of(const Object& o) {

@@ -68,16 +68,11 @@ std::vector<const TypeInfo*> Registry::All() {
 }
 
 CopyContext::CopyContext() {
-    // Stamps only have to differ from those of earlier copies still marked in the table; when the
-    // counter wraps, every mark is cleared once.
-    auto& t = detail::objectTable;
-    if (++t.copyStamp == 0) {
-        for (std::uint32_t page = 0; page * detail::ObjectPage::kSlots < t.end; ++page)
-            if (detail::ObjectPage* p = t.pages[page])
-                for (auto& link : p->copy) link.stamp = 0;
-        t.copyStamp = 1;
-    }
-    stamp_ = t.copyStamp;
+    // Stamps only have to differ from those of earlier copies. One comes round again after four billion
+    // copies; an object last copied that long ago is not worth clearing every object for.
+    static std::uint32_t last = 0;
+    if (++last == 0) last = 1;
+    stamp_ = last;
 }
 
 void ReadNumber(const Json& j, double& out, LoadContext& ctx) {

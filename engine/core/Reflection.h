@@ -41,7 +41,7 @@ public:
 };
 
 // Maps objects of a copied tree to their copies; anything outside the tree maps to itself. The link is
-// kept in the object table beside each source object's slot, tagged with this copy's stamp: no lookup
+// kept on each source object, which the copy reads anyway, tagged with this copy's stamp: no lookup
 // table to fill or search, and nothing to clear afterwards (an older stamp simply does not match).
 struct CopyContext {
     CopyContext();
@@ -49,11 +49,10 @@ struct CopyContext {
     CopyContext& operator=(const CopyContext&) = delete;
 
     void Map(const Object* from, Object* to) {
-        detail::ObjectPage& p = detail::objectTable.Page(from->slot_);
-        const std::uint32_t i = detail::ObjectTable::Index(from->slot_);
-        p.copy[i] = {to, stamp_};
+        from->copy_ = to;
+        from->copyStamp_ = stamp_;
     }
-    Object* Find(const Object* o) const { return o && o->slot_ ? CopyOf(o->slot_) : nullptr; }
+    Object* Find(const Object* o) const { return o && o->copyStamp_ == stamp_ ? o->copy_ : nullptr; }
     Object* Remap(Object* o) const {
         if (!o) return nullptr;
         Object* c = Find(o);
@@ -65,7 +64,7 @@ struct CopyContext {
     Ref<T> Remap(const Ref<T>& r) const {
         T* src = r.Get();
         if (!src) return {};
-        Object* c = CopyOf(r.handle_.slot);
+        Object* c = Find(r.Target());
         if (!c) return r;
         T* t;
         if constexpr (std::is_base_of_v<Object, T>) {
@@ -79,12 +78,6 @@ struct CopyContext {
     }
 
 private:
-    Object* CopyOf(std::uint32_t slot) const {
-        detail::ObjectPage& p = detail::objectTable.Page(slot);
-        const std::uint32_t i = detail::ObjectTable::Index(slot);
-        const detail::CopyLink& link = p.copy[i];
-        return link.stamp == stamp_ ? link.copy : nullptr;
-    }
     std::uint32_t stamp_;
 };
 
