@@ -89,10 +89,12 @@ TEST_F(HumanTest, RagdollSwitchHandsThePartsBetweenAnimationAndPhysics) {
             EXPECT_EQ(rb->CollisionDetection(), s.mode);
         }
     }
-    // A ragdoll falls.
+    // A ragdoll falls, in one piece: the joints hold the parts where the skeleton had them.
     const float y = PositionOf(p.hips).y;
     Steps(10);
     EXPECT_LT(PositionOf(p.hips).y, y - 0.1f);
+    EXPECT_NEAR(glm::distance(PositionOf(p.arm), PositionOf(p.hips)), 0.5f, 0.05f);
+    EXPECT_NEAR(glm::distance(PositionOf(p.head), PositionOf(p.hips)), 0.45f, 0.05f);
 }
 
 TEST_F(HumanTest, FirstHitKillsAnEnemyAndASecondChangesNothing) {

@@ -196,6 +196,45 @@ TEST_F(WeaponTest, OnlyAWeaponOnThePlayersSidePushesObjectsAndOnlyAHeldOneSparks
     }
 }
 
+TEST_F(WeaponTest, SparksAreNotStruckOnTheHoldersOwnBody) {
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own);
+        BodyParts h, e;
+        auto* holder = MakeBody<BodyProbe>("Holder", {0, 0, 0}, &h);
+        auto* other = MakeBody<BodyProbe>("Other", {0, 0, 3}, &e);
+        BodyProbe* struck = own ? holder : other;
+        // Ragdolls hanging still in the air: their parts are bodies the solid edge can touch.
+        struck->SwitchRagdoll(true);
+        for (const auto& rb : struck->RigParts()) rb->SetUseGravity(false);
+        auto* w = MakeWeapon(holder, {3, 1, 3}, nullptr, true);
+        Steps(1);
+        const glm::vec3 arm = PositionOf(own ? h.arm : e.arm);
+        float x = arm.x + 0.31f;
+        for (int i = 0; i < 8; ++i) HoldAt(w, {x -= 0.005f, arm.y, arm.z});
+        EXPECT_EQ(w->_particle->IsPlaying(), !own);
+        for (hm::GameObject* g : scene().Roots())
+            if (g->Name() != "Sounds") hm::DestroyImmediate(g);
+    }
+}
+
+TEST_F(WeaponTest, WeaponSwitchedOffDuringAPauseSoundsAgainWhenBack) {
+    std::vector<BodyParts> parts(2);
+    std::vector<EnemyProbe*> enemies;
+    for (int i = 0; i < 2; ++i) enemies.push_back(MakeBody<EnemyProbe>("Enemy", {3.0f * i, 0, 2}, &parts[i]));
+    auto* holder = MakeBody<BodyProbe>("Holder", {0, 0, 0});
+    auto* w = MakeWeapon(holder, kAway);
+    Steps(1);
+    SwingTo(w, PositionOf(parts[0].arm));
+    ASSERT_EQ(Played("hit_enemy"), 1);
+    w->gameObject()->SetActive(false);  // stops the routine that would end the pause
+    Steps(20);
+    w->gameObject()->SetActive(true);
+    Steps(1);
+    SwingTo(w, PositionOf(parts[1].arm));
+    EXPECT_TRUE(enemies[1]->Dead());
+    EXPECT_EQ(Played("hit_enemy"), 2);
+}
+
 TEST_F(WeaponTest, LayersOfTheModel) {
     struct Case {
         bool override_;
