@@ -10,6 +10,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
@@ -139,7 +140,15 @@ protected:
         manager->Data = sounds.get();
         manager->SoundSource = hm::Assets::LoadTemplate("templates/sound_source.json");
     }
-    void TearDown() override { hm::Assets::ClearCache(); }
+    void TearDown() override {
+        // Sounds go to the top of the scene for want of a level, which GetLevel reports; anything else
+        // (an unknown sound id, a refused NaN push) is a fault.
+        for (const auto& line : log.Lines())
+            if (line.level != hm::LogLevel::Info) {
+                EXPECT_EQ(line.text, "No childs in LevelManager");
+            }
+        hm::Assets::ClearCache();
+    }
 
     hm::Scene& scene() { return fx.scene(); }
     hm::PhysicsWorld& world() { return fx.world(); }
@@ -267,6 +276,7 @@ protected:
     }
     static glm::vec3 PositionOf(hm::GameObject* g) { return g->transform()->Position(); }
 
+    hm::LogCapture log;
     hm::test::PhysicsFixture fx{hm::test::PhysicsFixture::Stepping::FrameLoop};
     std::unique_ptr<game::GameData> data;
     std::unique_ptr<game::SoundData> sounds;
