@@ -243,7 +243,7 @@ MeshBuilder BuildBody(const std::vector<Bone>& bones) {
                                  12));
         {
             std::vector<std::vector<glm::vec3>> fist;
-            const float stations[][3] = {{0.722f, 0.056f, 0.046f}, {0.74f, 0.072f, 0.056f},
+            const float stations[][3] = {{0.728f, 0.056f, 0.046f}, {0.74f, 0.072f, 0.056f},
                                          {0.775f, 0.084f, 0.066f}, {0.808f, 0.082f, 0.062f},
                                          {0.824f, 0.062f, 0.046f}};
             for (const auto& st : stations)

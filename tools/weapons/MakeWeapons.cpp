@@ -180,7 +180,7 @@ Weapon Sledgehammer() {
 }
 
 Weapon FireAxe() {
-    Weapon w{{kWood, kRed, kSteel}, {}, 0, {0, 0.6f, 0.08f}, {0, 0.675f, 0}};
+    Weapon w{{kWood, kRed, kSteel}, {}, 0, {0, 0.6f, 0.08f}, {0, 0.705f, 0.153f}};
     w.pieces.push_back({"FireAxe", -1, {}, {}, [](MeshBuilder& m) {
                             Lathe(m, Solid(0),
                                   {{-0.26f, 0.0f}, {-0.255f, 0.024f}, {-0.23f, 0.026f}, {-0.2f, 0.02f},
