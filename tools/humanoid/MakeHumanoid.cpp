@@ -42,10 +42,10 @@ void ArmsDown(std::map<std::string, glm::vec3>& p, float swing = 0) {
 }
 
 void Guard(std::map<std::string, glm::vec3>& p, float bob) {
-    p["LeftUpperArm"] = {0, 60, -55 + bob};
-    p["RightUpperArm"] = {0, -60, 55 - bob};
-    p["LeftLowerArm"] = {0, 110, 0};
-    p["RightLowerArm"] = {0, -110, 0};
+    p["LeftUpperArm"] = {0, -60, -55 + bob};
+    p["RightUpperArm"] = {0, 60, 55 - bob};
+    p["LeftLowerArm"] = {0, -110, 0};
+    p["RightLowerArm"] = {0, 110, 0};
     p["Spine"] = {8, 0, 0};
 }
 
@@ -100,8 +100,8 @@ std::vector<ClipSpec> Clips() {
                      std::map<std::string, glm::vec3> p;
                      Guard(p, 0);
                      const float k = std::sin(kPi * std::clamp(t / 0.6f, 0.0f, 1.0f));  // out and back
-                     p["RightUpperArm"] = glm::mix(glm::vec3(0, -60, 55), glm::vec3(0, -90, 0), k);
-                     p["RightLowerArm"] = glm::mix(glm::vec3(0, -110, 0), glm::vec3(0, -5, 0), k);
+                     p["RightUpperArm"] = glm::mix(glm::vec3(0, 60, 55), glm::vec3(0, 90, 0), k);
+                     p["RightLowerArm"] = glm::mix(glm::vec3(0, 110, 0), glm::vec3(0, 5, 0), k);
                      p["Chest"] = {0, -25 * k, 0};
                      return p;
                  },
@@ -126,7 +126,7 @@ std::vector<ClipSpec> Clips() {
                      std::map<std::string, glm::vec3> p;
                      ArmsDown(p, 0);
                      p["RightUpperArm"] = {0, 0, 10 + 3 * Wave(t, 1.5f)};  // raised, ready
-                     p["RightLowerArm"] = {0, 0, 70};
+                     p["RightLowerArm"] = {0, 0, -70};
                      return p;
                  },
                  [](float) { return 0.0f; },
@@ -142,7 +142,7 @@ std::vector<ClipSpec> Clips() {
                                                  : std::min(1.0f, (s - 0.45f) / 0.2f) *
                                                        (1 - std::max(0.0f, s - 0.8f) / 0.2f);
                      p["RightUpperArm"] = {-40 * back + 70 * fwd, 0, 10 + 20 * back};
-                     p["RightLowerArm"] = {0, 0, 70 * (1 - fwd)};
+                     p["RightLowerArm"] = {0, 0, -70 * (1 - fwd)};
                      p["Chest"] = {0, 20 * back - 30 * fwd, 0};
                      return p;
                  },
