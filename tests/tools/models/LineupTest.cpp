@@ -157,6 +157,9 @@ TEST_F(LineupTest, PlayerBrawlerAndArmouredStandSideBySide) {
           bone(armoured, "Hips/Spine/Chest/LeftShoulder/LeftUpperArm"));
     Place("models/gear/shoulder_pad.glb", {0, 0, 0}, {},
           bone(armoured, "Hips/Spine/Chest/RightShoulder/RightUpperArm"));
+    // The brawler is an armed one: the grip's origin in the fist, the weapon's +Y turned down and ahead.
+    Transform* hand = bone(brawler, "Hips/Spine/Chest/RightShoulder/RightUpperArm/RightLowerArm/RightHand");
+    GameObject* bat = Place("models/weapons/bat.glb", {0.055f, -0.004f, 0.004f}, {90, 45, 0}, hand);
     fixture.Frames(20);  // into the idle clip, arms down
     Shoot("humanoid_lineup.png");
 
@@ -177,6 +180,10 @@ TEST_F(LineupTest, PlayerBrawlerAndArmouredStandSideBySide) {
     EXPECT_GT(CountAround(chest(armoured), 10, IsSteel), 200);
     const glm::vec3 crown = bone(armoured, "Hips/Spine/Chest/Neck/Head")->Position() + glm::vec3(0, 0.24f, 0.05f);
     EXPECT_GT(CountAround(crown, 5, IsSteel), 40);
+    // The bat's barrel, ahead of and below the fist.
+    const glm::vec3 barrel = bat->transform()->TransformPoint({0, 0.6f, 0});
+    EXPECT_LT(barrel.y, hand->Position().y);
+    EXPECT_GT(CountAround(barrel, 6, IsWood), 20);
     // No one is drawn between the three.
     for (float x : {0.55f, -0.55f})
         EXPECT_EQ(CountAround({x, 1.0f, 0}, 4, [&](glm::vec4 p) { return !Background(p); }), 0) << x;
