@@ -180,7 +180,7 @@ Weapon Sledgehammer() {
 }
 
 Weapon FireAxe() {
-    Weapon w{{kWood, kRed, kSteel}, {}, 0, {0, 0.6f, 0.08f}, {0, 0.705f, 0.153f}};
+    Weapon w{{kWood, kRed, kSteel}, {}, 0, {0, 0.6f, 0.08f}, {0, 0.7f, 0.153f}};
     w.pieces.push_back({"FireAxe", -1, {}, {}, [](MeshBuilder& m) {
                             Lathe(m, Solid(0),
                                   {{-0.26f, 0.0f}, {-0.255f, 0.024f}, {-0.23f, 0.026f}, {-0.2f, 0.02f},
@@ -188,9 +188,9 @@ Weapon FireAxe() {
                                   10, {0, 0, 0}, {0, 1, 0}, 0.75f);
                             // The blade fans out towards +Z; its last strip is bare, sharpened steel.
                             std::vector<std::vector<glm::vec3>> blade;
-                            const float st[][4] = {{-0.035f, 0.09f, 0.042f, 0.605f}, {0.035f, 0.09f, 0.034f, 0.605f},
-                                                   {0.08f, 0.13f, 0.018f, 0.6f},    {0.12f, 0.2f, 0.009f, 0.595f},
-                                                   {0.155f, 0.235f, 0.002f, 0.59f}};
+                            const float st[][4] = {{-0.035f, 0.09f, 0.042f, 0.61f}, {0.035f, 0.09f, 0.034f, 0.61f},
+                                                   {0.07f, 0.11f, 0.022f, 0.6f},    {0.1f, 0.16f, 0.013f, 0.59f},
+                                                   {0.13f, 0.22f, 0.007f, 0.58f},   {0.155f, 0.25f, 0.002f, 0.575f}};
                             for (const auto& s : st)
                                 blade.push_back(RoundedRect({0, s[3], s[0]}, {1, 0, 0}, {0, 1, 0}, s[2], s[1], 0.2f));
                             m.Loft([](const glm::vec3& c) { return c.z > 0.11f ? 2 : 1; }, blade);
@@ -249,9 +249,9 @@ Weapon Cleaver() {
 }
 
 Weapon Flail() {
-    Weapon w{{kDarkWood, kIron, kSteel}, {}, 2, {0, 0, 0}, {0, 0.105f, 0}};
+    Weapon w{{kDarkWood, kIron, kSteel}, {}, 2, {0, 0, 0}, {0, 0.125f, 0}};
     constexpr int links = 5;
-    constexpr float pitch = 0.042f;
+    constexpr float pitch = 0.05f;
     w.pieces.push_back({"Handle", -1, {}, {}, [](MeshBuilder& m) {
                             Lathe(m, Solid(0),
                                   {{-0.2f, 0.0f}, {-0.195f, 0.026f}, {-0.17f, 0.024f}, {0.15f, 0.02f},
@@ -269,7 +269,7 @@ Weapon Flail() {
                 std::vector<glm::vec3> loop;
                 for (int k = 0; k < 12; ++k) {
                     const float a = 2 * kPi * static_cast<float>(k) / 12;
-                    loop.push_back({0, 0.026f * std::sin(a), 0.015f * std::cos(a)});
+                    loop.push_back({0, 0.031f * std::sin(a), 0.017f * std::cos(a)});
                 }
                 Sweep(m, Solid(1), loop, {0.0055f}, {1, 0, 0}, 6, true);
             };
@@ -277,11 +277,11 @@ Weapon Flail() {
         }
         w.pieces.push_back(p);
     }
-    w.pieces.push_back({"Ball", static_cast<int>(w.pieces.size()) - 1, {0, 0.07f, 0}, {}, [](MeshBuilder& m) {
+    w.pieces.push_back({"Ball", static_cast<int>(w.pieces.size()) - 1, {0, 0.095f, 0}, {}, [](MeshBuilder& m) {
                             std::vector<std::pair<float, float>> rings;
                             for (int i = 0; i <= 8; ++i) {
                                 const float a = kPi * static_cast<float>(i) / 8;
-                                rings.emplace_back(-0.06f * std::cos(a), 0.06f * std::sin(a));
+                                rings.emplace_back(-0.075f * std::cos(a), 0.075f * std::sin(a));
                             }
                             std::vector<Ring> r;
                             for (auto [y, rad] : rings) r.push_back({y, rad});
@@ -293,9 +293,9 @@ Weapon Flail() {
                                 if (y < -0.8f) continue;
                                 const float rr = std::sqrt(1 - y * y), a = golden * static_cast<float>(i);
                                 const glm::vec3 d(rr * std::cos(a), y, rr * std::sin(a));
-                                Lathe(m, Solid(2), {{0.045f, 0.014f}, {0.094f, 0.0f}}, 6, glm::vec3(0), d);
+                                Lathe(m, Solid(2), {{0.06f, 0.017f}, {0.115f, 0.0f}}, 6, glm::vec3(0), d);
                             }
-                            Lathe(m, Solid(2), {{0.05f, 0.014f}, {0.105f, 0.0f}}, 6, glm::vec3(0), {0, 1, 0});
+                            Lathe(m, Solid(2), {{0.065f, 0.017f}, {0.125f, 0.0f}}, 6, glm::vec3(0), {0, 1, 0});
                         }});
     w.pointsOn = static_cast<int>(w.pieces.size()) - 1;
     return w;
