@@ -90,11 +90,10 @@ Influence AlongChain(float s, const std::vector<Joint>& joints) {
 struct HeadRing {
     float y, rx, depth, forward;
 };
-const HeadRing kHead[] = {{0.01f, 0.055f, 1.0f, 0.0f},      {0.03f, 0.09f, 1.06f, 0.015f},
-                          {0.06f, 0.11f, 1.1f, 0.012f},     {0.1f, 0.124f, 1.06f, 0.008f},
-                          {0.14f, 0.128f, 1.05f, 0.005f},   {0.18f, 0.123f, 1.06f, 0.0f},
-                          {0.215f, 0.102f, 1.08f, -0.005f}, {0.238f, 0.065f, 1.1f, -0.008f},
-                          {0.25f, 0.0f, 1.0f, -0.01f}};
+const HeadRing kHead[] = {
+    {0.01f, 0.055f, 1.0f, 0.0f},      {0.03f, 0.09f, 1.06f, 0.015f},   {0.06f, 0.11f, 1.1f, 0.012f},
+    {0.1f, 0.124f, 1.06f, 0.008f},    {0.14f, 0.128f, 1.05f, 0.005f},  {0.18f, 0.123f, 1.06f, 0.0f},
+    {0.215f, 0.102f, 1.08f, -0.005f}, {0.238f, 0.065f, 1.1f, -0.008f}, {0.25f, 0.0f, 1.0f, -0.01f}};
 constexpr int kHeadSides = 14;
 
 // How far forward the face's surface is at (x, y) of the head's space.
@@ -129,8 +128,9 @@ void BuildHead(MeshBuilder& m, glm::vec3 head) {
 
     // Nose: a small wedge between and below the eyes.
     const float nz = FaceZ(0, 0.095f);
-    m.Loft(kSkin, {{{-0.02f, 0.082f, nz - 0.012f}, {0.02f, 0.082f, nz - 0.012f}, {0, 0.125f, nz - 0.012f}},
-                   {{-0.011f, 0.079f, nz + 0.024f}, {0.011f, 0.079f, nz + 0.024f}, {0, 0.097f, nz + 0.017f}}});
+    m.Loft(kSkin,
+           {{{-0.02f, 0.082f, nz - 0.012f}, {0.02f, 0.082f, nz - 0.012f}, {0, 0.125f, nz - 0.012f}},
+            {{-0.011f, 0.079f, nz + 0.024f}, {0.011f, 0.079f, nz + 0.024f}, {0, 0.097f, nz + 0.017f}}});
     // Mouth: a dark line, a little wider than the nose.
     m.Box(kMouth, {0, 0.052f, FaceZ(0, 0.052f) - 0.002f}, {0.025f, 0.0055f, 0.007f});
     for (float sx : {1.0f, -1.0f}) {
@@ -150,13 +150,12 @@ void BuildTorso(MeshBuilder& m) {
     struct T {
         float y, rx, depth, forward;
     };
-    const T profile[] = {{0.875f, 0.09f, 0.8f, 0},        {0.9f, 0.14f, 0.72f, 0},
-                         {0.95f, 0.163f, 0.68f, 0},        {1.02f, 0.16f, 0.66f, 0},
-                         {1.035f, 0.157f, 0.66f, 0},       {1.045f, 0.166f, 0.67f, 0},
-                         {1.06f, 0.159f, 0.66f, 0},        {1.12f, 0.152f, 0.66f, 0},
-                         {1.2f, 0.162f, 0.67f, 0.005f},    {1.3f, 0.18f, 0.65f, 0.01f},
-                         {1.39f, 0.19f, 0.6f, 0.008f},     {1.45f, 0.18f, 0.58f, 0},
-                         {1.5f, 0.12f, 0.65f, 0},          {1.53f, 0.06f, 0.95f, 0}};
+    const T profile[] = {
+        {0.875f, 0.09f, 0.8f, 0},    {0.9f, 0.14f, 0.72f, 0},      {0.95f, 0.163f, 0.68f, 0},
+        {1.02f, 0.16f, 0.66f, 0},    {1.035f, 0.157f, 0.66f, 0},   {1.045f, 0.166f, 0.67f, 0},
+        {1.06f, 0.159f, 0.66f, 0},   {1.12f, 0.152f, 0.66f, 0},    {1.2f, 0.162f, 0.67f, 0.005f},
+        {1.3f, 0.18f, 0.65f, 0.01f}, {1.39f, 0.19f, 0.6f, 0.008f}, {1.45f, 0.18f, 0.58f, 0},
+        {1.5f, 0.12f, 0.65f, 0},     {1.53f, 0.06f, 0.95f, 0}};
     std::vector<Ring> rings;
     for (const T& t : profile) rings.push_back({t.y, t.rx, t.depth, {0, -t.forward}});
     m.Loft([](const glm::vec3& c) { return c.y < 1.038f ? kTrousers : kShirt; },
@@ -243,24 +242,27 @@ MeshBuilder BuildBody(const std::vector<Bone>& bones) {
                                  12));
         {
             std::vector<std::vector<glm::vec3>> fist;
-            const float stations[][3] = {{0.728f, 0.056f, 0.046f}, {0.74f, 0.072f, 0.056f},
-                                         {0.775f, 0.084f, 0.066f}, {0.808f, 0.082f, 0.062f},
+            const float stations[][3] = {{0.728f, 0.056f, 0.046f},
+                                         {0.74f, 0.072f, 0.056f},
+                                         {0.775f, 0.084f, 0.066f},
+                                         {0.808f, 0.082f, 0.062f},
                                          {0.824f, 0.062f, 0.046f}};
             for (const auto& st : stations)
                 fist.push_back(RoundedRect({st[0] * sx, shoulder.y - 0.004f, 0.004f}, {0, 0, 1}, {0, 1, 0},
                                            st[1], st[2], 0.35f));
             m.Loft(kSkin, fist);
             const glm::vec3 thumb(0.748f * sx, shoulder.y - 0.018f, 0.03f);
-            m.Loft(kSkin, LatheRings(thumb, glm::normalize(glm::vec3(0.55f * sx, -0.05f, 0.8f)), {0, 1, 0},
-                                     Rings({{0, 0.012f}, {0.01f, 0.015f}, {0.034f, 0.013f}, {0.045f, 0.006f}}),
-                                     8));
+            m.Loft(kSkin,
+                   LatheRings(thumb, glm::normalize(glm::vec3(0.55f * sx, -0.05f, 0.8f)), {0, 1, 0},
+                              Rings({{0, 0.012f}, {0.01f, 0.015f}, {0.034f, 0.013f}, {0.045f, 0.006f}}), 8));
         }
 
         // Legs down from the hips: trousers to the ankle, with a hem over the shoe.
         const glm::vec3 hip = at(s + "UpperLeg");
-        const std::vector<Joint> leg = {{-hip.y, bone("Hips"), bone(s + "UpperLeg"), 0.05f},
-                                        {-at(s + "LowerLeg").y, bone(s + "UpperLeg"), bone(s + "LowerLeg"), 0.06f},
-                                        {-at(s + "Foot").y, bone(s + "LowerLeg"), bone(s + "Foot"), 0.03f}};
+        const std::vector<Joint> leg = {
+            {-hip.y, bone("Hips"), bone(s + "UpperLeg"), 0.05f},
+            {-at(s + "LowerLeg").y, bone(s + "UpperLeg"), bone(s + "LowerLeg"), 0.06f},
+            {-at(s + "Foot").y, bone(s + "LowerLeg"), bone(s + "Foot"), 0.03f}};
         m.weigh = [leg](const glm::vec3& p) { return AlongChain(-p.y, leg); };
         const glm::vec3 legLine(hip.x, 0, 0), down(0, -1, 0);
         const auto legRings = [](std::initializer_list<std::pair<float, float>> heights) {
@@ -309,12 +311,13 @@ MeshBuilder BuildHelmet() {
     const float rs[] = {0.144f, 0.149f, 0.144f, 0.126f, 0.095f, 0.055f, 0.0f};
     for (int i = 0; i < 7; ++i) dome.push_back({ys[i], rs[i], 1.07f, {0, -0.002f}});
     m.Loft(kSteel, LatheRings({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, dome, 14), true, false);
-    m.Loft(kStrap, LatheRings({0, 0, 0}, {0, 1, 0}, {1, 0, 0},
-                              {{0.095f, 0.145f, 1.07f, {0, -0.002f}},
-                               {0.102f, 0.157f, 1.07f, {0, -0.002f}},
-                               {0.118f, 0.157f, 1.07f, {0, -0.002f}},
-                               {0.124f, 0.147f, 1.07f, {0, -0.002f}}},
-                              14),
+    m.Loft(kStrap,
+           LatheRings({0, 0, 0}, {0, 1, 0}, {1, 0, 0},
+                      {{0.095f, 0.145f, 1.07f, {0, -0.002f}},
+                       {0.102f, 0.157f, 1.07f, {0, -0.002f}},
+                       {0.118f, 0.157f, 1.07f, {0, -0.002f}},
+                       {0.124f, 0.147f, 1.07f, {0, -0.002f}}},
+                      14),
            false, false);
     m.Box(kSteel, {0, 0.1f, 0.16f}, {0.012f, 0.045f, 0.008f}, glm::angleAxis(0.12f, glm::vec3(1, 0, 0)));
     // A ridge front to back.
@@ -355,11 +358,12 @@ MeshBuilder BuildShoulderPad() {
     // Three overlapping plates over the top of the shoulder joint, largest on top.
     for (int i = 0; i < 3; ++i) {
         const float y = 0.045f - 0.022f * static_cast<float>(i), r = 0.102f - 0.01f * static_cast<float>(i);
-        m.Loft(i == 2 ? kStrap : kSteel,
-               LatheRings({0, 0, 0}, {0, 1, 0}, {1, 0, 0},
-                          {{y - 0.012f, r, 0.9f}, {y, r * 1.02f, 0.9f}, {y + 0.03f, r * 0.75f, 0.9f},
-                           {y + 0.045f, r * 0.3f, 0.9f}},
-                          12));
+        m.Loft(i == 2 ? kStrap : kSteel, LatheRings({0, 0, 0}, {0, 1, 0}, {1, 0, 0},
+                                                    {{y - 0.012f, r, 0.9f},
+                                                     {y, r * 1.02f, 0.9f},
+                                                     {y + 0.03f, r * 0.75f, 0.9f},
+                                                     {y + 0.045f, r * 0.3f, 0.9f}},
+                                                    12));
     }
     return m;
 }

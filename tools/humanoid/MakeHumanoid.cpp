@@ -151,7 +151,6 @@ std::vector<ClipSpec> Clips() {
     return c;
 }
 
-
 void WriteClips(GlbWriter& w, const std::vector<Bone>& bones) {
     // Every bone a clip moves gets a rotation channel sampled at 30 keys per second.
     for (const auto& spec : Clips()) {

@@ -17,7 +17,8 @@ void AddWeight(std::vector<std::pair<int, float>>& list, int bone, float weight)
 }
 
 Influence Normalised(std::vector<std::pair<int, float>> list) {
-    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
     if (list.size() > 4) list.resize(4);
     float sum = 0;
     for (const auto& [b, w] : list) sum += w;
@@ -71,8 +72,8 @@ glm::vec3 Centre(const std::vector<glm::vec3>& ring) {
 }
 }  // namespace
 
-void MeshBuilder::Loft(const MaterialPick& pick, const std::vector<std::vector<glm::vec3>>& rings, bool capStart,
-                       bool capEnd) {
+void MeshBuilder::Loft(const MaterialPick& pick, const std::vector<std::vector<glm::vec3>>& rings,
+                       bool capStart, bool capEnd) {
     if (rings.size() < 2) return;
     const auto out = [&](glm::vec3 p) { return glm::vec3(place * glm::vec4(p, 1)); };
     for (std::size_t r = 0; r + 1 < rings.size(); ++r) {
@@ -93,7 +94,8 @@ void MeshBuilder::Loft(const MaterialPick& pick, const std::vector<std::vector<g
     const auto cap = [&](const std::vector<glm::vec3>& ring, glm::vec3 outward) {
         const glm::vec3 c = Centre(ring);
         const int m = pick(out(c));
-        for (std::size_t k = 0; k < ring.size(); ++k) Triangle(m, c, ring[k], ring[(k + 1) % ring.size()], &outward);
+        for (std::size_t k = 0; k < ring.size(); ++k)
+            Triangle(m, c, ring[k], ring[(k + 1) % ring.size()], &outward);
     };
     if (capStart) cap(rings.front(), Centre(rings.front()) - Centre(rings[1]));
     if (capEnd) cap(rings.back(), Centre(rings.back()) - Centre(rings[rings.size() - 2]));
@@ -136,7 +138,7 @@ std::vector<std::vector<glm::vec3>> LatheRings(glm::vec3 origin, glm::vec3 axis,
 std::vector<glm::vec3> RoundedRect(glm::vec3 centre, glm::vec3 u, glm::vec3 v, float width, float height,
                                    float corner) {
     const float w = width / 2, h = height / 2, cw = w * corner, ch = h * corner;
-    const glm::vec2 pts[] = {{w, -h + ch}, {w, h - ch}, {w - cw, h}, {-w + cw, h},
+    const glm::vec2 pts[] = {{w, -h + ch}, {w, h - ch},   {w - cw, h},   {-w + cw, h},
                              {-w, h - ch}, {-w, -h + ch}, {-w + cw, -h}, {w - cw, -h}};
     std::vector<glm::vec3> ring;
     for (const auto& p : pts) ring.push_back(centre + p.x * u + p.y * v);
@@ -165,8 +167,8 @@ int GlbWriter::View(const void* bytes, std::size_t n, int target) {
     return static_cast<int>(model.bufferViews.size()) - 1;
 }
 
-int GlbWriter::Accessor(const void* bytes, std::size_t count, int comps, int ctype, int csize, int type, int target,
-                        std::vector<double> mn, std::vector<double> mx) {
+int GlbWriter::Accessor(const void* bytes, std::size_t count, int comps, int ctype, int csize, int type,
+                        int target, std::vector<double> mn, std::vector<double> mx) {
     tinygltf::Accessor a;
     a.bufferView = View(bytes, count * comps * csize, target);
     a.componentType = ctype;
@@ -188,7 +190,8 @@ int GlbWriter::Floats(const std::vector<float>& f, int comps, int type, int targ
             mx[i % comps] = std::max(mx[i % comps], static_cast<double>(f[i]));
         }
     }
-    return Accessor(f.data(), f.size() / comps, comps, TINYGLTF_COMPONENT_TYPE_FLOAT, 4, type, target, mn, mx);
+    return Accessor(f.data(), f.size() / comps, comps, TINYGLTF_COMPONENT_TYPE_FLOAT, 4, type, target, mn,
+                    mx);
 }
 
 int GlbWriter::Material(const std::string& name, glm::vec4 c, float metallic, float roughness) {
@@ -230,15 +233,16 @@ int GlbWriter::Mesh(const std::string& name, const MeshBuilder& builder, int fir
                          TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
             prim.attributes["WEIGHTS_0"] = Floats(w, 4, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
         }
-        prim.indices = Accessor(s.indices.data(), s.indices.size(), 1, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, 4,
-                                TINYGLTF_TYPE_SCALAR, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+        prim.indices = Accessor(s.indices.data(), s.indices.size(), 1, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
+                                4, TINYGLTF_TYPE_SCALAR, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
         mesh.primitives.push_back(prim);
     }
     model.meshes.push_back(mesh);
     return static_cast<int>(model.meshes.size()) - 1;
 }
 
-int GlbWriter::Node(const std::string& name, int parent, glm::vec3 translation, int mesh, glm::quat rotation) {
+int GlbWriter::Node(const std::string& name, int parent, glm::vec3 translation, int mesh,
+                    glm::quat rotation) {
     tinygltf::Node n;
     n.name = name;
     if (translation != glm::vec3(0)) n.translation = {translation.x, translation.y, translation.z};

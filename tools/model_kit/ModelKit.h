@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <tiny_gltf.h>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_precision.hpp>
-#include <tiny_gltf.h>
 
 namespace hm::tools {
 
@@ -53,8 +53,8 @@ public:
     void Triangle(int material, glm::vec3 a, glm::vec3 b, glm::vec3 c, const glm::vec3* outward = nullptr);
     // Closed rings of equal size joined in order, fronts facing away from each ring's centre; the first
     // and last ring are closed by fans when asked. Rings may shrink to one point (an apex).
-    void Loft(const MaterialPick& pick, const std::vector<std::vector<glm::vec3>>& rings, bool capStart = true,
-              bool capEnd = true);
+    void Loft(const MaterialPick& pick, const std::vector<std::vector<glm::vec3>>& rings,
+              bool capStart = true, bool capEnd = true);
     void Loft(int material, const std::vector<std::vector<glm::vec3>>& rings, bool capStart = true,
               bool capEnd = true) {
         Loft([material](const glm::vec3&) { return material; }, rings, capStart, capEnd);

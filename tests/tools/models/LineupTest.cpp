@@ -114,14 +114,16 @@ protected:
         const int cx = static_cast<int>(sp.x), cy = h - 1 - static_cast<int>(sp.y);
         int n = 0;
         for (int y = std::max(0, cy - half); y <= std::min(h - 1, cy + half); ++y)
-            for (int x = std::max(0, cx - half); x <= std::min(w - 1, cx + half); ++x) n += test(At(x, y)) ? 1 : 0;
+            for (int x = std::max(0, cx - half); x <= std::min(w - 1, cx + half); ++x)
+                n += test(At(x, y)) ? 1 : 0;
         return n;
     }
     // Pixels passing `test` in the screen rectangle [x0, x1) x [y0, y1), from the top left.
     int CountIn(int x0, int y0, int x1, int y1, const std::function<bool(glm::vec4)>& test) const {
         int n = 0;
         for (int y = std::max(0, y0); y < std::min(display->Size().y, y1); ++y)
-            for (int x = std::max(0, x0); x < std::min(display->Size().x, x1); ++x) n += test(At(x, y)) ? 1 : 0;
+            for (int x = std::max(0, x0); x < std::min(display->Size().x, x1); ++x)
+                n += test(At(x, y)) ? 1 : 0;
         return n;
     }
     bool Background(glm::vec4 p) const { return glm::length(glm::vec3(p - kBackground)) < 0.03f; }
@@ -178,7 +180,8 @@ TEST_F(LineupTest, PlayerBrawlerAndArmouredStandSideBySide) {
     EXPECT_GT(CountAround(chest(brawler), 10, IsOrange), 200);
     EXPECT_EQ(CountAround(chest(armoured), 10, IsOrange), 0);
     EXPECT_GT(CountAround(chest(armoured), 10, IsSteel), 200);
-    const glm::vec3 crown = bone(armoured, "Hips/Spine/Chest/Neck/Head")->Position() + glm::vec3(0, 0.24f, 0.05f);
+    const glm::vec3 crown =
+        bone(armoured, "Hips/Spine/Chest/Neck/Head")->Position() + glm::vec3(0, 0.24f, 0.05f);
     EXPECT_GT(CountAround(crown, 5, IsSteel), 40);
     // The bat's barrel, ahead of and below the fist.
     const glm::vec3 barrel = bat->transform()->TransformPoint({0, 0.6f, 0});
@@ -189,17 +192,17 @@ TEST_F(LineupTest, PlayerBrawlerAndArmouredStandSideBySide) {
         EXPECT_EQ(CountAround({x, 1.0f, 0}, 4, [&](glm::vec4 p) { return !Background(p); }), 0) << x;
 }
 
-
 // The shop's weapons in shop order, each with the colour it is known by.
 struct Shown {
     const char* name;
     std::function<bool(glm::vec4)> known;
     float gap;  // room on its right, in metres
 };
-const Shown kWeapons[] = {{"bat", IsWood, 0.5f},        {"machete", IsSteel, 0.5f},  {"sledgehammer", IsWood, 0.55f},
-                          {"fire_axe", IsRed, 0.55f},   {"crowbar", IsRed, 0.5f},    {"cleaver", IsSteel, 0.5f},
-                          {"flail", IsSteel, 0.5f},     {"broadsword", IsYellow, 0.5f}, {"scythe", IsSteel, 0.9f},
-                          {"spear", IsSteel, 0.5f},     {"cleaner", IsYellow, 0.55f}, {"katana", IsSteel, 0.5f}};
+const Shown kWeapons[] = {
+    {"bat", IsWood, 0.5f},      {"machete", IsSteel, 0.5f},     {"sledgehammer", IsWood, 0.55f},
+    {"fire_axe", IsRed, 0.55f}, {"crowbar", IsRed, 0.5f},       {"cleaver", IsSteel, 0.5f},
+    {"flail", IsSteel, 0.5f},   {"broadsword", IsYellow, 0.5f}, {"scythe", IsSteel, 0.9f},
+    {"spear", IsSteel, 0.5f},   {"cleaner", IsYellow, 0.55f},   {"katana", IsSteel, 0.5f}};
 
 TEST_F(LineupTest, TheTwelveWeaponsStandInARow) {
     float width = 0;

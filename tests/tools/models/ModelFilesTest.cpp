@@ -50,8 +50,8 @@ std::vector<glm::vec3> Vertices(const GltfData& d) {
     return out;
 }
 
-const char* const kWeapons[] = {"bat",    "machete",    "sledgehammer", "fire_axe", "crowbar", "cleaver",
-                                "flail",  "broadsword", "scythe",       "spear",    "cleaner", "katana"};
+const char* const kWeapons[] = {"bat",   "machete",    "sledgehammer", "fire_axe", "crowbar", "cleaver",
+                                "flail", "broadsword", "scythe",       "spear",    "cleaner", "katana"};
 
 TEST_F(ModelFilesTest, EveryWeaponLoadsWithItsPointsAtTheHeadAlongPlusY) {
     for (const char* name : kWeapons) {
@@ -156,7 +156,8 @@ TEST_F(ModelFilesTest, FragmentBoxesHoldTheTrianglesOfTheirBones) {
         const auto vec = [&](const char* key, glm::vec3 fallback) {
             return f.contains(key) ? glm::vec3(f[key][0], f[key][1], f[key][2]) : fallback;
         };
-        const glm::mat4 box = ModelSpace(*d, node) * glm::translate(glm::mat4(1), vec("Position", glm::vec3(0))) *
+        const glm::mat4 box = ModelSpace(*d, node) *
+                              glm::translate(glm::mat4(1), vec("Position", glm::vec3(0))) *
                               glm::mat4_cast(EulerToQuat(vec("Rotation", glm::vec3(0)))) *
                               glm::scale(glm::mat4(1), vec("Size", glm::vec3(1)));
         const glm::mat4 toBox = glm::inverse(box);
