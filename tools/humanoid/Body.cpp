@@ -155,7 +155,7 @@ void BuildTorso(MeshBuilder& m) {
         {1.02f, 0.16f, 0.66f, 0},    {1.035f, 0.157f, 0.66f, 0},   {1.045f, 0.166f, 0.67f, 0},
         {1.06f, 0.159f, 0.66f, 0},   {1.12f, 0.152f, 0.66f, 0},    {1.2f, 0.162f, 0.67f, 0.005f},
         {1.3f, 0.18f, 0.65f, 0.01f}, {1.39f, 0.19f, 0.6f, 0.008f}, {1.45f, 0.18f, 0.58f, 0},
-        {1.5f, 0.12f, 0.65f, 0},     {1.53f, 0.06f, 0.95f, 0}};
+        {1.5f, 0.12f, 0.65f, 0},     {1.53f, 0.075f, 0.9f, 0},     {1.55f, 0.064f, 0.95f, 0}};
     std::vector<Ring> rings;
     for (const T& t : profile) rings.push_back({t.y, t.rx, t.depth, {0, -t.forward}});
     m.Loft([](const glm::vec3& c) { return c.y < 1.038f ? kTrousers : kShirt; },
@@ -305,23 +305,24 @@ MeshBuilder BuildBody(const std::vector<Bone>& bones) {
 
 MeshBuilder BuildHelmet() {
     MeshBuilder m(kGearMaterialCount);
-    // A round steel cap over the skull with a rolled rim and a nose guard.
+    // A round steel cap over the skull, its rolled rim just above the brows, and a nose guard.
     std::vector<Ring> dome;
-    const float ys[] = {0.105f, 0.14f, 0.18f, 0.215f, 0.245f, 0.268f, 0.278f};
-    const float rs[] = {0.144f, 0.149f, 0.144f, 0.126f, 0.095f, 0.055f, 0.0f};
-    for (int i = 0; i < 7; ++i) dome.push_back({ys[i], rs[i], 1.07f, {0, -0.002f}});
+    const float ys[] = {0.17f, 0.195f, 0.225f, 0.25f, 0.272f, 0.29f, 0.3f};
+    const float rs[] = {0.139f, 0.138f, 0.128f, 0.11f, 0.082f, 0.046f, 0.0f};
+    for (int i = 0; i < 7; ++i) dome.push_back({ys[i], rs[i], 1.07f, {0, -0.004f}});
     m.Loft(kSteel, LatheRings({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, dome, 14), true, false);
     m.Loft(kStrap,
            LatheRings({0, 0, 0}, {0, 1, 0}, {1, 0, 0},
-                      {{0.095f, 0.145f, 1.07f, {0, -0.002f}},
-                       {0.102f, 0.157f, 1.07f, {0, -0.002f}},
-                       {0.118f, 0.157f, 1.07f, {0, -0.002f}},
-                       {0.124f, 0.147f, 1.07f, {0, -0.002f}}},
+                      {{0.158f, 0.138f, 1.07f, {0, -0.004f}},
+                       {0.164f, 0.149f, 1.07f, {0, -0.004f}},
+                       {0.18f, 0.149f, 1.07f, {0, -0.004f}},
+                       {0.186f, 0.14f, 1.07f, {0, -0.004f}}},
                       14),
            false, false);
-    m.Box(kSteel, {0, 0.1f, 0.16f}, {0.012f, 0.045f, 0.008f}, glm::angleAxis(0.12f, glm::vec3(1, 0, 0)));
+    m.Box(kSteel, {0, 0.14f, FaceZ(0, 0.14f) + 0.012f}, {0.009f, 0.035f, 0.006f},
+          glm::angleAxis(0.15f, glm::vec3(1, 0, 0)));
     // A ridge front to back.
-    m.Box(kSteel, {0, 0.262f, -0.01f}, {0.008f, 0.02f, 0.09f}, glm::angleAxis(-0.1f, glm::vec3(1, 0, 0)));
+    m.Box(kSteel, {0, 0.285f, -0.01f}, {0.008f, 0.018f, 0.085f}, glm::angleAxis(-0.1f, glm::vec3(1, 0, 0)));
     return m;
 }
 
