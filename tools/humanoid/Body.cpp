@@ -124,7 +124,16 @@ void BuildHead(MeshBuilder& m, glm::vec3 head) {
         const float front = p.z / std::max(1e-4f, std::sqrt(p.x * p.x + p.z * p.z));
         return p.y > 0.125f + 0.072f * front ? kHair : kSkin;
     };
-    m.Loft(hair, LatheRings({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, rings, kHeadSides), true, false);
+    // Hair stands a little off the scalp, so that its edge catches the light as a ledge.
+    auto head3 = LatheRings({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, rings, kHeadSides);
+    for (auto& ring : head3)
+        for (glm::vec3& p : ring) {
+            const float flat = std::sqrt(p.x * p.x + p.z * p.z);
+            const float front = p.z / std::max(1e-4f, flat);
+            if (p.y > 0.118f + 0.072f * front && flat > 1e-4f)
+                p += glm::vec3(p.x / flat, 0, p.z / flat) * 0.009f + glm::vec3(0, 0.006f, 0);
+        }
+    m.Loft(hair, head3, true, false);
 
     // Nose: a small wedge between and below the eyes.
     const float nz = FaceZ(0, 0.095f);
