@@ -221,9 +221,8 @@ bool WriteHumanoid(const std::string& file) {
     // Nodes: the bones first (node index = bone index), then the eyes under the head, then the body.
     for (const Bone& b : bones) w.Node(b.name, b.parent, b.offset);
     const int head = FindBone(bones, "Head");
-    const int eyes = w.Node("Eyes", head, EyesPosition(), eyesMesh);
+    w.Node("Eyes", head, EyesPosition(), eyesMesh);
     const int dead = w.Node("DeadEyes", head, EyesPosition(), deadMesh);
-    (void)eyes;
     tinygltf::Value::Object hidden;
     hidden["active"] = tinygltf::Value(false);  // the spare dead eyes wait, hidden, for the death
     w.model.nodes[dead].extras = tinygltf::Value(hidden);

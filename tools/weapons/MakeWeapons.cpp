@@ -287,16 +287,13 @@ Weapon Flail() {
                    {{-0.2f, 0.0f}, {-0.195f, 0.026f}, {-0.17f, 0.024f}, {0.15f, 0.02f}, {0.17f, 0.0f}}, 10);
              Lathe(m, Solid(1), {{0.15f, 0.0f}, {0.15f, 0.026f}, {0.2f, 0.024f}, {0.215f, 0.0f}}, 10);
          }});
-    // Links alternate a quarter turn about the chain, as real ones hang; all share one mesh.
+    // Each link a quarter turn from the one before, as real ones hang; all share the first one's mesh.
     for (int i = 0; i < links; ++i) {
-        Piece p{"Link" + std::to_string(i),
-                static_cast<int>(w.pieces.size()) - 1,
-                {0, i == 0 ? 0.23f : pitch, 0},
-                glm::angleAxis(i % 2 ? kPi / 2 : 0.0f, glm::vec3(0, 1, 0)),
-                nullptr,
-                1};
+        Piece p;
+        p.name = "Link" + std::to_string(i);
+        p.parent = static_cast<int>(w.pieces.size()) - 1;
+        p.position = {0, i == 0 ? 0.23f : pitch, 0};
         if (i == 0) {
-            p.rotation = glm::quat(1, 0, 0, 0);
             p.build = [](MeshBuilder& m) {
                 std::vector<glm::vec3> loop;
                 for (int k = 0; k < 12; ++k) {
@@ -305,7 +302,9 @@ Weapon Flail() {
                 }
                 Sweep(m, Solid(1), loop, {0.0055f}, {1, 0, 0}, 6, true);
             };
-            p.sameMeshAs = -1;
+        } else {
+            p.rotation = glm::angleAxis(kPi / 2, glm::vec3(0, 1, 0));
+            p.sameMeshAs = 1;
         }
         w.pieces.push_back(p);
     }
