@@ -2,8 +2,10 @@
 
 #include "tests/game/world/PlayerFixture.h"
 
+#include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "game/combat/IThrowable.h"
+#include "game/ui/UIManager.h"
 #include "game/world/IAction.h"
 
 namespace worldtest {
@@ -313,6 +315,34 @@ TEST_F(CharacterTest, AHurtingBlowSoundsAndFlashes) {
     EXPECT_NE(c->CurrantWeapon(), nullptr);
 }
 
+TEST_F(CharacterTest, TheInterfacePlaysTheFlashOnItsAnimator) {
+    hm::Animator* animator = nullptr;
+    {
+        hm::Scene::BuildScope build(scene());
+        hm::GameObject* canvas = scene().CreateObject("Canvas");
+        animator = canvas->AddComponent<hm::Animator>();
+        animator->SetController(hm::AnimatorController::FromJson(nlohmann::json::parse(R"({
+          "clips": {"still": {"length": 1, "tracks": []}, "flash": {"length": 0.3, "tracks": []}},
+          "parameters": [{"name": "GetDamage", "type": "trigger"}],
+          "layers": [{"name": "Base", "defaultState": "Idle",
+            "states": [{"name": "Idle", "clip": "still"}, {"name": "Flash", "clip": "flash", "loop": false}],
+            "transitions": [{"from": "Idle", "to": "Flash", "conditions": [{"parameter": "GetDamage"}]},
+                            {"from": "Flash", "to": "Idle", "exitTime": 1}]}]
+        })"),
+                                                                 "interface.controller.json", {}));
+        canvas->AddComponent<game::UIManager>();
+    }
+    Character* c = MakePlayer();
+    Steps(2);
+    EXPECT_TRUE(animator->GetCurrentStateInfo(0).IsName("Idle"));
+    c->GetDamage(5);
+    Steps(1);
+    EXPECT_TRUE(animator->GetCurrentStateInfo(0).IsName("Flash"));
+    EXPECT_EQ(ui->flashes, 0);  // the newest interface controller took it
+    Steps(30);
+    EXPECT_TRUE(animator->GetCurrentStateInfo(0).IsName("Idle"));
+}
+
 TEST_F(CharacterTest, DeathSlidesTheCameraAnchorToTheDeathHolderInHalfASecond) {
     Character* c = MakePlayer();
     Steps(1);
@@ -449,6 +479,43 @@ TEST_F(CharacterTest, TheNewestCharacterIsActiveAndTheRoadReachesIt) {
     hm::DestroyImmediate(rig.root);
     EXPECT_EQ(Character::Active(), nullptr);
     hm::DestroyImmediate(firstRig.root);
+}
+
+// ---- from a template file -----------------------------------------------------------------
+
+TEST_F(CharacterTest, CopiesOfATemplateEachHoldTheirOwnPlacedWeaponAndRig) {
+    hm::Assets::SetContentRoot(hm::test::SourceDir() / "tests" / "game" / "world");
+    hm::GameObject* tmpl = hm::Assets::LoadTemplate("templates/hero.json");
+    hm::Assets::SetContentRoot(hm::test::ContentDir());
+    ASSERT_NE(tmpl, nullptr);
+    std::vector<Character*> copies;
+    for (int i = 0; i < 2; ++i)
+        copies.push_back(scene().Instantiate(*tmpl, level)->GetComponent<Character>());
+    Steps(1);
+    for (Character* c : copies) {
+        ASSERT_NE(c, nullptr);
+        hm::Transform* root = c->transform();
+        EXPECT_TRUE(c->Super);
+        EXPECT_EQ(c->CurrantHp(), 40);
+        EXPECT_EQ(c->MoveLimitZ, glm::vec2(0.25f, 0.65f));
+        EXPECT_EQ(c->HeadMoveAxisRatio, glm::vec2(0.5f, 0.8f));
+        EXPECT_EQ(c->Parts.size(), 2u);
+        EXPECT_EQ(c->_weaponHolder.Get(), root->Find("WeaponRotator/WeaponMove/WeaponHolder"));
+        EXPECT_EQ(c->_cameraDeadHolder.Get(), root->Find("CameraDeadHolder"));
+        Weapon* w = c->CurrantWeapon();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->transform()->Parent(), c->_weaponHolder.Get());
+        EXPECT_EQ(w->Holder(), c);
+        EXPECT_EQ(w->_model->Layer(), game::Layers::TopWeapon);
+        // Mirrored direction point from the file's InverseRotation.
+        c->MoveWeapon(1, 0);
+        EXPECT_NEAR(c->_weaponDir->LocalPosition().x, -1.5f, 1e-5f);
+    }
+    EXPECT_NE(copies[0]->CurrantWeapon(), copies[1]->CurrantWeapon());
+    EXPECT_EQ(Character::Active(), copies[1]);
+    EXPECT_NE(hm::Registry::Find("Character"), nullptr);
+    EXPECT_NE(hm::Registry::Find("TouchManager"), nullptr);
+    EXPECT_NE(hm::Registry::Find("CameraMovement"), nullptr);
 }
 
 }  // namespace

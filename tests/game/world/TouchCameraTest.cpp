@@ -139,8 +139,9 @@ protected:
 };
 
 TEST_F(CameraTest, ThePositionNeverLagsTheAnchorWhileTheRotationIsSmoothed) {
-    Character* c = MakePlayer();
+    // As in the game, the camera is older than the level's character, so its step hooks run first.
     hm::Transform* cam = MakeCamera();
+    Character* c = MakePlayer();
     Steps(1);
     EXPECT_EQ(cam->Position(), c->GetCameraPosition());
     road->StartFollow();
