@@ -284,6 +284,7 @@ TEST_F(CharacterTest, AKillingPunchFailsTheLevelAndLaterBlowsOnlyFlashOnceAtZero
     EXPECT_FALSE(weapon->rigidbody->IsKinematic());  // thrown out
     EXPECT_EQ(weapon->Holder(), nullptr);
     EXPECT_FALSE(rig.hips->GetComponent<hm::Rigidbody>()->IsKinematic());  // a ragdoll
+    EXPECT_TRUE(world().GetIgnoreCollision(*rig.hips->GetComponent<hm::Collider>(), *weapon->GetCollider()));
     EXPECT_EQ(GameManagement::GameState(), GameManagement::StateType::Failed);
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(ui->flashes, 1);
@@ -455,6 +456,41 @@ TEST_F(CharacterTest, LooseObjectsArePushedAwayAndUpWhileAlive) {
     c->OnCollideObject(crate);
     Steps(1);
     EXPECT_EQ(body->Velocity(), glm::vec3(0));
+}
+
+TEST_F(CharacterTest, ALooseObjectBumpingIntoTheBodyIsPushedOff) {
+    MakePlayer();
+    Steps(1);
+    data->ObjImpulse = 4;
+    data->ObjVerticalImpulse = 1;
+    hm::GameObject* crate = fx.Box("Crate", {1, 1, 0}, true, 0.2f);
+    crate->SetTag(std::string(game::Tags::Objects));
+    auto* body = crate->GetComponent<hm::Rigidbody>();
+    body->SetUseGravity(false);
+    body->SetVelocity({-3, 0, 0});
+    Steps(30);
+    // Away from the character's feet and lifted: mostly up, a little outwards, not just stopped.
+    EXPECT_GT(body->Velocity().x, 0.3f);
+    EXPECT_GT(body->Velocity().y, 2);
+    EXPECT_GT(crate->transform()->Position().y, 2);
+}
+
+TEST_F(CharacterTest, ASwingFromTheCharactersHandIsFollowedAndItsKillPaysTheLevel) {
+    Character* c = MakePlayer();
+    Steps(1);
+    c->SetLookTarget(nullptr);
+    BodyParts e;
+    auto* enemy = MakeBody<EnemyProbe>("Enemy", {3, 0, 2}, &e);
+    enemy->followOnDeath = true;
+    Weapon* w = c->CurrantWeapon();
+    w->transform()->SetParent(nullptr);  // swung by the test, not by the arm
+    Steps(1);
+    SwingTo(w, PositionOf(e.arm));
+    EXPECT_TRUE(enemy->Dead());
+    EXPECT_EQ(gm->GetCurrantMoney(), data->MoneyPerEnemy);
+    EXPECT_TRUE(c->FollowingEnemy());
+    Steps(10);
+    EXPECT_GT(AngleTo(c->transform()->Rotation(), glm::quat(1, 0, 0, 0)), 10);
 }
 
 TEST_F(CharacterTest, KillsAreReportedToTheGame) {
