@@ -367,10 +367,16 @@ TEST_F(CharacterTest, AHitEnemyIsFollowedForFollowEnemyTimeUnlessItIsZero) {
     struct Case {
         float time;
         bool followOnDeath;
+        bool slowMotion;
         int followedSteps;
-    } cases[] = {{0.5f, true, 25}, {0, true, 0}, {0.5f, false, 0}};
+    } cases[] = {{0.5f, true, false, 25},
+                 {0, true, false, 0},
+                 {0.5f, false, false, 0},
+                 // Slow motion: steps a third as long, so three times as many for the same scaled time.
+                 {0.5f, true, true, 75}};
     for (const auto& k : cases) {
-        SCOPED_TRACE(testing::Message() << k.time << " " << k.followOnDeath);
+        SCOPED_TRACE(testing::Message() << k.time << " " << k.followOnDeath << " " << k.slowMotion);
+        if (k.slowMotion) GameManagement::SlowTime();
         Character* c = MakePlayer();
         c->FollowEnemyTime = k.time;
         Steps(1);
@@ -392,6 +398,7 @@ TEST_F(CharacterTest, AHitEnemyIsFollowedForFollowEnemyTimeUnlessItIsZero) {
         }
         hm::DestroyImmediate(rig.root);
         hm::DestroyImmediate(enemy->gameObject());
+        GameManagement::NormalizeTime();
     }
 }
 
