@@ -12,6 +12,8 @@ public:
     virtual void UnlockWeapon(const WeaponData& data, float progress, int currantUnlocking) = 0;
     virtual void OpenWeapon(int index) = 0;
     virtual void OnNoMoney() = 0;
+    // The damage flash of the player character's health.
+    virtual void PlayDamage() = 0;
 
     // The most recently registered implementer; null once it is destroyed. Implementers must be
     // components (the registration is held by a Ref).

@@ -1,5 +1,6 @@
 #include "game/ui/UIManager.h"
 
+#include "engine/animation/Animator.h"
 #include "game/flow/GameManagement.h"
 
 namespace game {
@@ -17,6 +18,10 @@ void UIManager::OnEnable() {
     GameManagement::OnGameStarted(scene()).Subscribe(this, [this] { state_ = UIState::InGame; });
     GameManagement::OnGameWin(scene()).Subscribe(this, [this] { state_ = UIState::Done; });
     GameManagement::OnGameFailed(scene()).Subscribe(this, [this] { state_ = UIState::Failed; });
+}
+
+void UIManager::PlayDamage() {
+    if (auto* animator = GetComponent<hm::Animator>()) animator->SetTrigger("GetDamage");
 }
 
 }  // namespace game

@@ -21,6 +21,8 @@ public:
     void UnlockWeapon(const WeaponData&, float, int) override {}
     void OpenWeapon(int) override {}
     void OnNoMoney() override {}
+    // Fires the "GetDamage" trigger of the interface's animator (on this object), which plays the flash.
+    void PlayDamage() override;
 
     static void Reflect(hm::TypeBuilder<UIManager>& t) { t.Base<hm::Behaviour>(); }
 

@@ -290,6 +290,8 @@ public:
     std::vector<glm::vec3> beaten;
     Human* Owner() const override { return owner.Get(); }
     void BeatOff(const glm::vec3& impulse) override { beaten.push_back(impulse); }
+    hm::Transform* GetTransform() const override { return transform(); }
+    bool Active() const override { return true; }
 };
 class Vase : public hm::Behaviour, public game::IDestroyable {
 public:

@@ -35,6 +35,7 @@ public:
     }
     void OpenWeapon(int index) override { calls.push_back("open " + std::to_string(index)); }
     void OnNoMoney() override { calls.push_back("no money"); }
+    void PlayDamage() override { calls.push_back("damage"); }
     void PlayMusic(const std::string& id) override { calls.push_back("music " + id); }
 
 protected:

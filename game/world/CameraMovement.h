@@ -1,0 +1,20 @@
+#pragma once
+#include "engine/core/Behaviour.h"
+
+namespace game {
+
+// The follow camera: sits on the player character's camera anchor and turns smoothly towards the
+// anchor's rotation. Only the rotation is smoothed; the position never trails the anchor.
+class CameraMovement : public hm::Behaviour {
+public:
+    static void Reflect(hm::TypeBuilder<CameraMovement>& t) { t.Base<hm::Behaviour>(); }
+
+protected:
+    void OnFirstFrame() override;
+    void OnPhysicsStep() override;
+    // The anchor may still move after this step (the character's own step, the ragdoll's simulation):
+    // placing the camera once more before drawing keeps the drawn frame on it.
+    void OnLateFrame() override;
+};
+
+}  // namespace game
