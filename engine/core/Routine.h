@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Time.h"
 
 namespace hm {
 
@@ -215,8 +216,12 @@ auto OnWorker(F fn) {
         void await_suspend(std::coroutine_handle<Routine::promise_type> h) {
             result = std::async(std::launch::async, std::move(fn));
             auto& st = h.promise().state;
-            st->scheduler->Wait(st, h, WaitKind::Until, 0, [this] {
-                return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            // Never in the frame that started the work, however quick the worker: callers (and tests)
+            // may rely on the wait spanning at least one frame boundary.
+            const long started = Time::FrameCount();
+            st->scheduler->Wait(st, h, WaitKind::Until, 0, [this, started] {
+                return Time::FrameCount() != started &&
+                       result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
             });
         }
         R await_resume() { return result.get(); }

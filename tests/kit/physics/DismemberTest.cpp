@@ -331,7 +331,8 @@ TEST_F(DismemberTest, RequestsSurviveTheObjectBeingSwitchedOffAndOn) {
 
     visual->Dismember("Arm");
     fixture.Frames(1);
-    character->SetActive(false);  // in the middle of the cut, unless the worker was quicker
+    ASSERT_TRUE(visual->Busy());
+    character->SetActive(false);  // in the middle of the cut
     WaitForWorker();
     fixture.Frames(3);
     EXPECT_EQ(events.size(), 1u);
