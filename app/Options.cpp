@@ -34,6 +34,10 @@ const char* Usage() {
            "  --content DIR         content root (default: found next to the program or in its source tree)\n"
            "  --scene FILE          scene to load, relative to the content root (default scenes/game.json)\n"
            "  --level N             start at level counter N (saved before the scene starts)\n"
+           "  --level-file FILE     play this level template (inside the content root) at every counter,\n"
+           "                        e.g. levels/test_course.json\n"
+           "  --drags FILE          headless: scripted finger drags, a JSON list of\n"
+           "                        {\"at\": frame, \"from\": [x, y], \"to\": [x, y], \"frames\": n}\n"
            "  --screen WxH          window size (default 720x1280)\n"
            "  --screenshot FILE     write frame --at-frame N as a PNG\n"
            "  --at-frame N          the frame of --screenshot (default 1)\n"
@@ -93,10 +97,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             long n = 0;
             if (!number(n, "a whole number")) return std::nullopt;
             o.screenshotFrame = n;
-        } else if (a == "--data-dir" || a == "--content" || a == "--scene" || a == "--screenshot") {
+        } else if (a == "--data-dir" || a == "--content" || a == "--scene" || a == "--screenshot" ||
+                   a == "--level-file" || a == "--drags") {
             const std::string* v = value("a path");
             if (!v) return std::nullopt;
             if (a == "--data-dir") o.dataDir = *v;
+            else if (a == "--level-file") o.levelFile = *v;
+            else if (a == "--drags") o.drags = *v;
             else if (a == "--content") o.contentDir = *v;
             else if (a == "--scene") o.scene = *v;
             else o.screenshot = *v;

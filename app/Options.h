@@ -14,6 +14,8 @@ struct Options {
     std::string contentDir;
     std::string scene = "scenes/game.json";
     std::optional<int> level;
+    std::string levelFile;  // one level template to play, relative to the content root
+    std::string drags;      // a file of scripted finger drags fed through the input system (headless)
     int screenWidth = 720;
     int screenHeight = 1280;
     std::string screenshot;

@@ -66,4 +66,22 @@ std::string SceneRelativePath(const std::string& flag, const fs::path& contentRo
     return flag;
 }
 
+std::string ContentFilePath(const std::string& flag, const fs::path& contentRoot, std::string& why) {
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(contentRoot, ec);
+    // A path on disk (from the working folder) first, then one relative to the content root.
+    for (const fs::path& candidate : {fs::absolute(flag, ec), root / flag}) {
+        fs::path onDisk = fs::weakly_canonical(candidate, ec);
+        if (ec || !fs::is_regular_file(onDisk, ec)) continue;
+        fs::path rel = onDisk.lexically_relative(root);
+        if (rel.empty() || *rel.begin() == "..") {
+            why = flag + ": outside the content root " + root.string();
+            return {};
+        }
+        return rel.generic_string();
+    }
+    why = flag + ": no such file in the content root " + root.string();
+    return {};
+}
+
 }  // namespace hm::app

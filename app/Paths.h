@@ -20,4 +20,9 @@ const std::filesystem::path& DataDir();
 // ("content/scenes/x.json" from the source tree works), anything else is taken as content-relative.
 std::string SceneRelativePath(const std::string& flag, const std::filesystem::path& contentRoot);
 
+// A file the command line names inside the content root, as a content-relative path (a path on disk
+// inside the root, or one relative to it). Empty, with `why` filled, for a path that leaves the root
+// or names no file.
+std::string ContentFilePath(const std::string& flag, const std::filesystem::path& contentRoot, std::string& why);
+
 }  // namespace hm::app

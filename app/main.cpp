@@ -11,6 +11,7 @@
 #include <thread>
 #include <memory>
 
+#include "app/Drags.h"
 #include "app/Lifecycle.h"
 #include "app/Options.h"
 #include "app/Paths.h"
@@ -20,10 +21,12 @@
 #include "engine/assets/Assets.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
+#include "engine/input/ScriptedInputSource.h"
 #include "engine/input/SdlInputSource.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/Display.h"
 #include "game/audio/GameAudioTypes.h"
+#include "game/flow/LevelManagement.h"
 #include "game/services/GameServicesTypes.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/world/GameWorldTypes.h"
@@ -108,6 +111,14 @@ int Run(const app::Options& o, const char* argv0) {
     AdsLayer::SetAnswer(ads);
 
     std::string scenePath = app::SceneRelativePath(o.scene, content);
+    std::string levelFile;
+    if (!o.levelFile.empty()) {
+        levelFile = app::ContentFilePath(o.levelFile, content, why);
+        if (levelFile.empty()) {
+            std::fprintf(stderr, "hollowmere: --level-file %s\n", why.c_str());
+            return 1;
+        }
+    }
     Scene scene("game");
 
     std::shared_ptr<SdlInputSource> sdlInput;
@@ -118,6 +129,13 @@ int Run(const app::Options& o, const char* argv0) {
             app::ForwardLifecycle(e, scene);
         });
         Input::SetSource(sdlInput);
+    } else if (!o.drags.empty()) {
+        auto scripted = std::make_shared<ScriptedInputSource>();
+        if (!app::LoadDrags(o.drags, *scripted, why)) {
+            std::fprintf(stderr, "hollowmere: --drags %s\n", why.c_str());
+            return 1;
+        }
+        Input::SetSource(scripted);
     }
     Input::SetScreenSize(display->Size());
 
@@ -127,6 +145,16 @@ int Run(const app::Options& o, const char* argv0) {
     } catch (const AssetError& e) {
         std::fprintf(stderr, "hollowmere: %s\n", e.what());
         return 1;
+    }
+    // The level is built at the first frame, so the file is in place before it.
+    if (!levelFile.empty()) {
+        game::LevelManagement* levels = game::LevelManagement::Default();
+        if (!levels) {
+            std::fprintf(stderr, "hollowmere: --level-file: the scene %s has no LevelManagement\n",
+                         scenePath.c_str());
+            return 1;
+        }
+        levels->LevelFile = levelFile;
     }
 
     // A window runs until it is closed unless a limit is given; a headless run always has one.

@@ -21,6 +21,7 @@ void LevelManagement::Reflect(hm::TypeBuilder<LevelManagement>& t) {
     t.Base<hm::Behaviour>();
     t.Field("Levels", &LevelManagement::Levels);
     t.Field("LevelsFile", &LevelManagement::LevelsFile);
+    t.Field("LevelFile", &LevelManagement::LevelFile);
     t.Method("StartGame", &LevelManagement::StartGame);
     t.Method("RestartLevel", &LevelManagement::RestartLevel);
     t.Method("NextLevel", &LevelManagement::NextLevel);
@@ -61,6 +62,10 @@ void LevelManagement::SelectLevel(int levelIndex) {
     SetCurrentLevelIndex(levelIndex);
     const Level* found = GetLevelData(levelIndex);
     Level level = found ? *found : Level{};
+    if (!LevelFile.empty()) {
+        level.LevelPrefab = LevelFile;  // the list's sky for this counter stays
+        level.LevelType = LT::Simple;
+    }
     hm::GameObject* levelTemplate = nullptr;
     if (!level.LevelPrefab.empty()) {
         try {

@@ -22,6 +22,9 @@ public:
     std::vector<Level> Levels;
     // Content path of a LevelList asset; empty keeps Levels as the scene gives them.
     std::string LevelsFile;
+    // Content path of one level template that every counter builds instead of the list's (a designer
+    // playing a single course); empty uses the list. Not saved: the counter still advances as usual.
+    std::string LevelFile;
     // The generated cycle: ten entries once generated, empty before; never saved.
     std::vector<Level> RandomLevels;
     bool GameInitialized = false;
