@@ -31,10 +31,11 @@ const GameData& Tuning() {
     return defaults;
 }
 
+// The whole subtree: a placed model's meshes sit below the node tree its spawner built.
 void SetLayer(hm::GameObject& obj, int layer, bool withChildren) {
     obj.SetLayer(layer);
     if (!withChildren) return;
-    for (const auto& child : obj.Children()) child->SetLayer(layer);
+    for (const auto& child : obj.Children()) SetLayer(*child, layer, true);
 }
 
 constexpr float kHitSoundPause = 0.25f;

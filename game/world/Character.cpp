@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
@@ -193,7 +194,15 @@ void Character::Movement() {
     if (currantLookType == LookType::Finish) return;
     GameRoad* road = GameRoad::Defualt();
     hm::Transform* point = road ? road->GetCurrantPoint() : nullptr;
-    if (point) transform()->SetPosition(Blend(transform()->Position(), point->Position(), kFollowBlend));
+    const glm::vec3 before = transform()->Position();
+    if (point) transform()->SetPosition(Blend(before, point->Position(), kFollowBlend));
+    // The walk plays while the road pulls the body along, and the idle while it stands.
+    // A controller without the parameter has no walk to play.
+    hm::Animator* animator = _animator.Get();
+    const hm::AnimatorController* controller = animator ? animator->Controller() : nullptr;
+    const float step = hm::Time::DeltaTime();
+    if (controller && controller->FindParameter(SPEED) >= 0 && step > 0)
+        animator->SetFloat(SPEED, glm::distance(before, transform()->Position()) / step);
 }
 
 glm::vec3 Character::TurnBody(const glm::vec3& d, float factor) {

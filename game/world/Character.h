@@ -27,6 +27,7 @@ class Weapon;
 class Character : public Human, public IPlayerCharacter, public ICharacter {
 public:
     static constexpr const char* KICK = "Kick";
+    static constexpr const char* SPEED = "Speed";  // the animator's walk parameter, units per second
 
     bool Super = false;
     float HeadMoveRatio = 0.5f;

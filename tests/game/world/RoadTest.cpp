@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/animation/AnimatorController.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -13,6 +14,7 @@
 #include "game/flow/GameManagement.h"
 #include "game/flow/LevelManagement.h"
 #include "game/flow/ScriptableInitializer.h"
+#include "game/world/Character.h"
 #include "game/world/Follower.h"
 #include "game/world/GameRoad.h"
 #include "game/world/IAction.h"
@@ -25,6 +27,7 @@ namespace worldtest {
 
 using game::GameManagement;
 using game::GameRoad;
+using game::LookType;
 using State = GameManagement::StateType;
 
 // An object a road operation acts on; keeps every callback it is handed so the test decides when the
@@ -418,8 +421,10 @@ TEST_F(RoadTest, FinishDeclaresTheWinOnceEvenAfterAFailure) {
 
 // ---- the test course -------------------------------------------------------------------------
 
+// The course places its own player, which the road's look commands reach.
 TEST_F(RoadTest, TheTestCourseRunsFromStartToWin) {
-    MakeCharacter();
+    hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
+    hm::AnimatorController::SetSearchRoots({hm::test::ContentDir(), HM_CONTENT_GEN_DIR});
     int wins = 0;
     GameManagement::OnGameWin().Subscribe([&] { ++wins; });
     game::LevelManagement* levels = nullptr;
@@ -445,18 +450,24 @@ TEST_F(RoadTest, TheTestCourseRunsFromStartToWin) {
     levels->StartGame();
     const float normal = r->GetDefualtFollowSpeed();
     EXPECT_GT(normal, 0);
+    game::Character* player = game::Character::Active();
+    ASSERT_NE(player, nullptr);
     std::vector<float> speeds;
+    std::vector<LookType> looks;
     for (int frame = 0; frame < 60 * 30 && GameManagement::GameState() != State::Done; ++frame) {
         fx.Frames(1, kDt);
         speeds.push_back(p->Speed());
+        if (looks.empty() || looks.back() != player->CurrantLookType()) looks.push_back(player->CurrantLookType());
     }
     EXPECT_EQ(GameManagement::GameState(), State::Done);
     EXPECT_EQ(wins, 1);
     // Slowed through the turn, back to normal after it.
     EXPECT_NE(std::find(speeds.begin(), speeds.end(), normal * 0.5f), speeds.end());
     EXPECT_FLOAT_EQ(speeds.back(), normal);
-    EXPECT_EQ(journal, (std::vector<std::string>{"look Sign", "look along the road"}));
+    EXPECT_EQ(looks, (std::vector<LookType>{LookType::Spline, LookType::Target, LookType::Spline}))
+        << "the player looks at the sign, then along the road again";
     for (const auto& line : log.Lines()) EXPECT_EQ(line.level, hm::LogLevel::Info) << line.text;
+    hm::Assets::SetGeneratedRoot({});
 }
 
 }  // namespace worldtest
