@@ -1,6 +1,8 @@
 #include <string>
 
+#include "engine/storage/Settings.h"
 #include "game/combat/EnemyArmored.h"
+#include "game/flow/WeaponData.h"
 #include "tests/content/templates/TemplateFixture.h"
 
 namespace contenttest {
@@ -11,6 +13,12 @@ using CourseTemplateTest = TemplateTest;
 // The course stands on its street: crates settle on it, the bodies wait upright beside the road and
 // a dead one lands on the street rather than falling through it.
 TEST_F(CourseTemplateTest, TheTestCourseHoldsBodiesAndCratesOnItsStreet) {
+    // The course's player takes the shop's selected weapon, which the saved settings name.
+    hm::test::TempDir dir;
+    ASSERT_TRUE(hm::Settings::Open(dir.Path()));
+    game::WeaponData bat;
+    bat.weapon = hm::Assets::LoadTemplate("templates/weapons/bat.json");
+    data->ShopWeapons.push_back(bat);
     hm::GameObject* course = Place("levels/test_course.json", {0, 0, 0});
     ASSERT_NE(course, nullptr);
     Steps(60);
@@ -41,6 +49,7 @@ TEST_F(CourseTemplateTest, TheTestCourseHoldsBodiesAndCratesOnItsStreet) {
         EXPECT_GT(p.y, -0.05f) << part->gameObject()->Name();
         EXPECT_LT(p.y, 0.6f) << part->gameObject()->Name();
     }
+    hm::Settings::Close();
 }
 
 }  // namespace

@@ -428,8 +428,6 @@ TEST_F(RoadTest, FinishDeclaresTheWinOnceEvenAfterAFailure) {
 
 // The course places its own player, which the road's look commands reach.
 TEST_F(RoadTest, TheTestCourseRunsFromStartToWin) {
-    hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-    hm::AnimatorController::SetSearchRoots({hm::test::ContentDir(), HM_CONTENT_GEN_DIR});
     int wins = 0;
     GameManagement::OnGameWin().Subscribe([&] { ++wins; });
     game::LevelManagement* levels = nullptr;
@@ -472,7 +470,6 @@ TEST_F(RoadTest, TheTestCourseRunsFromStartToWin) {
     EXPECT_EQ(looks, (std::vector<LookType>{LookType::Spline, LookType::Target, LookType::Spline}))
         << "the player looks at the sign, then along the road again";
     for (const auto& line : log.Lines()) EXPECT_EQ(line.level, hm::LogLevel::Info) << line.text;
-    hm::Assets::SetGeneratedRoot({});
 }
 
 }  // namespace worldtest
