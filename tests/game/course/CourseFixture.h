@@ -16,8 +16,11 @@ class Course {
 public:
     static constexpr const char* kLevelFile = "levels/test_course.json";
 
-    // Loads the game scene on a screen of `screen` pixels with the test course as its level.
-    explicit Course(glm::ivec2 screen = {720, 1280}, unsigned long long seed = 7);
+    static constexpr int kKatana = 11;  // its place in the shop
+
+    // Loads the game scene on a screen of `screen` pixels with the test course as its level and the
+    // shop's weapon `weapon` selected (-1 keeps the first one).
+    explicit Course(glm::ivec2 screen = {720, 1280}, int weapon = -1, unsigned long long seed = 7);
     ~Course();
     Course(const Course&) = delete;
     Course& operator=(const Course&) = delete;

@@ -1,0 +1,97 @@
+// The whole game on the test course, as a player plays it: the start pad is tapped, the road carries
+// the player past the first body while finger drags on the touch pad swing the katana left and right,
+// and a slicing hit kills the body, drops it as a ragdoll and cuts a limb off. The follow camera and
+// the weapon camera draw the moment to build/screenshots/course_hit.png.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "game/combat/Enemy.h"
+#include "game/combat/HumanCollider.h"
+#include "game/combat/Weapon.h"
+#include "game/world/Character.h"
+#include "game/world/GameRoad.h"
+#include "tests/game/course/CourseFixture.h"
+#include "tests/support/OffscreenDisplay.h"
+
+namespace coursetest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CourseHitTest : public hm::test::OffscreenDisplayTest {
+protected:
+    CourseHitTest() : OffscreenDisplayTest({360, 640}) {}
+
+    static bool InView(const hm::Camera& cam, const glm::vec3& world) {
+        const glm::vec3 v = cam.WorldToViewportPoint(world);
+        return v.z > cam.nearClip && v.x > 0.05f && v.x < 0.95f && v.y > 0.05f && v.y < 0.95f;
+    }
+};
+
+TEST_F(CourseHitTest, ASwingOfTheKatanaCutsTheFirstBody) {
+    if (IsSkipped()) return;
+    Course course({360, 640}, Course::kKatana);
+    course.Frames(2);
+    game::Character* player = game::Character::Active();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(player->CurrantWeapon(), nullptr);
+    EXPECT_EQ(player->CurrantWeapon()->gameObject()->Name(), "Katana");
+    hm::GameObject* first = course.scene().Find("LevelManager/Test Course/Brawler 1");
+    ASSERT_NE(first, nullptr);
+    auto* body = first->GetComponent<game::Enemy>();
+    ASSERT_NE(body, nullptr);
+    const glm::vec3 start = game::GameRoad::Defualt()->GetCurrantPoint()->Position();
+
+    course.Start();
+    // A slight drag down holds the blade level at chest height, then the finger sweeps across and back.
+    course.Drag({180, 300}, {180, 280}, 4);
+    const glm::vec2 left{60, 300}, right{300, 300};
+    for (int swing = 0; swing < 40 && !body->Dead(); ++swing) {
+        const bool toLeft = swing % 2 == 0;
+        course.Drag(toLeft ? right : left, toLeft ? left : right, 6);
+        course.Frames(2);
+    }
+    EXPECT_GT(glm::distance(game::GameRoad::Defualt()->GetCurrantPoint()->Position(), start), 2.0f)
+        << "the road carried the player along";
+    ASSERT_TRUE(body->Dead()) << "a swing reached the body beside the road";
+    std::vector<game::HumanCollider*> cut;
+    for (const auto& part : body->Parts)
+        if (part && part->Dismembered()) cut.push_back(part.Get());
+    ASSERT_FALSE(cut.empty()) << "the katana slices a limb off";
+    for (const auto& part : body->Parts) {
+        auto* rb = part->gameObject()->GetComponent<hm::Rigidbody>();
+        ASSERT_NE(rb, nullptr);
+        EXPECT_FALSE(rb->IsKinematic()) << part->gameObject()->Name() << " is loose in the ragdoll";
+    }
+
+    // The first frame after the cut that shows both the cut limb (from the follow camera) and the
+    // blade (from the weapon camera).
+    const hm::Camera* main = hm::Camera::Main();
+    ASSERT_NE(main, nullptr);
+    hm::GameObject* weaponCameraObj = course.scene().Find("Main Camera/Weapon Camera");
+    ASSERT_NE(weaponCameraObj, nullptr);
+    const auto* weaponCamera = weaponCameraObj->GetComponent<hm::Camera>();
+    hm::Transform* blade = player->CurrantWeapon()->transform()->Find("SpeedPoint");
+    ASSERT_NE(blade, nullptr);
+    // The finger follows through towards the body, so the view and the blade turn back to it.
+    course.fingers().Drag(1, left, {300, 300}, 8);
+    bool shown = false;
+    for (int frame = 0; frame < 60 && !shown; ++frame) {
+        course.Frames(1);
+        const bool limb = InView(*main, cut.front()->transform()->Position()), held = InView(*weaponCamera, blade->Position());
+        shown = limb && held;
+    }
+    EXPECT_TRUE(shown) << "the cut " << cut.front()->gameObject()->Name() << " and the blade are in the picture";
+    fs::create_directories(HM_SHOT_DIR);
+    EXPECT_TRUE(display->SaveScreenshot((fs::path(HM_SHOT_DIR) / "course_hit.png").string()));
+}
+
+}  // namespace
+}  // namespace coursetest
