@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -138,6 +139,52 @@ TEST(ProgramTest, SeededHeadlessRunRepeatsExactly) {
     ASSERT_TRUE(hm::Settings::Open(data.Path()));
     EXPECT_EQ(hm::Settings::GetString("LaunchDate"), "2026-01-01T00:00:00+00:00");
     hm::Settings::Close();
+}
+
+}  // namespace
+
+namespace {
+
+// A start tap, then the finger sweeping across the screen and back, as the drags file takes them.
+void WriteSwings(const std::filesystem::path& file) {
+    std::ofstream out(file);
+    out << "[{\"at\": 5, \"from\": [360, 640], \"to\": [360, 640], \"frames\": 1}";
+    for (int i = 0; i < 40; ++i) {
+        const bool toLeft = i % 2 == 0;
+        out << ", {\"at\": " << 12 + i * 10 << ", \"finger\": 1, \"from\": [" << (toLeft ? 600 : 120)
+            << ", 620], \"to\": [" << (toLeft ? 120 : 600) << ", 620], \"frames\": 6}";
+    }
+    out << "]\n";
+}
+
+TEST(ProgramTest, ScriptedDragsOnTheTestCourseRepeatExactly) {
+    hm::test::TempDir script;
+    const std::filesystem::path drags = script.Path() / "swings.json";
+    WriteSwings(drags);
+    const std::string course = "--seed 7 --level-file levels/test_course.json";
+    const std::string swung = HashedRun(course + " --drags " + drags.string());
+    EXPECT_EQ(HashedRun(course + " --drags " + drags.string()), swung)
+        << "two seeded runs with the same drags must end in the same state";
+    EXPECT_NE(HashedRun(course), swung) << "the drags reach the game";
+}
+
+TEST(ProgramTest, LevelFileAndDragsAreCheckedBeforeTheGameStarts) {
+    hm::test::TempDir data, script;
+    const std::filesystem::path broken = script.Path() / "broken.json";
+    std::ofstream(broken) << "[{\"from\": [1, 2]}]";
+    struct Case {
+        std::string args, says;
+    } cases[] = {
+        {"--level-file ../CMakeLists.txt", "outside the content root"},
+        {"--level-file levels/nowhere.json", "no such file"},
+        {"--drags " + (script.Path() / "missing.json").string(), "cannot be read"},
+        {"--drags " + broken.string(), "drag 0: needs \"from\" and \"to\""},
+    };
+    for (const Case& c : cases) {
+        Result r = RunProgram("--headless --frames 2 --data-dir " + data.Str() + " " + c.args);
+        EXPECT_EQ(r.code, 1) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+    }
 }
 
 }  // namespace
