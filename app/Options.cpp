@@ -132,6 +132,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
+    // A window takes the real fingers and mouse; scripted ones are for headless runs.
+    if (!o.drags.empty() && !o.headless) return error = "--drags needs --headless", std::nullopt;
     return o;
 }
 

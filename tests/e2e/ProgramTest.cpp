@@ -65,7 +65,8 @@ TEST(ProgramTest, BadInputIsNamedAndFails) {
 }
 
 TEST(ProgramTest, UnknownOrMalformedFlagsPrintUsage) {
-    for (const char* args : {"--bogus", "--frames ten", "--screen 720by1280", "--frames", "--ads maybe"}) {
+    for (const char* args :
+         {"--bogus", "--frames ten", "--screen 720by1280", "--frames", "--ads maybe", "--drags swings.json"}) {
         Result r = RunProgram(args);
         EXPECT_EQ(r.code, 2) << args;
         EXPECT_NE(r.output.find("usage: hollowmere"), std::string::npos) << args;

@@ -220,6 +220,28 @@ public:
     void DoAction(std::function<void()>) override { ++knocked; }
 };
 
+// The walk parameter follows the road's pull: about the point's speed while it moves, none once the
+// body has caught up with a stopped point.
+TEST_F(CharacterTest, WalkSpeedFollowsTheRoadsPull) {
+    Character* c = MakePlayer();
+    auto* animator = c->gameObject()->AddComponent<hm::Animator>();
+    animator->SetController(hm::AnimatorController::FromJson(nlohmann::json::parse(R"({
+      "clips": {"still": {"length": 1, "tracks": []}},
+      "parameters": [{"name": "Speed", "type": "float"}],
+      "layers": [{"name": "Base", "defaultState": "Idle", "states": [{"name": "Idle", "clip": "still"}]}]
+    })"),
+                                                             "walk.controller.json", {}));
+    c->_animator = animator;
+    Steps(1);
+    EXPECT_FLOAT_EQ(animator->GetFloat(Character::SPEED), 0);
+    road->StartFollow();
+    Steps(100);
+    EXPECT_NEAR(animator->GetFloat(Character::SPEED), follower->Speed, 0.1f * follower->Speed);
+    road->StopFollow();
+    Steps(200);
+    EXPECT_NEAR(animator->GetFloat(Character::SPEED), 0, 0.01f);
+}
+
 TEST_F(CharacterTest, KickLandsHalfWayThroughTheKickStateWithTheWeaponOff) {
     Character* c = MakePlayer();
     hm::Animator* animator = GiveKickAnimator(c);
