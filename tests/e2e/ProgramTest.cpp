@@ -79,7 +79,9 @@ TEST(ProgramTest, LevelShortcutIsSavedAndTheNextRunResumesThere) {
     hm::test::TempDir data;
     Result first = RunProgram("--headless --frames 60 --data-dir " + data.Str() + " --level 36");
     EXPECT_EQ(first.code, 0) << first.output;
-    EXPECT_NE(first.output.find("<color=green>Levels Recomputed</color>"), std::string::npos) << first.output;
+    // A pipe is not a terminal: the line's colour tags are dropped, its text kept.
+    EXPECT_NE(first.output.find("Levels Recomputed"), std::string::npos) << first.output;
+    EXPECT_EQ(first.output.find("<color="), std::string::npos) << first.output;
     Result second = RunProgram("--headless --frames 10 --data-dir " + data.Str());
     EXPECT_EQ(second.code, 0) << second.output;
     // The second run, without the shortcut, played on from the saved counter.
