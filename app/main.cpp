@@ -202,6 +202,13 @@ int Run(const app::Options& o, const char* argv0) {
                 if (statsOverlay) statsOverlay->SetLines(lines);
                 if (!realTime) std::printf("stats: %s\n", JoinStats(lines).c_str());
                 statsPrinted = true;
+            } else if (statsOverlay && frame == 0) {
+                // Something to show from the first picture on; a second's figures replace it.
+                app::StatsMeter first(frameStart, display->RendererName());
+                first.AddFrame(frameEnd, std::chrono::duration<double>(frameEnd - frameStart).count(),
+                               RenderSystem::Of(*scene).LastFrame());
+                first.Flush(frameEnd);
+                statsOverlay->SetLines(app::StatsLines(first.Figures()));
             }
             if (!o.screenshot.empty() && frame + 1 == o.screenshotFrame) {
                 screenshotTaken = true;
