@@ -58,7 +58,8 @@ const char* Usage() {
            "  --screen WxH          window size (default 720x1280)\n"
            "  --screenshot FILE     write frame --at-frame N as a PNG\n"
            "  --at-frame N          the frame of --screenshot (default 1)\n"
-           "  --ads MODE            advertisements: watch, close (no reward), none (nothing ready) or screen\n"
+           "  --ads MODE            advertisements: watch, close (no reward), none (nothing ready) or "
+           "screen\n"
            "                        (default: the advertisement screen in a window, watch when headless)\n"
            "  --stats               show frames per second, frame CPU time, draw calls, triangles and the\n"
            "                        renderer in a corner (printed once a second when headless)\n"
@@ -137,13 +138,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--level") {
             int l = 0;
             if (!number(l, "a whole number")) return std::nullopt;
-            if (l < 0) return error = "--level: \"" + args[i] + "\": the level must be a whole number of 0 or more", std::nullopt;
+            if (l < 0)
+                return error = "--level: \"" + args[i] + "\": the level must be a whole number of 0 or more",
+                       std::nullopt;
             o.level = l;
         } else if (a == "--at-frame") {
             long n = 0;
             if (!count(n, kMaxFrames, "the frame")) return std::nullopt;
             // Frames count from 1: the first frame drawn is frame 1.
-            if (n == 0) return error = "--at-frame: \"0\": frames count from 1 (the first frame drawn)", std::nullopt;
+            if (n == 0)
+                return error = "--at-frame: \"0\": frames count from 1 (the first frame drawn)", std::nullopt;
             o.screenshotFrame = n;
             atFrameGiven = true;
         } else if (a == "--stats") {
@@ -168,8 +172,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!v) return std::nullopt;
             auto x = v->find('x');
             int w = 0, h = 0;
-            if (x == std::string::npos || !ParseNumber(v->substr(0, x), w) || !ParseNumber(v->substr(x + 1), h) ||
-                w <= 0 || h <= 0 || w > kMaxScreenSide || h > kMaxScreenSide) {
+            if (x == std::string::npos || !ParseNumber(v->substr(0, x), w) ||
+                !ParseNumber(v->substr(x + 1), h) || w <= 0 || h <= 0 || w > kMaxScreenSide ||
+                h > kMaxScreenSide) {
                 error = "--screen: \"" + *v + "\" is not a size like 720x1280 (each side from 1 to " +
                         std::to_string(kMaxScreenSide) + ")";
                 return std::nullopt;
@@ -181,7 +186,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
-    if (atFrameGiven && o.screenshot.empty()) return error = "--at-frame needs --screenshot FILE", std::nullopt;
+    if (atFrameGiven && o.screenshot.empty())
+        return error = "--at-frame needs --screenshot FILE", std::nullopt;
     if (!o.screenshot.empty() && o.frames && o.screenshotFrame > *o.frames) {
         error = "--at-frame " + std::to_string(o.screenshotFrame) + " is past the last frame (--frames " +
                 std::to_string(*o.frames) + "); no screenshot would be written";

@@ -66,7 +66,8 @@ std::string SceneRelativePath(const std::string& flag, const fs::path& contentRo
     return flag;
 }
 
-std::vector<fs::path> ScenePlaces(const std::string& flag, const fs::path& contentRoot, const fs::path& generatedRoot) {
+std::vector<fs::path> ScenePlaces(const std::string& flag, const fs::path& contentRoot,
+                                  const fs::path& generatedRoot) {
     std::error_code ec;
     std::vector<fs::path> places{fs::absolute(flag, ec).lexically_normal()};
     if (fs::path(flag).is_relative()) {

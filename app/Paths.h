@@ -23,7 +23,8 @@ std::string SceneRelativePath(const std::string& flag, const std::filesystem::pa
 
 // Every place a --scene is looked for, in order: the path as given (from the working directory), then
 // inside the content root and the generated root.
-std::vector<std::filesystem::path> ScenePlaces(const std::string& flag, const std::filesystem::path& contentRoot,
+std::vector<std::filesystem::path> ScenePlaces(const std::string& flag,
+                                               const std::filesystem::path& contentRoot,
                                                const std::filesystem::path& generatedRoot);
 
 }  // namespace hm::app

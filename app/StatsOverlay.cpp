@@ -17,7 +17,8 @@ constexpr int kDrawOrder = -50;
 
 std::string Thousands(int n) {
     std::string digits = std::to_string(n < 0 ? -n : n);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
     return (n < 0 ? "-" : "") + digits;
 }
 }  // namespace
@@ -54,9 +55,13 @@ bool StatsMeter::Flush(Clock::time_point now) {
 }
 
 StatsOverlay::StatsOverlay(Scene& scene)
-    : scene_(scene), slot_(scene.AddToSlot(FrameSlot::Render, [this] { Draw(); }, kDrawOrder)) {}
+    : scene_(scene),
+      slot_(scene.AddToSlot(
+          FrameSlot::Render, [this] { Draw(); }, kDrawOrder)) {}
 
-StatsOverlay::~StatsOverlay() { scene_.RemoveFromSlot(slot_); }
+StatsOverlay::~StatsOverlay() {
+    scene_.RemoveFromSlot(slot_);
+}
 
 void StatsOverlay::Draw() {
     const Font* font = Font::Get();

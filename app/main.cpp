@@ -24,11 +24,16 @@
 #include "engine/animation/AnimatorController.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInputSource.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/Display.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/storage/Settings.h"
 #include "game/audio/GameAudioTypes.h"
 #include "game/flow/LevelManagement.h"
 #include "game/services/GameServicesTypes.h"
@@ -39,11 +44,6 @@
 #include "platform/services/AdsLayer.h"
 #include "platform/services/Services.h"
 #include "platform/tween/PlatformTweenTypes.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
-#include "engine/core/Scene.h"
-#include "engine/core/Time.h"
-#include "engine/storage/Settings.h"
 
 namespace fs = std::filesystem;
 using namespace hm;
@@ -80,7 +80,8 @@ std::string FindScene(const app::Options& o, const fs::path& content, const fs::
         if (fs::exists(place, ec)) return scenePath;
     std::string looked;
     for (const fs::path& place : places) looked += (looked.empty() ? "" : ", ") + place.string();
-    std::fprintf(stderr, "hollowmere: --scene %s: file not found; looked in %s\n", o.scene.c_str(), looked.c_str());
+    std::fprintf(stderr, "hollowmere: --scene %s: file not found; looked in %s\n", o.scene.c_str(),
+                 looked.c_str());
     return {};
 }
 
@@ -89,7 +90,8 @@ std::string FindScene(const app::Options& o, const fs::path& content, const fs::
 bool LoadGame(Scene& scene, const std::string& scenePath) {
     try {
         Assets::LoadScene(scene, scenePath);
-        for (game::LevelManagement* levels : scene.FindObjectsOfType<game::LevelManagement>()) levels->LoadEveryLevel();
+        for (game::LevelManagement* levels : scene.FindObjectsOfType<game::LevelManagement>())
+            levels->LoadEveryLevel();
         return true;
     } catch (const AssetError& e) {
         std::fprintf(stderr, "hollowmere: %s\n", e.what());
@@ -222,7 +224,9 @@ int Run(const app::Options& o, const char* argv0) {
             }
             display->Present();
             // Sleep, not spin, until the next frame is due: the target set by the game, else the default.
-            if (realTime) std::this_thread::sleep_until(pacer.NextStart(std::chrono::steady_clock::now(), Time::TargetFrameRate()));
+            if (realTime)
+                std::this_thread::sleep_until(
+                    pacer.NextStart(std::chrono::steady_clock::now(), Time::TargetFrameRate()));
         }
     } catch (const AssetError& e) {
         std::fprintf(stderr, "hollowmere: %s\n", e.what());
@@ -242,6 +246,7 @@ int Run(const app::Options& o, const char* argv0) {
     // The scene goes first: what its objects save as they are destroyed still reaches the store.
     statsOverlay.reset();
     scene.reset();
+    Audio::Close();
     Settings::Close();
     return screenshotOk ? 0 : 1;
 }

@@ -19,9 +19,10 @@ struct Rgb {
 // The same names the interface's labels know, with the same values.
 std::optional<Rgb> ParseColor(std::string_view v) {
     static constexpr std::pair<const char*, Rgb> kNamed[] = {
-        {"red", {255, 0, 0}},      {"green", {0, 128, 0}},     {"blue", {0, 0, 255}},    {"yellow", {255, 255, 0}},
-        {"white", {255, 255, 255}}, {"black", {0, 0, 0}},       {"grey", {128, 128, 128}}, {"gray", {128, 128, 128}},
-        {"orange", {255, 166, 0}}, {"cyan", {0, 255, 255}},    {"magenta", {255, 0, 255}}, {"lime", {0, 255, 0}},
+        {"red", {255, 0, 0}},      {"green", {0, 128, 0}},     {"blue", {0, 0, 255}},
+        {"yellow", {255, 255, 0}}, {"white", {255, 255, 255}}, {"black", {0, 0, 0}},
+        {"grey", {128, 128, 128}}, {"gray", {128, 128, 128}},  {"orange", {255, 166, 0}},
+        {"cyan", {0, 255, 255}},   {"magenta", {255, 0, 255}}, {"lime", {0, 255, 0}},
         {"purple", {128, 0, 128}},
     };
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
@@ -30,9 +31,12 @@ std::optional<Rgb> ParseColor(std::string_view v) {
         if (v == name) return rgb;
     if (v.empty() || v[0] != '#') return std::nullopt;
     v.remove_prefix(1);
-    if ((v.size() != 6 && v.size() != 8) || v.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+    if ((v.size() != 6 && v.size() != 8) ||
+        v.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
         return std::nullopt;
-    auto byte = [&](int i) { return static_cast<int>(std::strtol(std::string(v.substr(i * 2, 2)).c_str(), nullptr, 16)); };
+    auto byte = [&](int i) {
+        return static_cast<int>(std::strtol(std::string(v.substr(i * 2, 2)).c_str(), nullptr, 16));
+    };
     return Rgb{byte(0), byte(1), byte(2)};
 }
 
@@ -101,7 +105,8 @@ std::string ConsoleText(std::string_view text, ConsoleColors colors) {
                 bool known = true;
                 if (tag.substr(0, 6) == "color=") {
                     if (auto c = ParseColor(tag.substr(6))) {
-                        colorStack.push_back(colors == ConsoleColors::Full ? FullEscape(*c) : BasicEscape(*c));
+                        colorStack.push_back(colors == ConsoleColors::Full ? FullEscape(*c)
+                                                                           : BasicEscape(*c));
                         escape = colorStack.back();
                     } else {
                         known = false;

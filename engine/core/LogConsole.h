@@ -6,9 +6,9 @@ namespace hm {
 
 // How a console shows the rich-text tags of a log line.
 enum class ConsoleColors {
-    None,    // a file or a pipe: the tags are dropped, the text kept
-    Basic,   // a terminal with the 16 standard colours
-    Full,    // a terminal with the 256-colour palette
+    None,   // a file or a pipe: the tags are dropped, the text kept
+    Basic,  // a terminal with the 16 standard colours
+    Full,   // a terminal with the 256-colour palette
 };
 
 // The text of a log line as the console prints it: <color=name|#rrggbb[aa]>, <b>, <i> and <size=N> (and

@@ -29,8 +29,9 @@ namespace {
 void KeepGlDriversLoaded() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void*) {
-            static const char* const kDriverParts[] = {"libEGL", "libGLX", "libGL", "libGLES", "libglapi",
-                                                       "/dri/", "libgallium", "libLLVM", "libdrm"};
+            static const char* const kDriverParts[] = {"libEGL",     "libGLX",   "libGL",
+                                                       "libGLES",    "libglapi", "/dri/",
+                                                       "libgallium", "libLLVM",  "libdrm"};
             const char* name = info->dlpi_name;
             if (!name || !*name) return 0;
             for (const char* part : kDriverParts)
@@ -62,7 +63,8 @@ RenderBackend& Display::ActiveBackend() {
 
 glm::ivec2 Display::FitInside(glm::ivec2 wanted, glm::ivec2 room) {
     if (room.x <= 0 || room.y <= 0 || (wanted.x <= room.x && wanted.y <= room.y)) return wanted;
-    const double scale = std::min(static_cast<double>(room.x) / wanted.x, static_cast<double>(room.y) / wanted.y);
+    const double scale =
+        std::min(static_cast<double>(room.x) / wanted.x, static_cast<double>(room.y) / wanted.y);
     return {std::max(1, static_cast<int>(wanted.x * scale)), std::max(1, static_cast<int>(wanted.y * scale))};
 }
 
@@ -132,8 +134,8 @@ bool Display::Open(const DisplayOptions& options, DisplayMode mode, std::string&
                           std::to_string(windowSize.y));
         }
     }
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowSize.x,
-                               windowSize.y, flags);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               windowSize.x, windowSize.y, flags);
     if (!window_) {
         error = SDL_GetError();
         Close();

@@ -51,11 +51,13 @@ void LevelManagement::OnCreate() {
 
 void LevelManagement::LoadEveryLevel() {
     if (!LevelsFile.empty()) Levels = hm::Assets::LoadData<LevelList>(LevelsFile)->Levels;
-    if (Levels.empty()) throw hm::AssetError(Source(), LevelsFile.empty() ? "" : "/Levels", "the level list is empty");
+    if (Levels.empty())
+        throw hm::AssetError(Source(), LevelsFile.empty() ? "" : "/Levels", "the level list is empty");
     for (std::size_t i = 0; i < Levels.size(); ++i) {
         const Level& level = Levels[i];
         if (level.LevelPrefab.empty())
-            throw hm::AssetError(Source(), "/Levels/" + std::to_string(i) + "/template", "the level names no template");
+            throw hm::AssetError(Source(), "/Levels/" + std::to_string(i) + "/template",
+                                 "the level names no template");
         hm::Assets::LoadTemplate(level.LevelPrefab);
     }
 }

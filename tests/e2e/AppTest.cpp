@@ -87,7 +87,8 @@ TEST(FramePacerTest, FramesStartOnASteadyBeatAndAStallDoesNotRush) {
     // After a stall of a second the beat starts again from now: no burst of frames to catch up.
     const auto stalled = slower + 1s;
     EXPECT_EQ(pacer.NextStart(stalled, 60), stalled);
-    EXPECT_NEAR(std::chrono::duration<double>(pacer.NextStart(stalled + 1ms, 60) - stalled).count(), 1.0 / 60, 1e-6);
+    EXPECT_NEAR(std::chrono::duration<double>(pacer.NextStart(stalled + 1ms, 60) - stalled).count(), 1.0 / 60,
+                1e-6);
 }
 
 SDL_Event Key(SDL_Keycode key, bool down = true, int repeat = 0) {
@@ -117,7 +118,8 @@ TEST(LifecycleTest, EscapeBackKeyAndCloseEndTheRun) {
         {Key(SDLK_AC_BACK, true, 1), false},  // a held key ends it once, on its first press
     };
     int i = 0;
-    for (const auto& [event, quits] : cases) EXPECT_EQ(hm::app::IsQuitRequest(event), quits) << "case " << i++;
+    for (const auto& [event, quits] : cases)
+        EXPECT_EQ(hm::app::IsQuitRequest(event), quits) << "case " << i++;
 }
 
 TEST(StatsTest, FiguresComeOnceASecondFromTheFramesInIt) {

@@ -25,7 +25,8 @@ TEST(DocsTest, ReadmeAndArchitectureLinkOnlyInsideTheRepository) {
         ASSERT_FALSE(text.empty());
         EXPECT_EQ(text.find("../"), std::string::npos) << "a path leaves the repository";
         const std::regex link(R"(\]\(([^)#]+)\))");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), link); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), link); it != std::sregex_iterator();
+             ++it) {
             const std::string target = (*it)[1];
             if (target.rfind("http", 0) == 0) continue;
             EXPECT_TRUE(std::filesystem::exists((root / doc).parent_path() / target)) << target;

@@ -184,9 +184,11 @@ TEST(ProgramTest, SceneNotFoundNamesEveryPlaceLooked) {
     Result r = RunProgram("--headless --frames 1 --data-dir " + data.Str() + " --scene scenes/nope.json");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.output.find("file not found"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find((hm::test::ContentDir() / "scenes/nope.json").lexically_normal().string()), std::string::npos)
+    EXPECT_NE(r.output.find((hm::test::ContentDir() / "scenes/nope.json").lexically_normal().string()),
+              std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find((std::filesystem::current_path() / "scenes/nope.json").string()), std::string::npos)
+    EXPECT_NE(r.output.find((std::filesystem::current_path() / "scenes/nope.json").string()),
+              std::string::npos)
         << r.output;
 }
 
@@ -194,16 +196,19 @@ TEST(ProgramTest, SceneNotFoundNamesEveryPlaceLooked) {
 struct LevelContent {
     hm::test::TempDir root;
     LevelContent() {
-        Write(root.Path() / "scenes/s.json",
-              R"({"objects": [{"name": "Levels", "components": [{"type": "LevelManagement", "LevelsFile": "levels/levels.json"}]}]})");
-        Write(root.Path() / "levels/levels.json",
-              R"({"type": "LevelList", "Levels": [{"template": "levels/a.json", "kind": "Simple"}, {"template": "levels/b.json", "kind": "Boss"}]})");
+        Write(
+            root.Path() / "scenes/s.json",
+            R"({"objects": [{"name": "Levels", "components": [{"type": "LevelManagement", "LevelsFile": "levels/levels.json"}]}]})");
+        Write(
+            root.Path() / "levels/levels.json",
+            R"({"type": "LevelList", "Levels": [{"template": "levels/a.json", "kind": "Simple"}, {"template": "levels/b.json", "kind": "Boss"}]})");
         Write(root.Path() / "levels/a.json", R"({"root": {"name": "A"}})");
         Write(root.Path() / "levels/b.json", R"({"root": {"name": "B"}})");
     }
     Result Run() const {
         hm::test::TempDir data;
-        return RunProgram("--headless --frames 3 --content " + root.Str() + " --scene scenes/s.json --data-dir " + data.Str());
+        return RunProgram("--headless --frames 3 --content " + root.Str() +
+                          " --scene scenes/s.json --data-dir " + data.Str());
     }
 };
 
@@ -225,14 +230,17 @@ TEST(ProgramTest, BrokenLevelOrContentStopsTheStartNamingTheFile) {
         // Numbers beyond a double: the file, the place and the reason.
         {"levels/b.json", "{\"root\": {\"name\": \"B\",\n \"transform\": {\"position\": [0, 1e400, 0]}}}",
          "levels/b.json: line 2, column 32: bad JSON value: number overflow"},
-        {"levels/levels.json", R"({"type": "LevelList", "Levels": [{"template": "levels/a.json", "kind": 1e999}]})",
+        {"levels/levels.json",
+         R"({"type": "LevelList", "Levels": [{"template": "levels/a.json", "kind": 1e999}]})",
          "levels/levels.json: line 1, column 72"},
         {"scenes/s.json", R"({"objects": [{"name": "Levels", "layer": -1e400}]})", "scenes/s.json: line 1"},
     };
     for (const Case& c : cases) {
         LevelContent content;
-        if (c.text) Write(content.root.Path() / c.file, c.text);
-        else std::filesystem::remove(content.root.Path() / c.file);
+        if (c.text)
+            Write(content.root.Path() / c.file, c.text);
+        else
+            std::filesystem::remove(content.root.Path() / c.file);
         Result r = content.Run();
         EXPECT_EQ(r.code, 1) << c.file << ": " << (c.text ? c.text : "removed") << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.says << "\n" << r.output;
@@ -257,8 +265,9 @@ TEST(ProgramTest, WindowLargerThanTheScreenIsFittedAndPaced) {
     const std::string shot = (data.Path() / "shot.png").string();
     // SDL's offscreen driver stands for a 1024x768 screen.
     const auto start = std::chrono::steady_clock::now();
-    Result r = RunProgram("--frames 30 --screen 1080x2340 --screenshot " + shot + " --at-frame 2 --data-dir " + data.Str(),
-                          "SDL_VIDEODRIVER=offscreen");
+    Result r = RunProgram(
+        "--frames 30 --screen 1080x2340 --screenshot " + shot + " --at-frame 2 --data-dir " + data.Str(),
+        "SDL_VIDEODRIVER=offscreen");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(CountOf(r.output, "does not fit the screen"), 1) << r.output;
@@ -289,7 +298,8 @@ TEST(ProgramTest, StatsArePrintedHeadlessAndDrawnInTheCorner) {
     // The same frame with and without: only the top-left corner differs, darkened under the figures.
     auto corner = [&](const std::string& extra, double& cornerLuma, double& middleLuma) {
         const std::string shot = (data.Path() / ("shot" + extra + ".png")).string();
-        Result r = RunProgram("--headless --seed 3 --screenshot " + shot + " --at-frame 3 " + extra + " --data-dir " + data.Str());
+        Result r = RunProgram("--headless --seed 3 --screenshot " + shot + " --at-frame 3 " + extra +
+                              " --data-dir " + data.Str());
         ASSERT_EQ(r.code, 0) << r.output;
         int w = 0, h = 0, n = 0;
         unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 4);

@@ -473,7 +473,8 @@ TEST_F(SettingsFailureTest, UnusableDataDirectoryGivesOneErrorAndDefaults) {
          },
          [] { return geteuid() == 0; }},  // permissions do not bind root
         // sysfs takes no new folders, from root either.
-        {"directory where nothing may be made", [](const fs::path&) { return fs::path("/sys/hollowmere-data"); },
+        {"directory where nothing may be made",
+         [](const fs::path&) { return fs::path("/sys/hollowmere-data"); },
          [] {
              std::error_code ec;
              if (!fs::create_directory("/sys/hollowmere-data", ec)) return false;
@@ -550,7 +551,8 @@ TEST_F(SettingsFailureTest, StoreThatCannotBeWrittenIsNeverTouched) {
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "10 cannot drop root, 11 opened, 12 read the store, 13 not one message";
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "10 cannot drop root, 11 opened, 12 read the store, 13 not one message";
         fs::permissions(data, fs::perms::owner_all, fs::perm_options::add);
         EXPECT_EQ(readAll(file), before);
         EXPECT_EQ(listing(data), filesBefore);
