@@ -41,13 +41,20 @@ bool StatsMeter::AddFrame(Clock::time_point now, double cpuSeconds, const FrameS
     return Flush(now);
 }
 
+StatsFigures StatsMeter::Current(Clock::time_point now) const {
+    StatsFigures f = figures_;
+    if (frames_ == 0) return f;
+    const double seconds = std::chrono::duration<double>(now - since_).count();
+    f.framesPerSecond = seconds > 0 ? frames_ / seconds : 0;
+    f.cpuMilliseconds = cpuSeconds_ / frames_ * 1000.0;
+    f.drawCalls = last_.drawCalls;
+    f.triangles = last_.triangles;
+    return f;
+}
+
 bool StatsMeter::Flush(Clock::time_point now) {
     if (frames_ == 0) return false;
-    const double seconds = std::chrono::duration<double>(now - since_).count();
-    figures_.framesPerSecond = seconds > 0 ? frames_ / seconds : 0;
-    figures_.cpuMilliseconds = cpuSeconds_ / frames_ * 1000.0;
-    figures_.drawCalls = last_.drawCalls;
-    figures_.triangles = last_.triangles;
+    figures_ = Current(now);
     frames_ = 0;
     cpuSeconds_ = 0;
     since_ = now;

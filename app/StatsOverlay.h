@@ -30,6 +30,8 @@ public:
     bool AddFrame(Clock::time_point now, double cpuSeconds, const FrameStats& drawn);
     // Makes figures of the frames since the last ones, however short the time; false when there were none.
     bool Flush(Clock::time_point now);
+    // The figures the frames since the last ones would make now, leaving the second running.
+    StatsFigures Current(Clock::time_point now) const;
     const StatsFigures& Figures() const { return figures_; }
 
 private:

@@ -205,12 +205,8 @@ int Run(const app::Options& o, const char* argv0) {
                 if (!realTime) std::printf("stats: %s\n", JoinStats(lines).c_str());
                 statsPrinted = true;
             } else if (statsOverlay && frame == 0) {
-                // Something to show from the first picture on; a second's figures replace it.
-                app::StatsMeter first(frameStart, display->RendererName());
-                first.AddFrame(frameEnd, std::chrono::duration<double>(frameEnd - frameStart).count(),
-                               RenderSystem::Of(*scene).LastFrame());
-                first.Flush(frameEnd);
-                statsOverlay->SetLines(app::StatsLines(first.Figures()));
+                // Something to show from the first picture on; the first second's figures replace it.
+                statsOverlay->SetLines(app::StatsLines(meter.Current(frameEnd)));
             }
             if (!o.screenshot.empty() && frame + 1 == o.screenshotFrame) {
                 screenshotTaken = true;
