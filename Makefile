@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ARGS ?=
 
-.PHONY: deps configure build game play test test-asan bench clean
+.PHONY: deps configure build game play test test-asan bench format-content clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -37,6 +37,11 @@ test-asan: deps
 
 bench: build
 	@$(BUILD)/hollowmere_bench --benchmark_min_time=0.05 $(ARGS)
+
+# Puts every content JSON file in its canonical form (content/README.md); ctest checks it.
+format-content: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target hm_format_json
+	@$(BUILD)/hm_format_json content
 
 clean:
 	@rm -rf $(BUILD) $(ASAN_BUILD)

@@ -38,6 +38,7 @@
 #include "game/flow/LevelManagement.h"
 #include "game/services/GameServicesTypes.h"
 #include "game/ui/GameUiTypes.h"
+#include "game/world/GameWorldTypes.h"
 #include "kit/objects/KitObjectsTypes.h"
 #include "kit/physics/KitPhysicsTypes.h"
 #include "platform/path/PlatformPathTypes.h"
@@ -62,6 +63,7 @@ void RegisterTypes() {
     game::RegisterGameUiTypes();
     game::RegisterGameServicesTypes();
     game::RegisterGameAudioTypes();
+    game::RegisterGameWorldTypes();
     RegisterKitPhysicsTypes();
     RegisterKitObjectsTypes();
     RegisterPlatformPathTypes();

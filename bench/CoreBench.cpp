@@ -98,6 +98,62 @@ void BM_Instantiate(benchmark::State& state) {
 }
 BENCHMARK(BM_Instantiate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+template <int N>
+class Filler : public Behaviour {
+public:
+    int value = N;
+};
+
+// Looked up as an interface that is not the first base, so a match needs the pointer adjusted.
+class IProbe {
+public:
+    virtual ~IProbe() = default;
+    virtual int Probe() const = 0;
+};
+
+class Probed : public Behaviour, public IProbe {
+public:
+    int Probe() const override { return 7; }
+};
+
+// Eight components (the transform and seven behaviours) in front of the one looked up.
+GameObject* MakeCrowded(Scene& scene) {
+    GameObject* go = scene.CreateObject("crowded");
+    go->AddComponent<Filler<0>>();
+    go->AddComponent<Filler<1>>();
+    go->AddComponent<Filler<2>>();
+    go->AddComponent<Filler<3>>();
+    go->AddComponent<Filler<4>>();
+    go->AddComponent<Filler<5>>();
+    go->AddComponent<Filler<6>>();
+    go->AddComponent<Probed>();
+    return go;
+}
+
+template <class T>
+void BM_GetComponent(benchmark::State& state) {
+    Scene scene("bench");
+    GameObject* go = MakeCrowded(scene);
+    for (auto _ : state) benchmark::DoNotOptimize(go->GetComponent<T>());
+}
+BENCHMARK(BM_GetComponent<Probed>)->Name("BM_GetComponent/Class");
+BENCHMARK(BM_GetComponent<IProbe>)->Name("BM_GetComponent/Interface");
+
+// The floor it is measured against: a cast of every component in turn, as the lookup used to be.
+template <class T>
+void BM_GetComponent_Baseline(benchmark::State& state) {
+    Scene scene("bench");
+    GameObject* go = MakeCrowded(scene);
+    auto find = [go]() -> T* {
+        for (const auto& c : go->Components())
+            if (auto t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    };
+    for (auto _ : state) benchmark::DoNotOptimize(find());
+}
+BENCHMARK(BM_GetComponent_Baseline<Probed>)->Name("BM_GetComponent_Baseline/Class");
+BENCHMARK(BM_GetComponent_Baseline<IProbe>)->Name("BM_GetComponent_Baseline/Interface");
+
 class Waiter : public Behaviour {
 public:
     int wakes = 0;

@@ -1,4 +1,6 @@
-// The triangle scan of a mesh split against the memory floor: one plain pass copying the index list.
+// The triangle scan of a mesh split against two floors: one plain pass copying the index list, and the
+// same copy followed by the scan's own visit (three mask look-ups per triangle) with nothing partitioned.
+// The second is what a scan cannot avoid; the gap between it and the scan is the cost of the partition.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -62,5 +64,22 @@ void BM_Split_Baseline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Split_Baseline)->Arg(60000);
+
+void BM_Split_Floor(benchmark::State& state) {
+    const SplitInput& in = Input(static_cast<int>(state.range(0)));
+    std::vector<std::uint16_t> copy(in.indices.size());
+    const std::uint8_t* mask = in.mask.data();
+    for (auto _ : state) {
+        std::copy(in.indices.begin(), in.indices.end(), copy.begin());
+        benchmark::ClobberMemory();
+        const std::uint16_t* t = copy.data();
+        std::size_t selected = 0;
+        for (std::size_t k = 0; k + 2 < copy.size(); k += 3)
+            selected += (mask[t[k]] & mask[t[k + 1]] & mask[t[k + 2]]) != 0;
+        benchmark::DoNotOptimize(selected);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Split_Floor)->Arg(60000);
 
 }  // namespace

@@ -12,7 +12,7 @@ packages=(
   libopenal-dev
   libsqlite3-dev
   nlohmann-json3-dev libglm-dev libtinygltf-dev libtweeny-dev libstb-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev libgmock-dev libbenchmark-dev
   sox
 )

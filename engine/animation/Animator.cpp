@@ -31,8 +31,9 @@ public:
 private:
     void Run() {
         std::erase_if(animators_, [](const Ref<Animator>& r) { return !r; });
-        // Copied: an animation event may enable or disable animators.
-        auto list = animators_;
+        // Copied: an animation event may enable or disable animators. The copy keeps its buffer.
+        list_.assign(animators_.begin(), animators_.end());
+        auto& list = list_;
         const float scaled = Time::DeltaTime();
         const float unscaled = Time::UnscaledDeltaTime();
         for (auto& r : list)
@@ -43,6 +44,7 @@ private:
     Scene& scene_;
     Scene::SlotToken slot_ = 0;
     std::vector<Ref<Animator>> animators_;
+    std::vector<Ref<Animator>> list_;
 };
 
 glm::quat ToQuat(const glm::vec4& v) {
@@ -562,7 +564,8 @@ void Animator::Write(Binding& b, const glm::vec4& v) {
 
 void Animator::Evaluate() {
     ++stamp_;
-    std::vector<int> touched;
+    std::vector<int>& touched = touched_;
+    touched.clear();
     auto touch = [&](int i) {
         Binding& b = bindings_[i];
         if (b.stamp != stamp_) {
@@ -571,15 +574,17 @@ void Animator::Evaluate() {
             touched.push_back(i);
         }
     };
-    std::vector<glm::vec4> layerValue;
-    std::vector<unsigned> layerStamp;
-    unsigned layerMark = 0;
+    std::vector<glm::vec4>& layerValue = layerValue_;
+    std::vector<unsigned>& layerStamp = layerStamp_;
+    // Marks only grow, so stamps left from earlier frames never match.
+    unsigned& layerMark = layerMark_;
     for (int l = 0; l < static_cast<int>(layers_.size()); ++l) {
         const LayerRun& run = layers_[l];
         const float weight = l == 0 ? 1.0f : run.weight;
         if (weight <= 0) continue;
         ++layerMark;
-        std::vector<int> layerTouched;
+        std::vector<int>& layerTouched = layerTouched_;
+        layerTouched.clear();
         auto sampleInto = [&](int state, double time, float w) {
             auto clip = StateClip(l, state);
             if (!clip) return;

@@ -135,6 +135,11 @@ private:
     std::unordered_map<std::string, int> bindingIndex_;
     std::unordered_map<const AnimationClip*, ClipBindings> clipBindings_;
     unsigned stamp_ = 0;
+    // Scratch of Evaluate, kept so that a steady animation allocates nothing per frame.
+    std::vector<int> touched_, layerTouched_;
+    std::vector<glm::vec4> layerValue_;
+    std::vector<unsigned> layerStamp_;
+    unsigned layerMark_ = 0;
     std::set<std::string> warned_;
 };
 

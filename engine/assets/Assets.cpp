@@ -3,9 +3,11 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <unordered_map>
@@ -80,6 +82,39 @@ std::string Describe(Object* o) {
     if (auto* go = dynamic_cast<GameObject*>(o)) return "object \"" + go->Name() + "\"";
     if (const TypeInfo* t = Registry::Of(*o)) return "a " + t->name;
     return "an unregistered object";
+}
+
+// A key a file gives an object itself rather than one of its components: the reflected fields and
+// properties of GameObject, then those of its Transform, in the order they are registered.
+struct ObjectKey {
+    const FieldInfo* field;
+    bool onTransform;
+    bool last;  // applied once the object's components and children are built
+};
+
+const std::vector<ObjectKey>& ObjectKeys() {
+    static const std::vector<ObjectKey> keys = [] {
+        std::vector<ObjectKey> out;
+        auto add = [&out](const TypeInfo& type, bool onTransform) {
+            for (const FieldInfo& f : type.fields)
+                out.push_back({&f, onTransform, f.FindMarker("appliedLast") != nullptr});
+        };
+        add(Registry::Get<GameObject>(), false);
+        add(Registry::Get<Transform>(), true);
+        return out;
+    }();
+    return keys;
+}
+
+bool IsObjectKey(std::string_view key) {
+    const auto& keys = ObjectKeys();
+    return std::any_of(keys.begin(), keys.end(), [key](const ObjectKey& k) { return k.field->name == key; });
+}
+
+// Whole numbers as integers ("layer 40"), anything else as JSON writes it.
+std::string Number(double d) {
+    if (d == std::trunc(d) && std::abs(d) < 1e15) return std::to_string(static_cast<long long>(d));
+    return Json(d).dump();
 }
 
 // Resolves without throwing, so that a caller can report the fault at its own place in its own file.
@@ -226,14 +261,10 @@ public:
     GameObject* BuildObject(const Json& j, GameObject* parent) {
         if (!j.is_object()) Fail("expected an object, got " + std::string(j.type_name()));
         if (j.contains("template")) return BuildInstance(j, parent);
-        static const char* const keys[] = {"name",     "tag",   "layer",      "active",  "position",
-                                           "rotation", "scale", "components", "children"};
-        CheckKeys(j, keys);
-        std::string name = "GameObject";
-        if (j.contains("name")) ReadField(j, "name", name);
-        GameObject* go = target_->CreateObject(name, parent ? parent->transform() : nullptr);
+        CheckKeys(j, {"components", "children"});
+        GameObject* go = target_->CreateObject("GameObject", parent ? parent->transform() : nullptr);
         if (!parent) roots.push_back(go);
-        ApplyObjectKeys(j, go);
+        ApplyObjectKeys(j, go, false);
         if (j.contains("components")) {
             LoadContext::Scope s(*this, "components");
             const Json& list = j["components"];
@@ -252,18 +283,18 @@ public:
                 BuildObject(list[i], go);
             }
         }
-        ApplyActive(j, go);
+        ApplyObjectKeys(j, go, true);
         return go;
     }
 
-    // A data asset's designer fields.
-    void ReadRecord(const Json& j, DataAsset& asset, const TypeInfo& type) {
+    // Every key but "type" of a component or a data asset is one of its type's fields.
+    void ReadFields(const Json& j, Object* self, const TypeInfo& type) {
         for (auto it = j.begin(); it != j.end(); ++it) {
             if (it.key() == "type") continue;
             LoadContext::Scope s(*this, it.key());
             const FieldInfo* f = type.Field(it.key());
             if (!f) Fail("unknown field \"" + it.key() + "\" of " + type.name);
-            f->read(TypeInfo::Self(&asset), it.value(), *this);
+            ReadField(*f, TypeInfo::Self(self), it.value());
         }
     }
 
@@ -296,71 +327,47 @@ private:
         std::function<bool(Object*)> assign;
     };
 
-    template <std::size_t N>
-    void CheckKeys(const Json& j, const char* const (&allowed)[N]) {
+    // Keys of an object: its own reflected keys and the structural ones of where it stands.
+    void CheckKeys(const Json& j, std::initializer_list<std::string_view> structural) {
         for (auto it = j.begin(); it != j.end(); ++it) {
-            if (std::find_if(std::begin(allowed), std::end(allowed),
-                             [&](const char* a) { return it.key() == a; }) != std::end(allowed))
+            if (IsObjectKey(it.key()) ||
+                std::find(structural.begin(), structural.end(), it.key()) != structural.end())
                 continue;
             LoadContext::Scope s(*this, it.key());
             Fail("unknown key \"" + it.key() + "\"");
         }
     }
 
-    template <class M>
-    void ReadField(const Json& j, const char* key, M& out) {
-        LoadContext::Scope s(*this, key);
-        Codec<M>::Read(out, j[key], *this);
-    }
-
-    // Everything but the active flag, which comes last so that a deactivated object is built whole.
-    void ApplyObjectKeys(const Json& j, GameObject* go) {
-        if (j.contains("name")) {
-            std::string name;
-            ReadField(j, "name", name);
-            go->SetName(name);
-        }
-        if (j.contains("tag")) {
-            std::string tag;
-            ReadField(j, "tag", tag);
-            go->SetTag(tag);
-        }
-        if (j.contains("layer")) {
-            int layer = 0;
-            ReadField(j, "layer", layer);
-            if (layer < 0 || layer > 31) {
-                LoadContext::Scope s(*this, "layer");
-                Fail("layer " + std::to_string(layer) + " is outside 0..31");
+    // One field's value, with the loader's markers: "uniform" lets one number stand for every component
+    // of a vector, "within" ("lo hi") refuses values outside those limits instead of letting the setter
+    // quietly ignore them.
+    void ReadField(const FieldInfo& f, void* self, const Json& v) {
+        if (const Marker* uniform = f.FindMarker("uniform"); uniform && v.is_number())
+            return f.read(self, Json::array_t(static_cast<std::size_t>(std::stoi(uniform->value)), v), *this);
+        if (const Marker* within = f.FindMarker("within"); within && v.is_number()) {
+            double lo = 0, hi = 0;
+            std::istringstream(within->value) >> lo >> hi;
+            const double d = v.get<double>();
+            if (d < lo || d > hi) {
+                // A fraction is the field's own fault first when it holds whole numbers.
+                if (d != std::trunc(d)) f.read(self, v, *this);
+                Fail(f.name + " " + Number(d) + " is outside " + Number(lo) + ".." + Number(hi));
             }
-            go->SetLayer(layer);
         }
-        Transform* t = go->transform();
-        if (j.contains("position")) {
-            glm::vec3 p;
-            ReadField(j, "position", p);
-            t->SetLocalPosition(p);
-        }
-        if (j.contains("rotation")) {
-            glm::quat q;
-            ReadField(j, "rotation", q);
-            t->SetLocalRotation(q);
-        }
-        if (j.contains("scale")) {
-            LoadContext::Scope s(*this, "scale");
-            glm::vec3 scale;
-            if (j["scale"].is_number())
-                scale = glm::vec3(j["scale"].get<float>());
-            else
-                Codec<glm::vec3>::Read(scale, j["scale"], *this);
-            t->SetLocalScale(scale);
-        }
+        f.read(self, v, *this);
     }
 
-    void ApplyActive(const Json& j, GameObject* go) {
-        if (!j.contains("active")) return;
-        bool active = true;
-        ReadField(j, "active", active);
-        go->SetActive(active);
+    // The object's own keys, in registry order: the first part before its components and children,
+    // the keys marked to come last after them.
+    void ApplyObjectKeys(const Json& j, GameObject* go, bool last) {
+        for (const ObjectKey& k : ObjectKeys()) {
+            if (k.last != last) continue;
+            auto it = j.find(k.field->name);
+            if (it == j.end()) continue;
+            LoadContext::Scope s(*this, k.field->name);
+            Object* self = k.onTransform ? static_cast<Object*>(go->transform()) : go;
+            ReadField(*k.field, TypeInfo::Self(self), *it);
+        }
     }
 
     const TypeInfo& ComponentType(const std::string& name) {
@@ -375,16 +382,6 @@ private:
         return c;
     }
 
-    void ReadComponentFields(const Json& j, Component* c, const TypeInfo& type) {
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            if (it.key() == "type") continue;
-            LoadContext::Scope s(*this, it.key());
-            const FieldInfo* f = type.Field(it.key());
-            if (!f) Fail("unknown field \"" + it.key() + "\" of " + type.name);
-            f->read(TypeInfo::Self(c), it.value(), *this);
-        }
-    }
-
     void AddComponent(const Json& j, GameObject* go) {
         if (!j.is_object()) Fail("expected a component {\"type\": ...}, got " + std::string(j.type_name()));
         if (!j.contains("type")) Fail("a component needs \"type\"");
@@ -397,13 +394,11 @@ private:
             type = &ComponentType(j["type"].get<std::string>());
             c = NewComponent(*type, go);
         }
-        ReadComponentFields(j, c, *type);
+        ReadFields(j, c, *type);
     }
 
     GameObject* BuildInstance(const Json& j, GameObject* parent) {
-        static const char* const keys[] = {"template", "name",     "tag",   "layer",    "active",
-                                           "position", "rotation", "scale", "overrides"};
-        CheckKeys(j, keys);
+        CheckKeys(j, {"template", "overrides"});
         GameObject* original;
         {
             LoadContext::Scope s(*this, "template");
@@ -425,7 +420,7 @@ private:
         }
         GameObject* copy = target_->Instantiate(*original, parent ? parent->transform() : nullptr);
         if (!parent) roots.push_back(copy);
-        ApplyObjectKeys(j, copy);
+        ApplyObjectKeys(j, copy, false);
         if (j.contains("overrides")) {
             LoadContext::Scope s(*this, "overrides");
             const Json& overrides = j["overrides"];
@@ -438,16 +433,14 @@ private:
                 ApplyOverride(it.value(), at);
             }
         }
-        ApplyActive(j, copy);
+        ApplyObjectKeys(j, copy, true);
         return copy;
     }
 
     void ApplyOverride(const Json& j, GameObject* go) {
         if (!j.is_object()) Fail("expected an object, got " + std::string(j.type_name()));
-        static const char* const keys[] = {"name",     "tag",      "layer", "active",
-                                           "position", "rotation", "scale", "components"};
-        CheckKeys(j, keys);
-        ApplyObjectKeys(j, go);
+        CheckKeys(j, {"components"});
+        ApplyObjectKeys(j, go, false);
         if (j.contains("components")) {
             LoadContext::Scope s(*this, "components");
             const Json& map = j["components"];
@@ -466,10 +459,10 @@ private:
                     }
                 // A type the template lacks is added: overrides may extend an instance.
                 if (!comp) comp = NewComponent(*type, go);
-                ReadComponentFields(it.value(), comp, *type);
+                ReadFields(it.value(), comp, *type);
             }
         }
-        ApplyActive(j, go);
+        ApplyObjectKeys(j, go, true);
     }
 
     // A path below `base`: "" and "." are `base` itself.
@@ -617,7 +610,7 @@ DataAsset* LoadDataAt(const std::string& key, const std::string& display, const 
     LoadingGuard guard(key, display);
     FileLoader loader(display, key, FileKind::Data, nullptr);
     try {
-        loader.ReadRecord(j, *asset, *type);
+        loader.ReadFields(j, asset, *type);
         c.built[key] = asset;
         loader.ResolveReferences();
     } catch (const Json::exception& e) {

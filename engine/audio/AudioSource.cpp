@@ -44,13 +44,15 @@ struct AudioScene final : SceneExtension {
         }
         const float dt = Time::UnscaledDeltaTime();
         std::erase_if(sources, [](const Ref<AudioSource>& r) { return !r; });
-        const auto snapshot = sources;
+        // A source's advance may add or remove sources; the copy keeps its buffer between frames.
+        snapshot.assign(sources.begin(), sources.end());
         for (const auto& r : snapshot)
             if (AudioSource* s = r.Get()) s->Advance(dt);
     }
     Scene& scene;
     Scene::SlotToken token;
     std::vector<Ref<AudioSource>> sources;
+    std::vector<Ref<AudioSource>> snapshot;
 };
 
 unsigned Buffer(AudioClip& c) {

@@ -8,7 +8,7 @@ Transform* Component::transform() const { return owner_ ? owner_->transform() : 
 Scene* Component::scene() const { return owner_ ? owner_->scene() : nullptr; }
 const TypeInfo* Component::Type() const {
     if (!type_) type_ = Registry::Of(*this);
-    return type_;
+    return type_ && type_->registered ? type_ : nullptr;
 }
 
 bool Component::CompareTag(std::string_view tag) const { return owner_ && owner_->CompareTag(tag); }

@@ -36,8 +36,15 @@ public:
 
     bool CompareTag(std::string_view tag) const;
     bool Created() const { return created_; }
-    // The registered type of this component (nullptr for an unregistered one); looked up once.
+    // The registered type of this component (nullptr for an unregistered one).
     const TypeInfo* Type() const;
+    // This component as a T (a component type or an interface), or nullptr: an id lookup in the type
+    // information cached when the component was made.
+    template <class T>
+    T* As(const TypeInfo& t = Registry::Get<T>()) {
+        if (const TypeInfo* mine = type_) return CastTo<T>(this, *mine, t);
+        return dynamic_cast<T*>(this);  // made some other way than through a game object
+    }
     int ExecutionOrder() const {
         const TypeInfo* t = Type();
         return t ? t->executionOrder : 0;
@@ -58,7 +65,7 @@ private:
     virtual bool IsBehaviour() const { return false; }
 
     GameObject* owner_ = nullptr;
-    mutable const TypeInfo* type_ = nullptr;
+    mutable const TypeInfo* type_ = nullptr;  // its exact type, registered or not
     bool created_ = false;
     bool destroyed_ = false;
 };

@@ -47,7 +47,7 @@ public:
         for (std::size_t i = 0; i < n; ++i) {
             std::shared_ptr<Slot> slot = slots_[i];
             if (slot->removed) continue;
-            if (slot->owner && !slot->owner->alive) {
+            if (slot->owned && !slot->owner.Alive()) {
                 slot->removed = true;
                 continue;
             }
@@ -60,7 +60,7 @@ public:
     std::size_t Count() const {
         std::size_t n = 0;
         for (auto& s : slots_)
-            if (!s->removed && (!s->owner || s->owner->alive)) ++n;
+            if (!s->removed && (!s->owned || s->owner.Alive())) ++n;
         return n;
     }
 
@@ -68,7 +68,8 @@ private:
     struct Slot {
         std::uint64_t id;
         Fn fn;
-        std::shared_ptr<LifeToken> owner;
+        ObjectHandle owner;
+        bool owned = false;
         bool removed = false;
     };
 
@@ -76,7 +77,10 @@ private:
         auto slot = std::make_shared<Slot>();
         slot->id = ++lastId_;
         slot->fn = std::move(fn);
-        if (owner) slot->owner = owner->Token();
+        if (owner) {
+            slot->owner = ObjectHandle::Of(*owner);
+            slot->owned = true;
+        }
         slots_.push_back(slot);
         return EventToken{slot->id};
     }

@@ -5,10 +5,13 @@
 
 namespace hm {
 
-GameObject::GameObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) {
+GameObject::GameObject(Scene* scene, std::string name, std::size_t componentCapacity)
+    : scene_(scene), name_(std::move(name)) {
+    components_.reserve(componentCapacity);
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     t->owner_ = this;
+    t->type_ = &Registry::Get<Transform>();
     components_.push_back(std::move(t));
 }
 
@@ -18,7 +21,13 @@ GameObject::~GameObject() {
     components_.clear();
 }
 
+// The keys a file gives an object itself. The loader applies them in this order; "active" waits until the
+// object's components and children are built, so that a deactivated object is still built whole.
 void GameObject::Reflect(TypeBuilder<GameObject>& t) {
+    t.Property("name", &GameObject::Name, &GameObject::SetName);
+    t.Property("tag", &GameObject::Tag, &GameObject::SetTag);
+    t.Property("layer", &GameObject::Layer, &GameObject::SetLayer).Mark("within", "0 31");
+    t.Property("active", &GameObject::ActiveSelf, &GameObject::SetActive).Mark("appliedLast");
     t.Method("SetActive", &GameObject::SetActive);
 }
 
@@ -60,6 +69,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
     auto* c = dynamic_cast<Component*>(o.get());
     if (!c || dynamic_cast<Transform*>(c)) return nullptr;
     o.release();
+    c->type_ = &type;
     Attach(std::unique_ptr<Component>(c));
     return c;
 }

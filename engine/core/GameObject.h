@@ -41,6 +41,7 @@ public:
     T* AddComponent() {
         auto c = std::make_unique<T>();
         T* raw = c.get();
+        static_cast<Component*>(raw)->type_ = &Registry::Get<T>();
         Attach(std::move(c));
         return raw;
     }
@@ -48,10 +49,15 @@ public:
 
     template <class T>
     T* GetComponent() const {
-        for (const auto& c : components_)
-            if (!c->destroyed_)
-                if (auto t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+        if constexpr (std::is_same_v<T, Transform>) {
+            return transform_;
+        } else {
+            const TypeInfo& want = Registry::Get<T>();
+            for (const auto& c : components_)
+                if (!c->destroyed_)
+                    if (T* t = c->template As<T>(want)) return t;
+            return nullptr;
+        }
     }
     template <class T>
     std::vector<T*> GetComponents() const {
@@ -95,15 +101,16 @@ public:
 private:
     friend class Scene;
     friend class Transform;
-    GameObject(Scene* scene, std::string name);
+    GameObject(Scene* scene, std::string name, std::size_t componentCapacity = 1);
 
     void Attach(std::unique_ptr<Component> c);
     void RefreshActive(bool parentActive);
     template <class T>
     void AppendComponents(std::vector<T*>& out) const {
+        const TypeInfo& want = Registry::Get<T>();
         for (const auto& c : components_)
             if (!c->destroyed_)
-                if (auto t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (T* t = c->template As<T>(want)) out.push_back(t);
     }
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {

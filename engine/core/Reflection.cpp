@@ -33,7 +33,18 @@ const MethodInfo* TypeInfo::Method(std::string_view n) const {
     return nullptr;
 }
 
+void TypeInfo::LearnCast(std::uint32_t to, std::int32_t offset) const {
+    if (to >= casts_.size()) casts_.resize(to + 1, kUnknown);
+    casts_[to] = offset;
+}
+
+std::uint32_t Registry::NextId() {
+    static std::uint32_t next = 0;  // types are built on the main thread (or during static initialisation)
+    return next++;
+}
+
 void Registry::Add(const TypeInfo* info) {
+    const_cast<TypeInfo*>(info)->registered = true;
     tables().byName[info->name] = info;
     tables().byType[info->type] = info;
 }
@@ -54,6 +65,14 @@ std::vector<const TypeInfo*> Registry::All() {
     std::vector<const TypeInfo*> out;
     for (auto& [n, info] : tables().byName) out.push_back(info);
     return out;
+}
+
+CopyContext::CopyContext() {
+    // Stamps only have to differ from those of earlier copies. One comes round again after four billion
+    // copies; an object last copied that long ago is not worth clearing every object for.
+    static std::uint32_t last = 0;
+    if (++last == 0) last = 1;
+    stamp_ = last;
 }
 
 void ReadNumber(const Json& j, double& out, LoadContext& ctx) {
@@ -199,8 +218,8 @@ void Codec<BoundEvent>::Read(BoundEvent& m, const Json& j, LoadContext& ctx) {
 void Codec<BoundEvent>::Copy(BoundEvent& d, const BoundEvent& s, const CopyContext& ctx) {
     d.calls = s.calls;
     for (auto& c : d.calls) {
-        c.target = ctx.Remap(c.target.Get());
-        c.objectArg = ctx.Remap(c.objectArg.Get());
+        c.target = ctx.Remap(c.target);
+        c.objectArg = ctx.Remap(c.objectArg);
     }
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,27 +41,44 @@ public:
 };
 
 // Maps objects of a copied tree to their copies; anything outside the tree maps to itself. The link is
-// kept on the source objects themselves for the length of one copy: no lookup table to fill or search.
+// kept on each source object, which the copy reads anyway, tagged with this copy's stamp: no lookup
+// table to fill or search, and nothing to clear afterwards (an older stamp simply does not match).
 struct CopyContext {
-    CopyContext() = default;
+    CopyContext();
     CopyContext(const CopyContext&) = delete;
     CopyContext& operator=(const CopyContext&) = delete;
-    ~CopyContext() {
-        for (const Object* o : marked_) o->copy_ = nullptr;
-    }
+
     void Map(const Object* from, Object* to) {
         from->copy_ = to;
-        marked_.push_back(from);
+        from->copyStamp_ = stamp_;
     }
-    Object* Find(const Object* o) const { return o ? o->copy_ : nullptr; }
+    Object* Find(const Object* o) const { return o && o->copyStamp_ == stamp_ ? o->copy_ : nullptr; }
     Object* Remap(Object* o) const {
         if (!o) return nullptr;
-        return o->copy_ ? o->copy_ : o;
+        Object* c = Find(o);
+        return c ? c : o;
     }
-    void Reserve(std::size_t n) { marked_.reserve(n); }
+    // The same, read straight from the reference's handle. A copy has its source's type, so the
+    // pointer to T sits at the same offset from the object in both.
+    template <class T>
+    Ref<T> Remap(const Ref<T>& r) const {
+        T* src = r.Get();
+        if (!src) return {};
+        Object* c = Find(r.Target());
+        if (!c) return r;
+        T* t;
+        if constexpr (std::is_base_of_v<Object, T>) {
+            t = static_cast<T*>(c);
+        } else {
+            const auto offset =
+                reinterpret_cast<const unsigned char*>(src) - reinterpret_cast<const unsigned char*>(r.Target());
+            t = reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(c) + offset);
+        }
+        return Ref<T>(t, ObjectHandle::Of(*c));
+    }
 
 private:
-    std::vector<const Object*> marked_;
+    std::uint32_t stamp_;
 };
 
 // Finds the first component of a game object that `match` accepts (defined with GameObject).
@@ -111,7 +130,10 @@ class Component;
 struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
+    std::uint32_t id = 0;  // dense, in order of first use: an index into per-type tables
     bool isObject = false;
+    bool registered = false;  // creatable by name (Registry::Register)
+    std::size_t size = 0;     // sizeof the type
     std::function<std::unique_ptr<Object>()> create;  // components and data assets
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
@@ -122,7 +144,37 @@ struct TypeInfo {
     // The pointer the field and method accessors expect for an object of this type.
     static void* Self(Object* o) { return static_cast<void*>(o); }
     static const void* Self(const Object* o) { return static_cast<const void*>(o); }
+
+    // What an object of exactly this type is: for each type id asked about, the byte offset from the
+    // object to that base or interface, or kNotA. The layout of a complete object is fixed, so each
+    // answer is learned once (from a dynamic_cast, which also gets multiple inheritance right) and is
+    // one array read from then on. Main thread only, like the objects.
+    static constexpr std::int32_t kUnknown = INT32_MIN;
+    static constexpr std::int32_t kNotA = INT32_MIN + 1;
+    std::int32_t CastOffset(std::uint32_t to) const { return to < casts_.size() ? casts_[to] : kUnknown; }
+    void LearnCast(std::uint32_t to, std::int32_t offset) const;
+
+private:
+    mutable std::vector<std::int32_t> casts_;
 };
+
+// `o`, whose exact type is `type`, as the type `to` describes (Registry::Get<T>()), or nullptr.
+template <class T>
+T* CastTo(Object* o, const TypeInfo& type, const TypeInfo& to) {
+    if constexpr (std::is_base_of_v<Object, T>) {
+        if (&type == &to) return static_cast<T*>(o);
+    }
+    std::int32_t offset = type.CastOffset(to.id);
+    if (offset == TypeInfo::kUnknown) {
+        auto* t = dynamic_cast<T*>(o);
+        offset = t ? static_cast<std::int32_t>(reinterpret_cast<const unsigned char*>(t) -
+                                               reinterpret_cast<const unsigned char*>(o))
+                   : TypeInfo::kNotA;
+        type.LearnCast(to.id, offset);
+    }
+    if (offset == TypeInfo::kNotA) return nullptr;
+    return reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(o) + offset);
+}
 
 template <class T>
 class TypeBuilder;
@@ -156,6 +208,7 @@ private:
     template <class T>
     static TypeInfo* Build();
     static void Add(const TypeInfo* info);
+    static std::uint32_t NextId();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -245,10 +298,7 @@ struct Codec<Ref<T>> {
             return false;
         });
     }
-    static void Copy(Ref<T>& d, const Ref<T>& s, const CopyContext& ctx) {
-        T* src = s.Get();
-        d = src ? dynamic_cast<T*>(ctx.Remap(AsObject(src))) : nullptr;
-    }
+    static void Copy(Ref<T>& d, const Ref<T>& s, const CopyContext& ctx) { d = ctx.Remap(s); }
     static Value Get(const Ref<T>& r) { return AsObject(r.Get()); }
     static bool Set(Ref<T>& r, const Value& v) {
         T* p = nullptr;
@@ -435,8 +485,10 @@ template <class T>
 TypeInfo* Registry::Build() {
     auto* info = new TypeInfo();
     info->type = typeid(T);
+    info->id = NextId();
     info->name = typeid(T).name();
     info->isObject = std::is_base_of_v<Object, T>;
+    if constexpr (requires { sizeof(T); }) info->size = sizeof(T);
     if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         info->create = [] { return std::unique_ptr<Object>(new T()); };
     }

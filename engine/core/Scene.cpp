@@ -9,6 +9,13 @@ namespace hm {
 
 namespace {
 Scene* current = nullptr;
+
+// The cache lines of the object at `p` (the first few of a big one).
+void Prefetch(const void* p, std::size_t size) {
+    const auto* b = static_cast<const char*>(p);
+    size = std::min<std::size_t>(size, 512);
+    for (std::size_t at = 0; at < size; at += 64) __builtin_prefetch(b + at);
+}
 }
 
 Scene* Scene::Current() { return current; }
@@ -48,11 +55,14 @@ Scene::BuildScope::BuildScope(Scene& s) : scene_(s) { ++scene_.buildDepth_; }
 
 Scene::BuildScope::~BuildScope() {
     if (--scene_.buildDepth_ > 0) return;
-    std::vector<Component*> list;
-    for (auto& r : scene_.awaitingCreation_)
-        if (Component* c = r.Get()) list.push_back(c);
-    scene_.awaitingCreation_.clear();
-    scene_.RunCreation(std::move(list));
+    // Taken out first: a creation hook may build again and fill the list anew.
+    std::vector<Creation> list;
+    list.swap(scene_.awaitingCreation_);
+    scene_.RunCreation(list.data(), list.size());
+    if (scene_.awaitingCreation_.empty()) {
+        list.clear();
+        scene_.awaitingCreation_.swap(list);  // its capacity serves the next build
+    }
 }
 
 GameObject* Scene::NewObject(std::string name, GameObject* parent) {
@@ -98,27 +108,32 @@ std::unique_ptr<GameObject> Scene::Release(GameObject* obj) {
 void Scene::ComponentAdded(Component* c) {
     if (!live_) return;
     if (buildDepth_ > 0) {
-        awaitingCreation_.push_back(c);
+        awaitingCreation_.emplace_back(c, c->ExecutionOrder());
         return;
     }
-    RunCreation({c});
+    Creation entry(c, c->ExecutionOrder());
+    RunCreation(&entry, 1);
 }
 
-void Scene::RunCreation(std::vector<Component*> list) {
+void Scene::RunCreation(Creation* list, std::size_t count) {
     if (!live_) return;
     CurrentWhile building(this);
-    std::stable_sort(list.begin(), list.end(),
-                     [](Component* a, Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
+    // Most types keep the default order, so the list is usually in order already and nothing moves.
+    auto byOrder = [](const Creation& a, const Creation& b) { return a.order < b.order; };
+    if (!std::is_sorted(list, list + count, byOrder)) std::stable_sort(list, list + count, byOrder);
     // Each step re-checks: an earlier hook may have destroyed or deactivated a later object.
-    for (Component* c : list) {
-        if (!c->Alive() || c->destroyed_ || c->created_) continue;
+    constexpr std::size_t ahead = 8;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + ahead < count) Prefetch(list[i + ahead].component, 128);
+        Component* c = list[i].Get();
+        if (!c || c->destroyed_ || c->created_) continue;
         GameObject* go = c->owner_;
         if (!go->activeInHierarchy_) continue;  // created when first activated
         c->created_ = true;
         c->OnCreate();
-        if (c->IsBehaviour()) {
+        if (c->IsBehaviour() && list[i].Get()) {  // its hook may have destroyed it
             auto* b = static_cast<Behaviour*>(c);
-            if (b->Alive() && b->enabled_ && go->activeInHierarchy_ && !b->destroyed_) b->Activate();
+            if (b->enabled_ && go->activeInHierarchy_ && !b->destroyed_) b->Activate();
         }
     }
 }
@@ -128,18 +143,18 @@ void Scene::ActivationChanged(GameObject* obj, bool nowActive) {
     if (nowActive) {
         if (buildDepth_ > 0) {
             for (const auto& c : obj->components_)
-                if (!c->created_) awaitingCreation_.push_back(c.get());
+                if (!c->created_) awaitingCreation_.emplace_back(c.get(), c->ExecutionOrder());
         }
-        std::vector<Component*> fresh;
+        std::vector<Creation> fresh;
         for (const auto& c : obj->components_) {
             if (!c->created_) {
-                if (buildDepth_ == 0) fresh.push_back(c.get());
+                if (buildDepth_ == 0) fresh.emplace_back(c.get(), c->ExecutionOrder());
             } else if (c->IsBehaviour()) {
                 auto* b = static_cast<Behaviour*>(c.get());
                 if (b->enabled_) b->Activate();
             }
         }
-        if (!fresh.empty()) RunCreation(std::move(fresh));
+        if (!fresh.empty()) RunCreation(fresh.data(), fresh.size());
     } else {
         for (const auto& c : obj->components_) {
             if (!c->IsBehaviour()) continue;
@@ -150,20 +165,35 @@ void Scene::ActivationChanged(GameObject* obj, bool nowActive) {
     }
 }
 
-GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent, CopyContext& ctx) {
-    GameObject* dst = NewObject(src.name_, parent);
-    dst->components_.reserve(src.components_.size());
+// The walk of a copy: every object and component of the tree made, in tree order, and linked to its source.
+// Fields wait until every target of a reference exists; the components are listed for that.
+GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent, CopyContext& ctx, const glm::vec3* position,
+                             const glm::quat* rotation, std::vector<CopiedComponent>& copied) {
+    // A template's parts lie wherever they were made. Each fetch is asked for as soon as its address is
+    // known and used only after other work, so the waits overlap instead of adding up.
+    __builtin_prefetch(src.components_.data());
+    __builtin_prefetch(src.children_.data());
+    __builtin_prefetch(src.transform_);
+    auto owned = std::unique_ptr<GameObject>(new GameObject(this, src.name_, src.components_.size()));
+    GameObject* dst = owned.get();
     dst->children_.reserve(src.children_.size());
     dst->tag_ = src.tag_;
     dst->layer_ = src.layer_;
     dst->activeSelf_ = src.activeSelf_;
     dst->activeInHierarchy_ = src.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
+    Adopt(std::move(owned), parent);
+    for (const auto& ch : src.children_) __builtin_prefetch(ch.get());
+    for (const auto& c : src.components_) __builtin_prefetch(c.get());
     ctx.Map(&src, dst);
     ctx.Map(src.transform_, dst->transform_);
     Transform* t = dst->transform_;
     t->localPosition_ = src.transform_->localPosition_;
     t->localRotation_ = src.transform_->localRotation_;
     t->localScale_ = src.transform_->localScale_;
+    // Placed before anything hangs below it, so that no subtree is walked for it; every transform of the
+    // copy counts as moved.
+    if (position) t->SetPositionAndRotation(*position, *rotation);
+    else t->MarkMoved();
     for (const auto& c : src.components_) {
         if (c.get() == src.transform_ || c->destroyed_) continue;
         const TypeInfo* type = c->Type();
@@ -171,35 +201,15 @@ GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent, CopyCont
             Log::Error("cannot copy a component of \"" + src.name_ + "\": its type is not registered");
             continue;
         }
-        std::unique_ptr<Object> o = type->create();
-        auto* copy = static_cast<Component*>(o.release());
+        auto* copy = static_cast<Component*>(type->create().release());
         copy->type_ = type;
         ctx.Map(c.get(), copy);
+        copied.push_back({c.get(), copy, type});
         dst->Attach(std::unique_ptr<Component>(copy));
     }
-    for (const auto& ch : src.children_) CloneTree(*ch, dst, ctx);
+    for (const auto& ch : src.children_) CloneTree(*ch, dst, ctx, nullptr, nullptr, copied);
     return dst;
 }
-
-void Scene::CopyTreeFields(const GameObject& src, GameObject& dst, const CopyContext& ctx) {
-    for (const auto& c : src.components_) {
-        if (c.get() == src.transform_ || c->destroyed_) continue;
-        Object* copy = ctx.Find(c.get());
-        if (!copy) continue;
-        const TypeInfo* type = c->Type();
-        for (const auto& f : type->fields)
-            f.copy(TypeInfo::Self(copy), TypeInfo::Self(static_cast<const Object*>(c.get())), ctx);
-    }
-    for (std::size_t i = 0; i < src.children_.size(); ++i) CopyTreeFields(*src.children_[i], *dst.children_[i], ctx);
-}
-
-namespace {
-std::size_t CountTree(const GameObject& g) {
-    std::size_t n = g.Components().size();
-    for (const auto& ch : g.Children()) n += CountTree(*ch);
-    return n;
-}
-}  // namespace
 
 GameObject* Scene::Copy(const GameObject& original, Transform* parent, const glm::vec3* position,
                         const glm::quat* rotation) {
@@ -209,11 +219,24 @@ GameObject* Scene::Copy(const GameObject& original, Transform* parent, const glm
     {
         BuildScope scope(target);
         CopyContext ctx;
-        ctx.Reserve(CountTree(original) * 2);
-        copy = target.CloneTree(original, p, ctx);
-        if (position) copy->transform_->SetPositionAndRotation(*position, *rotation);
-        target.CopyTreeFields(original, *copy, ctx);
-        copy->transform_->MarkMoved();
+        std::vector<CopiedComponent> copied;
+        copied.swap(target.copyScratch_);  // a copy made by a field setter gets a list of its own
+        copy = target.CloneTree(original, p, ctx, position, rotation, copied);
+        // Fields copied with references re-pointed, in one pass over the list.
+        constexpr std::size_t ahead = 8;
+        for (std::size_t i = 0; i < copied.size(); ++i) {
+            if (i + ahead < copied.size()) {
+                const CopiedComponent& next = copied[i + ahead];
+                Prefetch(next.source, next.type->size);
+                Prefetch(next.copy, next.type->size);
+            }
+            const CopiedComponent& c = copied[i];
+            void* dst = TypeInfo::Self(static_cast<Object*>(c.copy));
+            const void* src = TypeInfo::Self(static_cast<const Object*>(c.source));
+            for (const auto& f : c.type->fields) f.copy(dst, src, ctx);
+        }
+        copied.clear();
+        if (target.copyScratch_.empty()) target.copyScratch_.swap(copied);
     }
     if (p)
         for (const auto& c : p->Components())
@@ -328,6 +351,9 @@ void Scene::Forget(Behaviour* b) {
     if (b->queued_) {
         auto& list = b->inBatch_ ? firstFrameBatch_ : pending_;
         if (b->queueIndex_ < list.size() && list[b->queueIndex_] == b) list[b->queueIndex_] = nullptr;
+        // Objects made and destroyed before they ever ran leave no trail in the queue.
+        if (!b->inBatch_)
+            while (!pending_.empty() && !pending_.back()) pending_.pop_back();
         b->queued_ = false;
     }
 }

@@ -132,11 +132,24 @@ private:
     std::unique_ptr<GameObject> Release(GameObject* obj);
     GameObject* Copy(const GameObject& original, Transform* parent, const glm::vec3* position,
                      const glm::quat* rotation);
-    GameObject* CloneTree(const GameObject& src, GameObject* parent, CopyContext& ctx);
-    void CopyTreeFields(const GameObject& src, GameObject& dst, const CopyContext& ctx);
+    struct CopiedComponent {
+        const Component* source;
+        Component* copy;
+        const TypeInfo* type;
+    };
+    GameObject* CloneTree(const GameObject& src, GameObject* parent, CopyContext& ctx, const glm::vec3* position,
+                          const glm::quat* rotation, std::vector<CopiedComponent>& copied);
 
+    // A component waiting for its creation hook, with the execution order it is run by.
+    struct Creation {
+        Creation(Component* c, int o) : component(c), handle(ObjectHandle::Of(*c)), order(o) {}
+        Component* Get() const { return handle.Alive() ? component : nullptr; }
+        Component* component;
+        ObjectHandle handle;
+        int order;
+    };
     void ComponentAdded(Component* c);
-    void RunCreation(std::vector<Component*> components);
+    void RunCreation(Creation* list, std::size_t count);
     void ActivationChanged(GameObject* obj, bool nowActive);
     void QueueFirstFrame(Behaviour* b);
     void RunFirstFrames();
@@ -187,7 +200,8 @@ private:
     std::vector<Behaviour*> pending_;  // waiting for OnFirstFrame
     std::vector<Behaviour*> firstFrameBatch_;
     int buildDepth_ = 0;
-    std::vector<Ref<Component>> awaitingCreation_;
+    std::vector<Creation> awaitingCreation_;
+    std::vector<CopiedComponent> copyScratch_;  // kept for its capacity between copies
 
     struct SlotWork {
         SlotToken token;

@@ -11,6 +11,13 @@
 
 namespace hm {
 
+// The local pose, as files give it on an object (no "type": the transform comes with every object).
+void Transform::Reflect(TypeBuilder<Transform>& t) {
+    t.Property("position", &Transform::LocalPosition, &Transform::SetLocalPosition);
+    t.Property("rotation", &Transform::LocalRotation, &Transform::SetLocalRotation);
+    t.Property("scale", &Transform::LocalScale, &Transform::SetLocalScale).Mark("uniform", "3");
+}
+
 void Transform::MarkMoved() {
     // Descendants may be dirty already, but their stamps still have to move.
     ++stamp_;

@@ -73,7 +73,7 @@ public:
     Transform* Root() const;
     void DetachChildren();
 
-    static void Reflect(TypeBuilder<Transform>&) {}
+    static void Reflect(TypeBuilder<Transform>& t);
 
 private:
     friend class GameObject;

@@ -29,8 +29,8 @@ Bounds LineRenderer::WorldBounds() const {
     return b;
 }
 
-void LineRenderer::Collect(const glm::vec3& cameraPosition, ViewDraws& out, bool shadowPass) {
-    if (shadowPass || positions.size() < 2) return;
+void LineRenderer::CollectDynamic(const glm::vec3& cameraPosition, ViewDraws& out) {
+    if (positions.size() < 2) return;
     const Material* m = MaterialFor(0);
     if (!m) {
         static const auto plain = Material::Make(glm::vec4(1), ShaderKind::Transparent);

@@ -25,7 +25,7 @@ public:
     static void Reflect(TypeBuilder<LineRenderer>& t);
 
 protected:
-    void Collect(const glm::vec3& cameraPosition, ViewDraws& out, bool shadowPass) override;
+    void CollectDynamic(const glm::vec3& cameraPosition, ViewDraws& out) override;
 };
 
 }  // namespace hm

@@ -1,5 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
+#include <string_view>
+
 #include "engine/core/GameObject.h"
 #include "engine/render/RenderBackend.h"
 
@@ -12,23 +14,26 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
 
 Bounds MeshRenderer::WorldBounds() const {
     if (!mesh) return {};
-    return mesh->GetBounds().Transformed(transform()->LocalToWorld());
+    const Transform* t = transform();
+    if (boundsMesh_ != mesh.get() || boundsVersion_ != mesh->Version() || boundsStamp_ != t->ChangeStamp()) {
+        worldBounds_ = mesh->GetBounds().Transformed(t->LocalToWorld());
+        boundsMesh_ = mesh.get();
+        boundsVersion_ = mesh->Version();
+        boundsStamp_ = t->ChangeStamp();
+    }
+    return worldBounds_;
 }
 
-void MeshRenderer::Collect(const glm::vec3& cameraPosition, ViewDraws& out, bool shadowPass) {
-    if (!mesh) return;
+void MeshRenderer::Prepare() {
+    if (!mesh) return KeepItems(0);
     const glm::mat4& model = transform()->LocalToWorld();
-    const bool fallback = mesh->name == "missing";
-    const float dist = glm::length(glm::vec3(model[3]) - cameraPosition);
-    for (int s = 0; s < mesh->SubMeshCount(); ++s) {
-        const Material* m = fallback ? Material::Fallback().get() : MaterialFor(s);
+    const bool fallback = std::string_view(mesh->name) == "missing";
+    const auto count = static_cast<std::size_t>(mesh->SubMeshCount());
+    KeepItems(count);
+    for (std::size_t s = 0; s < count; ++s) {
+        const Material* m = fallback ? Material::Fallback().get() : MaterialFor(static_cast<int>(s));
         if (!m) m = Material::Fallback().get();
-        DrawItem d{mesh.get(), s, m, model, nullptr, 0, receiveShadows, dist};
-        if (shadowPass) {
-            if (!m->IsTransparent()) out.shadowCasters.push_back(d);
-        } else {
-            (m->IsTransparent() ? out.transparent : out.opaque).push_back(d);
-        }
+        PutItem(s, DrawItem{mesh.get(), static_cast<int>(s), m, model, nullptr, 0, receiveShadows, 0}, glm::vec3(model[3]));
     }
 }
 

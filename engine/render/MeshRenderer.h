@@ -15,7 +15,13 @@ public:
     static void Reflect(TypeBuilder<MeshRenderer>& t);
 
 protected:
-    void Collect(const glm::vec3& cameraPosition, ViewDraws& out, bool shadowPass) override;
+    void Prepare() override;
+
+private:
+    // WorldBounds() as last worked out, and the transform stamp and mesh version it was worked out for.
+    mutable Bounds worldBounds_;
+    mutable std::uint64_t boundsStamp_ = 0, boundsVersion_ = 0;
+    mutable const Mesh* boundsMesh_ = nullptr;
 };
 
 }  // namespace hm

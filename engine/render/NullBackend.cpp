@@ -17,7 +17,10 @@ int Draws(const std::vector<DrawItem>& list, bool depthOnly) {
 void NullBackend::RenderView(const ViewState& view, const ViewDraws& draws, FrameStats& stats) {
     ++stats.views;
     if (view.clear == ClearMode::Sky && view.sky) ++stats.drawCalls;
-    if (view.light.present && view.light.shadows) stats.drawCalls += Draws(draws.shadowCasters, true);
+    if (view.light.present && view.light.shadows) {
+        stats.drawCalls += Draws(draws.shadowCasters, true);
+        for (const auto& d : draws.shadowCasters) stats.triangles += Triangles(d);
+    }
     for (const auto* list : {&draws.opaque, &draws.transparent}) {
         stats.drawCalls += Draws(*list, false);
         for (const auto& d : *list) stats.triangles += Triangles(d);

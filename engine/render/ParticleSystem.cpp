@@ -167,8 +167,8 @@ void ParticleSystem::Simulate(float dt) {
 
 Bounds ParticleSystem::WorldBounds() const { return bounds_; }
 
-void ParticleSystem::Collect(const glm::vec3& cameraPosition, ViewDraws& out, bool shadowPass) {
-    if (shadowPass || particles_.empty()) return;
+void ParticleSystem::CollectDynamic(const glm::vec3& cameraPosition, ViewDraws& out) {
+    if (particles_.empty()) return;
     const Material* m = MaterialFor(0);
     if (!m) {
         static const auto additive = Material::Make(glm::vec4(1), ShaderKind::Additive);

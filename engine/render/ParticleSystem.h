@@ -62,7 +62,7 @@ public:
 protected:
     void OnFirstFrame() override;
     void OnFrame() override;
-    void Collect(const glm::vec3& cameraPosition, ViewDraws& out, bool shadowPass) override;
+    void CollectDynamic(const glm::vec3& cameraPosition, ViewDraws& out) override;
 
 private:
     struct Particle {

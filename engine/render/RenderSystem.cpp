@@ -21,20 +21,47 @@ namespace {
 // Six planes (ax + by + cz + d >= 0 inside) pulled out of a view-projection matrix.
 struct Frustum {
     std::array<glm::vec4, 6> planes;
+    std::array<glm::vec3, 6> absNormals;
     explicit Frustum(const glm::mat4& m) {
         const glm::mat4 t = glm::transpose(m);
         planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-        for (auto& p : planes) p /= glm::length(glm::vec3(p));
+        for (std::size_t i = 0; i < planes.size(); ++i) {
+            planes[i] /= glm::length(glm::vec3(planes[i]));
+            absNormals[i] = glm::abs(glm::vec3(planes[i]));
+        }
     }
-    bool Intersects(const Bounds& b) const {
-        const glm::vec3 c = b.Center(), e = b.Extents();
-        for (const auto& p : planes) {
-            const glm::vec3 n(p);
-            if (glm::dot(n, c) + p.w + glm::dot(glm::abs(n), e) < 0) return false;
+    // The box given by its centre and half size; every renderer is tested against every view and light.
+    bool Intersects(const glm::vec3& c, const glm::vec3& e) const {
+        for (std::size_t i = 0; i < planes.size(); ++i) {
+            const glm::vec4& p = planes[i];
+            const glm::vec3& a = absNormals[i];
+            if (p.x * c.x + p.y * c.y + p.z * c.z + p.w + a.x * e.x + a.y * e.y + a.z * e.z < 0) return false;
         }
         return true;
     }
 };
+
+// The light's box fitted around the part of the camera's view that gets shadows.
+glm::mat4 ShadowViewProj(const Camera& cam, const glm::mat4& view, const Light& light) {
+    const float farShadow = std::min(cam.farClip, light.shadowDistance);
+    const glm::mat4 proj = glm::perspective(glm::radians(cam.fieldOfView), cam.Aspect(), cam.nearClip, farShadow);
+    const glm::mat4 inv = glm::inverse(proj * view);
+    std::array<glm::vec3, 8> corners;
+    glm::vec3 center(0);
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec4 p = inv * glm::vec4(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1, 1);
+        corners[i] = glm::vec3(p) / p.w;
+        center += corners[i] / 8.0f;
+    }
+    float radius = 0;
+    for (const auto& c : corners) radius = std::max(radius, glm::length(c - center));
+    const glm::vec3 dir = glm::normalize(light.transform()->Forward());
+    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const float back = radius + 50;  // casters behind the view box still throw shadows into it
+    const glm::mat4 lightView = glm::lookAt(center - dir * back, center, up);
+    const glm::mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.0f, back + radius);
+    return lightProj * lightView;
+}
 
 std::uint64_t passCounter = 0;
 
@@ -65,6 +92,7 @@ void RenderSystem::Add(Renderer* r) {
     if (r->slot_ < renderers_.size() && renderers_[r->slot_] == r) return;
     r->slot_ = renderers_.size();
     renderers_.push_back(r);
+    orderDirty_ = true;
 }
 
 void RenderSystem::Remove(Renderer* r) {
@@ -73,6 +101,7 @@ void RenderSystem::Remove(Renderer* r) {
     renderers_[r->slot_]->slot_ = r->slot_;
     renderers_.pop_back();
     r->slot_ = static_cast<std::size_t>(-1);
+    orderDirty_ = true;
 }
 
 Skybox* RenderSystem::ActiveSky() const { return skies_.empty() ? nullptr : skies_.back(); }
@@ -84,6 +113,99 @@ const Light* RenderSystem::ActiveLight() const {
     return best;
 }
 
+void RenderSystem::KeepOrder() {
+    if (!orderDirty_) return;
+    orderDirty_ = false;
+    opaqueOrder_.clear();
+    for (Renderer* r : renderers_) {
+        r->orderChanged_ = false;
+        for (std::size_t i = 0; i < r->items_.size(); ++i)
+            if (!r->items_[i].transparent) opaqueOrder_.push_back({r, static_cast<std::uint32_t>(i)});
+    }
+    shadowOrder_ = opaqueOrder_;
+    auto item = [](const ItemRef& i) -> const Renderer::Item& { return i.renderer->items_[i.item]; };
+    std::sort(opaqueOrder_.begin(), opaqueOrder_.end(), [&](const ItemRef& x, const ItemRef& y) {
+        const Renderer::Item &p = item(x), &q = item(y);
+        if (p.queue != q.queue) return p.queue < q.queue;
+        const DrawItem &a = p.draw, &b = q.draw;
+        // Static meshes and skinned ones draw with different programs: one switch between them.
+        if ((a.bones != nullptr) != (b.bones != nullptr)) return b.bones != nullptr;
+        if (a.material != b.material) return a.material < b.material;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.submesh != b.submesh) return a.submesh < b.submesh;
+        return a.receiveShadows < b.receiveShadows;
+    });
+    // Depth alone does not care about order, so casters of one mesh line up for one instanced draw.
+    std::sort(shadowOrder_.begin(), shadowOrder_.end(), [&](const ItemRef& x, const ItemRef& y) {
+        const DrawItem &a = item(x).draw, &b = item(y).draw;
+        if ((a.bones != nullptr) != (b.bones != nullptr)) return b.bones != nullptr;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        return a.submesh < b.submesh;
+    });
+}
+
+void RenderSystem::Collect(const Camera& cam, ViewState& view, const Light* light) {
+    const Frustum frustum(view.proj * view.view);
+    const std::uint64_t pass = ++passCounter;
+    auto lodAllows = [&](Renderer* r) {
+        if (!r->lodMask_) return true;
+        LODGroup* g = r->lodGroup_.Get();
+        if (!g || !g->IsActiveAndEnabled()) return true;
+        if (g->pass_ != pass) {
+            g->pass_ = pass;
+            g->level_ = g->LevelFor(view.cameraPosition, cam.fieldOfView);
+        }
+        return g->level_ >= 0 && ((r->lodMask_ >> g->level_) & 1u);
+    };
+
+    draws_.Clear();
+    seen_.clear();
+    for (Renderer* r : renderers_) {
+        if (!cam.Sees(r->gameObject()->Layer()) || !lodAllows(r)) continue;
+        if (r->frameEmpty_ || !frustum.Intersects(r->frameCenter_, r->frameExtents_)) continue;
+        r->mainPass_ = pass;
+        r->visible_ = true;
+        seen_.push_back(r);
+    }
+    for (const ItemRef& i : opaqueOrder_)
+        if (i.renderer->mainPass_ == pass) draws_.opaque.push_back(i.renderer->items_[i.item].draw);
+    for (Renderer* r : seen_) {
+        for (const Renderer::Item& it : r->items_) {
+            if (!it.transparent) continue;
+            draws_.transparent.push_back(it.draw);
+            draws_.transparent.back().sortKey = glm::length(it.sortPoint - view.cameraPosition);
+        }
+        r->CollectDynamic(view.cameraPosition, draws_);
+    }
+    // Back to front: they blend over what is behind them, and the camera moves every frame.
+    std::sort(draws_.transparent.begin(), draws_.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+        return a.sortKey > b.sortKey;
+    });
+    std::sort(draws_.dynamic.begin(), draws_.dynamic.end(),
+              [](const DynamicBatch& a, const DynamicBatch& b) { return a.sortKey > b.sortKey; });
+
+    if (light) {
+        view.light.present = true;
+        view.light.direction = light->transform()->Forward();
+        view.light.color = glm::vec3(light->color);
+        view.light.intensity = light->intensity;
+        view.light.shadows = light->shadows && !draws_.opaque.empty();
+        view.light.shadowStrength = light->shadowStrength;
+        view.light.shadowBias = light->shadowBias;
+    }
+    if (!view.light.shadows) return;
+    view.light.shadowViewProj = ShadowViewProj(cam, view.view, *light);
+    const Frustum lightFrustum(view.light.shadowViewProj);
+    for (Renderer* r : renderers_) {
+        if (!r->castShadows || !cam.Sees(r->gameObject()->Layer()) || !lodAllows(r)) continue;
+        if (r->frameEmpty_ || !lightFrustum.Intersects(r->frameCenter_, r->frameExtents_)) continue;
+        r->shadowPass_ = pass;
+    }
+    for (const ItemRef& i : shadowOrder_)
+        if (i.renderer->shadowPass_ == pass) draws_.shadowCasters.push_back(i.renderer->items_[i.item].draw);
+}
+
 void RenderSystem::Render() {
     RenderBackend& backend = Display::ActiveBackend();
     const glm::ivec2 surface = Display::SurfaceSize();
@@ -93,15 +215,26 @@ void RenderSystem::Render() {
     for (Renderer* r : renderers_) {
         r->visible_ = false;
         r->Prepare();
+        // Once for every camera and the shadows; mesh renderers keep theirs while nothing moves.
+        const Bounds b = r->WorldBounds();
+        r->frameEmpty_ = b.Empty();
+        r->frameCenter_ = b.Center();
+        r->frameExtents_ = b.Extents();
+        orderDirty_ = orderDirty_ || r->orderChanged_;
     }
+    KeepOrder();
 
     order_ = cameras_;
     // Cameras that fill textures go first so that the cameras showing those textures see this frame's image.
-    std::stable_sort(order_.begin(), order_.end(), [](const Camera* a, const Camera* b) {
+    // A scene has a handful of cameras: an insertion sort keeps equals in order and needs no buffer, where
+    // std::stable_sort would take one from the heap every frame.
+    const auto before = [](const Camera* a, const Camera* b) {
         const bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
         if (ta != tb) return ta;
         return a->depth < b->depth;
-    });
+    };
+    for (std::size_t i = 1; i < order_.size(); ++i)
+        for (std::size_t j = i; j > 0 && before(order_[j], order_[j - 1]); --j) std::swap(order_[j], order_[j - 1]);
 
     const Skybox* sky = ActiveSky();
     const Light* light = ActiveLight();
@@ -122,88 +255,7 @@ void RenderSystem::Render() {
         }
         if (sky) view.ambient = glm::vec3(sky->ambientColor);
         if (!view.target) drewDisplay = true;
-        const Frustum frustum(view.proj * view.view);
-        const std::uint64_t pass = ++passCounter;
-
-        auto lodAllows = [&](Renderer* r) {
-            if (!r->lodMask_) return true;
-            LODGroup* g = r->lodGroup_.Get();
-            if (!g || !g->IsActiveAndEnabled()) return true;
-            if (g->pass_ != pass) {
-                g->pass_ = pass;
-                g->level_ = g->LevelFor(view.cameraPosition, cam->fieldOfView);
-            }
-            return g->level_ >= 0 && ((r->lodMask_ >> g->level_) & 1u);
-        };
-
-        draws_.Clear();
-        for (Renderer* r : renderers_) {
-            if (!cam->Sees(r->gameObject()->Layer()) || !lodAllows(r)) continue;
-            const Bounds b = r->WorldBounds();
-            if (b.Empty() || !frustum.Intersects(b)) continue;
-            r->Collect(view.cameraPosition, draws_, false);
-            r->visible_ = true;
-        }
-
-        if (light) {
-            view.light.present = true;
-            view.light.direction = light->transform()->Forward();
-            view.light.color = glm::vec3(light->color);
-            view.light.intensity = light->intensity;
-            view.light.shadows = light->shadows && !draws_.opaque.empty();
-            view.light.shadowStrength = light->shadowStrength;
-            view.light.shadowBias = light->shadowBias;
-        }
-        if (view.light.shadows) {
-            // Fit the light's box around the part of the view that gets shadows.
-            const float farShadow = std::min(cam->farClip, light->shadowDistance);
-            const glm::mat4 proj = glm::perspective(glm::radians(cam->fieldOfView), cam->Aspect(), cam->nearClip, farShadow);
-            const glm::mat4 inv = glm::inverse(proj * view.view);
-            std::array<glm::vec3, 8> corners;
-            glm::vec3 center(0);
-            for (int i = 0; i < 8; ++i) {
-                const glm::vec4 p = inv * glm::vec4(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1, 1);
-                corners[i] = glm::vec3(p) / p.w;
-                center += corners[i] / 8.0f;
-            }
-            float radius = 0;
-            for (const auto& c : corners) radius = std::max(radius, glm::length(c - center));
-            const glm::vec3 dir = glm::normalize(view.light.direction);
-            const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-            const float back = radius + 50;  // casters behind the view box still throw shadows into it
-            const glm::mat4 lightView = glm::lookAt(center - dir * back, center, up);
-            const glm::mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.0f, back + radius);
-            view.light.shadowViewProj = lightProj * lightView;
-            const Frustum lightFrustum(view.light.shadowViewProj);
-            for (Renderer* r : renderers_) {
-                if (!r->castShadows || !cam->Sees(r->gameObject()->Layer()) || !lodAllows(r)) continue;
-                const Bounds b = r->WorldBounds();
-                if (b.Empty() || !lightFrustum.Intersects(b)) continue;
-                r->Collect(view.cameraPosition, draws_, true);
-            }
-        }
-
-        std::sort(draws_.opaque.begin(), draws_.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
-            // Static meshes and skinned ones draw with different programs: one switch between them.
-            if ((a.bones != nullptr) != (b.bones != nullptr)) return b.bones != nullptr;
-            if (a.material != b.material) return a.material < b.material;
-            if (a.mesh != b.mesh) return a.mesh < b.mesh;
-            if (a.submesh != b.submesh) return a.submesh < b.submesh;
-            return a.receiveShadows < b.receiveShadows;
-        });
-        // Depth alone does not care about order, so casters of one mesh line up for one instanced draw.
-        std::sort(draws_.shadowCasters.begin(), draws_.shadowCasters.end(), [](const DrawItem& a, const DrawItem& b) {
-            if ((a.bones != nullptr) != (b.bones != nullptr)) return b.bones != nullptr;
-            if (a.mesh != b.mesh) return a.mesh < b.mesh;
-            return a.submesh < b.submesh;
-        });
-        std::sort(draws_.transparent.begin(), draws_.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
-            return a.sortKey > b.sortKey;
-        });
-        std::sort(draws_.dynamic.begin(), draws_.dynamic.end(),
-                  [](const DynamicBatch& a, const DynamicBatch& b) { return a.sortKey > b.sortKey; });
+        Collect(*cam, view, light);
         backend.RenderView(view, draws_, stats_);
     }
 

@@ -35,6 +35,10 @@ private:
     friend class Skybox;
     void Add(Renderer* r);
     void Remove(Renderer* r);
+    // Sorts the mesh items of every renderer again when one came, went or changed its place.
+    void KeepOrder();
+    // Culls for one camera into draws_, in the kept order.
+    void Collect(const Camera& cam, ViewState& view, const Light* light);
     template <class T>
     static void AddTo(std::vector<T*>& list, T* item);
     template <class T>
@@ -47,6 +51,16 @@ private:
     std::vector<Light*> lights_;
     std::vector<Skybox*> skies_;
     std::vector<Camera*> order_;
+    // Every mesh item of every renderer, sorted the way a view draws them: kept from frame to frame,
+    // since sorting every frame costs more than all the rest of the submit. A view takes the items
+    // whose renderer its culling let through, so its lists come out sorted.
+    struct ItemRef {
+        Renderer* renderer;
+        std::uint32_t item;
+    };
+    std::vector<ItemRef> opaqueOrder_, shadowOrder_;
+    bool orderDirty_ = true;
+    std::vector<Renderer*> seen_;  // what the current camera's culling let through
     ViewDraws draws_;
     FrameStats stats_;
 };

@@ -35,6 +35,27 @@ std::vector<std::shared_ptr<Material>>& Renderer::GetMaterials() {
 
 Material* Renderer::GetMaterial() { return GetMaterials().front().get(); }
 
+void Renderer::KeepItems(std::size_t count) {
+    if (items_.size() == count) return;
+    items_.resize(count);
+    orderChanged_ = true;
+}
+
+void Renderer::PutItem(std::size_t index, const DrawItem& d, const glm::vec3& sortPoint) {
+    Item& it = items_[index];
+    const int queue = d.material->renderQueue;
+    const bool transparent = d.material->IsTransparent();
+    // Everything the sorted lists compare; the matrices and palettes change every frame without moving it.
+    if (it.draw.mesh != d.mesh || it.draw.submesh != d.submesh || it.draw.material != d.material ||
+        it.draw.receiveShadows != d.receiveShadows || (it.draw.bones != nullptr) != (d.bones != nullptr) ||
+        it.queue != queue || it.transparent != transparent)
+        orderChanged_ = true;
+    it.draw = d;
+    it.sortPoint = sortPoint;
+    it.queue = queue;
+    it.transparent = transparent;
+}
+
 const Material* Renderer::MaterialFor(int submesh) const {
     if (sharedMaterials.empty()) return nullptr;
     const std::size_t i = std::min<std::size_t>(static_cast<std::size_t>(submesh), sharedMaterials.size() - 1);

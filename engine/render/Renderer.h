@@ -5,13 +5,13 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Bounds.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderBackend.h"
 #include "engine/render/RenderCodecs.h"
 
 namespace hm {
 
 class RenderSystem;
 class LODGroup;
-struct ViewDraws;
 
 // Something the cameras draw: the materials and shadow flags shared by mesh, skinned mesh and line
 // renderers. Drawn while enabled and active; culled by layer, LOD group and view frustum.
@@ -31,7 +31,7 @@ public:
     std::vector<std::shared_ptr<Material>>& GetMaterials();
     const Material* MaterialFor(int submesh) const;
 
-    // In world space, as last computed for drawing.
+    // In world space. Mesh renderers keep them until their transform or mesh changes.
     virtual Bounds WorldBounds() const = 0;
     // True when some camera drew it during the last frame.
     bool IsVisible() const { return visible_; }
@@ -41,14 +41,33 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    // Adds this renderer's draw items for a camera; called only after culling passed.
     friend class RenderSystem;
-    virtual void Collect(const glm::vec3& cameraPosition, ViewDraws& out, bool shadowPass) = 0;
-    // Once per frame before any camera, for work that does not depend on the camera (skinning palettes).
+    // Once per frame before any camera, for work that does not depend on the camera: skinning palettes,
+    // and this frame's mesh draw items through KeepItems and PutItem.
     virtual void Prepare() {}
+    // Camera-facing geometry (particles, lines) for a camera that sees this renderer.
+    virtual void CollectDynamic(const glm::vec3& cameraPosition, ViewDraws& out) {}
+
+    // This renderer draws `count` mesh items (one per submesh) this frame.
+    void KeepItems(std::size_t count);
+    // Sets item `index` of this frame; transparent ones are ordered by the distance of `sortPoint`.
+    void PutItem(std::size_t index, const DrawItem& d, const glm::vec3& sortPoint);
 
 private:
     friend class LODGroup;
+    // A mesh item with what places it in the sorted lists, so that a change there is noticed.
+    struct Item {
+        DrawItem draw;
+        glm::vec3 sortPoint{0};
+        int queue = 0;
+        bool transparent = false;
+    };
+    std::vector<Item> items_;
+    bool orderChanged_ = true;  // an item came, went or moved in the draw order since the lists were sorted
+    // WorldBounds() for this frame's cameras, as the culling reads it.
+    glm::vec3 frameCenter_{0}, frameExtents_{0};
+    bool frameEmpty_ = true;
+    std::uint64_t mainPass_ = 0, shadowPass_ = 0;  // the camera passes whose culling it last got through
     bool ownsMaterials_ = false;
     bool visible_ = false;
     std::size_t slot_ = static_cast<std::size_t>(-1);

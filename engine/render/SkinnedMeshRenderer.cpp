@@ -18,6 +18,8 @@ Bounds SkinnedMeshRenderer::WorldBounds() const {
     if (!sharedMesh) return {};
     // The bind-pose box placed at the root bone: cheap, and with the padding it holds any sane pose.
     const Transform* root = rootBone ? rootBone.Get() : transform();
+    const BoundsKey key{root, root->ChangeStamp(), sharedMesh.get(), sharedMesh->Version(), bones.size(), boundsPadding};
+    if (key == boundsKey_) return worldBounds_;
     Bounds b = sharedMesh->GetBounds();
     if (rootBone && !sharedMesh->bindPoses.empty()) {
         // Mesh space to root-bone space through the root's bind pose, when it is one of the bones.
@@ -26,16 +28,18 @@ Bounds SkinnedMeshRenderer::WorldBounds() const {
                 b = b.Transformed(sharedMesh->bindPoses[i]);
                 break;
             }
-    } else if (!rootBone) {
-        root = transform();
     }
     b.Expand(boundsPadding * 2);
-    return b.Transformed(root->LocalToWorld());
+    worldBounds_ = b.Transformed(root->LocalToWorld());
+    boundsKey_ = key;
+    return worldBounds_;
 }
 
 void SkinnedMeshRenderer::Prepare() {
-    palette_.clear();
-    if (!sharedMesh) return;
+    if (!sharedMesh) {
+        palette_.clear();
+        return KeepItems(0);
+    }
     const std::size_t n = std::min<std::size_t>(bones.size(), sharedMesh->bindPoses.size());
     if ((n != bones.size() || n != sharedMesh->bindPoses.size() || n > kMaxBones) && !warned_) {
         warned_ = true;
@@ -43,30 +47,42 @@ void SkinnedMeshRenderer::Prepare() {
                      std::to_string(sharedMesh->bindPoses.size()) + " bind poses (at most " +
                      std::to_string(kMaxBones) + ")");
     }
-    palette_.resize(std::min<std::size_t>(n, kMaxBones));
-    const glm::mat4& self = transform()->LocalToWorld();
-    for (std::size_t i = 0; i < palette_.size(); ++i) {
-        // A destroyed bone holds its part of the mesh at this object, not at the origin.
-        const glm::mat4 world = bones[i] ? bones[i]->LocalToWorld() : self;
-        palette_[i] = world * sharedMesh->bindPoses[i];
+    const std::size_t count = std::min<std::size_t>(n, kMaxBones);
+    // The palette is worked out again only when a bone moved, or this object for the parts of destroyed bones.
+    const Transform* self = transform();
+    bool same = paletteMesh_ == sharedMesh.get() && paletteVersion_ == sharedMesh->Version() &&
+                palette_.size() == count && paletteFrom_.size() == count;
+    paletteFrom_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Transform* bone = bones[i].Get();
+        const BoneStamp now{bone, bone ? bone->ChangeStamp() : self->ChangeStamp()};
+        same = same && paletteFrom_[i] == now;
+        paletteFrom_[i] = now;
     }
-}
-
-void SkinnedMeshRenderer::Collect(const glm::vec3& cameraPosition, ViewDraws& out, bool shadowPass) {
-    if (!sharedMesh) return;
-    const bool skinned = sharedMesh->IsSkinned() && !palette_.empty();
-    const glm::mat4& model = transform()->LocalToWorld();
-    const float dist = glm::length(WorldBounds().Center() - cameraPosition);
-    for (int s = 0; s < sharedMesh->SubMeshCount(); ++s) {
-        const Material* m = MaterialFor(s);
-        if (!m) m = Material::Fallback().get();
-        DrawItem d{sharedMesh.get(), s, m, model, skinned ? palette_.data() : nullptr,
-                   skinned ? static_cast<int>(palette_.size()) : 0, receiveShadows, dist};
-        if (shadowPass) {
-            if (!m->IsTransparent()) out.shadowCasters.push_back(d);
-        } else {
-            (m->IsTransparent() ? out.transparent : out.opaque).push_back(d);
+    if (!same) {
+        paletteMesh_ = sharedMesh.get();
+        paletteVersion_ = sharedMesh->Version();
+        palette_.resize(count);
+        const glm::mat4& world = self->LocalToWorld();
+        for (std::size_t i = 0; i < count; ++i) {
+            // A destroyed bone holds its part of the mesh at this object, not at the origin.
+            const Transform* bone = paletteFrom_[i].bone;
+            palette_[i] = (bone ? bone->LocalToWorld() : world) * sharedMesh->bindPoses[i];
         }
+    }
+
+    const bool skinned = sharedMesh->IsSkinned() && !palette_.empty();
+    const glm::mat4& model = self->LocalToWorld();
+    const glm::vec3 center = WorldBounds().Center();
+    const auto submeshes = static_cast<std::size_t>(sharedMesh->SubMeshCount());
+    KeepItems(submeshes);
+    for (std::size_t s = 0; s < submeshes; ++s) {
+        const Material* m = MaterialFor(static_cast<int>(s));
+        if (!m) m = Material::Fallback().get();
+        PutItem(s,
+                DrawItem{sharedMesh.get(), static_cast<int>(s), m, model, skinned ? palette_.data() : nullptr,
+                         skinned ? static_cast<int>(palette_.size()) : 0, receiveShadows, 0},
+                center);
     }
 }
 

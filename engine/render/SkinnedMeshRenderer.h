@@ -26,11 +26,31 @@ public:
 
 protected:
     void Prepare() override;
-    void Collect(const glm::vec3& cameraPosition, ViewDraws& out, bool shadowPass) override;
 
 private:
     std::vector<glm::mat4> palette_;
+    // What palette_ was worked out from: the mesh, and each bone with its change stamp.
+    struct BoneStamp {
+        const Transform* bone = nullptr;
+        std::uint64_t stamp = 0;
+        bool operator==(const BoneStamp&) const = default;
+    };
+    std::vector<BoneStamp> paletteFrom_;
+    const Mesh* paletteMesh_ = nullptr;
+    std::uint64_t paletteVersion_ = 0;
     bool warned_ = false;
+    // WorldBounds() as last worked out, and what it was worked out from.
+    struct BoundsKey {
+        const Transform* root = nullptr;
+        std::uint64_t stamp = 0;
+        const Mesh* mesh = nullptr;
+        std::uint64_t version = 0;
+        std::size_t boneCount = 0;
+        float padding = 0;
+        bool operator==(const BoundsKey&) const = default;
+    };
+    mutable BoundsKey boundsKey_;
+    mutable Bounds worldBounds_;
 };
 
 }  // namespace hm

@@ -12,8 +12,14 @@ public:
     AspectMode aspectMode = AspectMode::None;
     float aspectRatio = 1;
 
+    ~AspectRatioFitter() override;
+    // Resizes the rectangle now; the interface system calls it every frame, parents before children.
     void Apply();
     static void Reflect(TypeBuilder<AspectRatioFitter>& t);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace hm

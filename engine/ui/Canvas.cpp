@@ -15,14 +15,48 @@ void Canvas::Reflect(TypeBuilder<Canvas>& t) {
     t.Field("scaleFactor", &Canvas::scaleFactor);
 }
 
+Canvas::~Canvas() {
+    UiSystem::StructureChanged();
+}
+
 bool Canvas::IsRoot() const {
     for (const GameObject* g = gameObject()->Parent(); g; g = g->Parent())
         if (g->GetComponent<Canvas>()) return false;
     return true;
 }
 
+// A canvas turns the rects on its object and below into (or out of) a root; they look again.
+void Canvas::OnCreate() {
+    UiSystem::StructureChanged();
+}
+void Canvas::OnDestroy() {
+    UiSystem::StructureChanged();
+}
+
 void Canvas::OnEnable() {
-    UiSystem::Of(*scene());
+    listedIn_ = scene();
+    UiSystem::Of(*listedIn_).AddCanvas(this);
+}
+
+void Canvas::OnDisable() {
+    Unlist();
+}
+
+void Canvas::Unlist() {
+    // Through FindExtension: a scene being torn down must not get a new interface system for this.
+    if (listedIn_)
+        if (auto* ui = listedIn_->FindExtension<UiSystem>()) ui->RemoveCanvas(this);
+    listedIn_ = nullptr;
+}
+
+void Canvas::OnParentChanged() {
+    UiSystem::StructureChanged();
+    // Moved under an object of another scene: that scene's interface draws it now.
+    if (listedIn_ && listedIn_ != scene()) {
+        Unlist();
+        listedIn_ = scene();
+        UiSystem::Of(*listedIn_).AddCanvas(this);
+    }
 }
 
 void CanvasScaler::Reflect(TypeBuilder<CanvasScaler>& t) {
@@ -31,6 +65,16 @@ void CanvasScaler::Reflect(TypeBuilder<CanvasScaler>& t) {
     t.Field("scaleFactor", &CanvasScaler::scaleFactor);
     t.Field("referenceResolution", &CanvasScaler::referenceResolution);
     t.Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight).Mark("range", "0 1");
+}
+
+CanvasScaler::~CanvasScaler() {
+    UiSystem::StructureChanged();
+}
+void CanvasScaler::OnEnable() {
+    UiSystem::StructureChanged();
+}
+void CanvasScaler::OnDisable() {
+    UiSystem::StructureChanged();
 }
 
 float CanvasScaler::ComputeScale(glm::vec2 screen) const {

@@ -17,8 +17,13 @@ public:
     glm::vec2 referenceResolution{720, 1280};
     float matchWidthOrHeight = 0;
 
+    ~CanvasScaler() override;
     float ComputeScale(glm::vec2 screen) const;
     static void Reflect(TypeBuilder<CanvasScaler>& t);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace hm

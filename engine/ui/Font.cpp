@@ -3,6 +3,8 @@
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -73,24 +75,63 @@ std::unique_ptr<Font> Font::Bake(const std::string& path, std::string& why) {
     return font;
 }
 
-const Font* Font::Get(const std::string& requested) {
-    static std::map<std::string, std::unique_ptr<Font>> cache;
-    const std::string path = requested.empty() ? kDefaultPath : requested;
-    if (auto it = cache.find(path); it != cache.end()) {
-        if (it->second) return it->second.get();
-        return path == kDefaultPath ? nullptr : Get({});
+const Font* Font::Load(const std::string& path, std::string& why) {
+    // Failures are kept too, so a missing file is reported once.
+    static std::map<std::string, std::pair<std::unique_ptr<Font>, std::string>> cache;
+    auto it = cache.find(path);
+    if (it == cache.end()) {
+        std::string reason;
+        std::unique_ptr<Font> f = Bake(path, reason);
+        it = cache.emplace(path, std::make_pair(std::move(f), std::move(reason))).first;
     }
+    why = it->second.second;
+    return it->second.first.get();
+}
+
+const Font* Font::Get(const std::string& requested) {
+    static std::map<std::string, bool> reported;
+    const std::string path = requested.empty() ? kDefaultPath : requested;
     std::string why;
-    std::unique_ptr<Font> f = Bake(path, why);
-    if (!f) {
+    if (const Font* f = Load(path, why)) return f;
+    if (!reported[path])
         Log::Error("Font " + path + ": " + why +
                    (path == kDefaultPath ? "; labels stay empty" : "; using the default font"));
-        cache[path] = nullptr;
-        return path == kDefaultPath ? nullptr : Get({});
+    reported[path] = true;
+    return path == kDefaultPath ? nullptr : Get({});
+}
+
+const Font* Font::Face(FontStyle style) const {
+    const auto index = static_cast<std::size_t>(style);
+    if (style == FontStyle::Regular || index >= std::size(faces_)) return this;
+    if (faces_[index]) return faces_[index];
+    std::string stem = path_;
+    if (const auto dot = stem.rfind('.');
+        dot != std::string::npos && stem.find('/', dot) == std::string::npos)
+        stem.erase(dot);
+    const std::string ext = path_.substr(stem.size());
+    for (const char* plain : {"-Regular", "-Roman", "-Book"})
+        if (stem.size() > std::strlen(plain) && stem.ends_with(plain))
+            stem.erase(stem.size() - std::strlen(plain));
+    static const std::vector<const char*> suffixes[] = {
+        {}, {"-Bold"}, {"-Oblique", "-Italic"}, {"-BoldOblique", "-BoldItalic"}};
+    const Font* found = nullptr;
+    std::string tried, why;
+    for (const char* suffix : suffixes[index]) {
+        const std::string candidate = stem + suffix + ext;
+        tried += (tried.empty() ? "" : " or ") + candidate;
+        std::error_code ec;
+        if (!std::filesystem::exists(candidate, ec)) continue;
+        if ((found = Load(candidate, why))) break;
+        tried += " (" + why + ")";
     }
-    const Font* raw = f.get();
-    cache[path] = std::move(f);
-    return raw;
+    if (!found) {
+        static const char* const names[] = {"", "bold", "oblique", "bold oblique"};
+        Log::Warning("Font " + path_ + ": no " + names[index] + " face (" + tried +
+                     "); that text is drawn in the regular face");
+        found = this;
+    }
+    faces_[index] = found;
+    return found;
 }
 
 const Font::Glyph& Font::Find(char32_t cp) const {

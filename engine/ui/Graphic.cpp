@@ -14,18 +14,31 @@ void Graphic::Reflect(TypeBuilder<Graphic>& t) {
     t.Field("raycastTarget", &Graphic::raycastTarget);
 }
 
+Graphic::~Graphic() {
+    UiSystem::StructureChanged();
+}
+
 RectTransform* Graphic::Rect() const {
-    return GetComponent<RectTransform>();
+    // Rects come and go only with a structural change, which moves the epoch.
+    if (rectAt_ != UiSystem::StructureEpoch()) {
+        rect_ = GetComponent<RectTransform>();
+        rectAt_ = UiSystem::StructureEpoch();
+    }
+    return rect_;
 }
 
 void Graphic::OnEnable() {
     // A graphic needs a rectangle; one made in code gets it here rather than failing silently.
     if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
     UiSystem::Of(*scene());
+    UiSystem::StructureChanged();
 }
 
-void Graphic::Corners(glm::vec2 lo, glm::vec2 hi, glm::vec2 out[4]) const {
-    const glm::mat3 m = Rect()->LocalToScreen();
+void Graphic::OnDisable() {
+    UiSystem::StructureChanged();
+}
+
+void Graphic::Corners(const glm::mat3& m, glm::vec2 lo, glm::vec2 hi, glm::vec2 out[4]) {
     out[0] = glm::vec2(m * glm::vec3(lo.x, lo.y, 1));
     out[1] = glm::vec2(m * glm::vec3(lo.x, hi.y, 1));
     out[2] = glm::vec2(m * glm::vec3(hi.x, hi.y, 1));
@@ -45,7 +58,7 @@ void Image::Reflect(TypeBuilder<Image>& t) {
 void Image::Build(std::vector<UiQuad>& out) const {
     RectTransform* rt = Rect();
     if (!rt) return;
-    const RectTransform::Rect r = rt->LocalRect();
+    const RectTransform::Rect& r = rt->LocalRect();
     glm::vec2 lo = r.min, hi = r.Max();
     glm::vec2 uvLo{0, 0}, uvHi{1, 1};  // u along x; v here runs bottom to top, flipped below
     if (type == ImageType::Filled) {
@@ -61,7 +74,7 @@ void Image::Build(std::vector<UiQuad>& out) const {
         }
     }
     UiQuad q;
-    Corners(lo, hi, q.corners);
+    Corners(rt->LocalToScreen(), lo, hi, q.corners);
     q.uv[0] = {uvLo.x, 1 - uvLo.y};
     q.uv[1] = {uvLo.x, 1 - uvHi.y};
     q.uv[2] = {uvHi.x, 1 - uvHi.y};

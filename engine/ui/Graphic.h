@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
+#include <glm/mat3x3.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/core/Behaviour.h"
@@ -18,6 +20,7 @@ public:
     bool raycastTarget = true;
     glm::vec4 tint{1};
 
+    ~Graphic() override;
     RectTransform* Rect() const;
     // Appends the quads of this element in screen pixels.
     virtual void Build(std::vector<UiQuad>& out) const = 0;
@@ -26,8 +29,13 @@ public:
 
 protected:
     void OnEnable() override;
-    // Local rectangle corners mapped to the screen, in UiQuad order.
-    void Corners(glm::vec2 localMin, glm::vec2 localMax, glm::vec2 out[4]) const;
+    void OnDisable() override;
+    // Local rectangle corners mapped to the screen by `toScreen`, in UiQuad order.
+    static void Corners(const glm::mat3& toScreen, glm::vec2 localMin, glm::vec2 localMax, glm::vec2 out[4]);
+
+private:
+    mutable RectTransform* rect_ = nullptr;
+    mutable std::uint64_t rectAt_ = 0;  // the interface structure epoch of rect_
 };
 
 }  // namespace hm

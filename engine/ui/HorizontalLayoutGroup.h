@@ -19,9 +19,14 @@ public:
     bool childForceExpandWidth = true;
     bool childForceExpandHeight = true;
 
+    ~HorizontalLayoutGroup() override;
     // Places the children now; the interface system calls it every frame, parents before children.
     void Apply();
     static void Reflect(TypeBuilder<HorizontalLayoutGroup>& t);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace hm

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
@@ -14,11 +15,33 @@ struct Char {
     char32_t cp;
     glm::vec4 color;
     float size;
+    FontStyle style;
 };
 
+// Lines as [begin, end) ranges of chars.
+struct Line {
+    std::size_t begin, end;
+    float width = 0, height = 0, ascent = 0;
+};
+
+// Working space of every label, reused: a label whose text changes every frame then allocates nothing
+// once these have grown. The interface runs on one thread; thread_local keeps any other one safe.
+struct Scratch {
+    std::u32string text;
+    std::vector<Char> chars;
+    std::vector<glm::vec4> colors;
+    std::vector<float> sizes;
+    std::string tag;
+    std::vector<Line> lines;
+};
+Scratch& Shared() {
+    thread_local Scratch s;
+    return s;
+}
+
 // Decodes UTF-8; malformed bytes become U+FFFD so that bad text never stops a label.
-std::u32string Decode(const std::string& s) {
-    std::u32string out;
+void Decode(const std::string& s, std::u32string& out) {
+    out.clear();
     for (std::size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
         int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
@@ -37,11 +60,17 @@ std::u32string Decode(const std::string& s) {
         out.push_back(ok ? cp : 0xFFFD);
         i += ok ? static_cast<std::size_t>(n) : 1;
     }
-    return out;
 }
 
-bool ParseColor(std::string v, glm::vec4& out) {
-    static const std::pair<const char*, glm::vec4> named[] = {
+int HexDigit(char c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
+}
+
+bool ParseColor(std::string_view v, glm::vec4& out) {
+    static const std::pair<std::string_view, glm::vec4> named[] = {
         {"red", {1, 0, 0, 1}},           {"green", {0, 0.5f, 0, 1}},      {"blue", {0, 0, 1, 1}},
         {"yellow", {1, 1, 0, 1}},        {"white", {1, 1, 1, 1}},         {"black", {0, 0, 0, 1}},
         {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.65f, 0, 1}},
@@ -53,44 +82,55 @@ bool ParseColor(std::string v, glm::vec4& out) {
     for (const auto& [n, c] : named)
         if (v == n) return out = c, true;
     if (v.empty() || v[0] != '#') return false;
-    v.erase(0, 1);
-    if ((v.size() != 6 && v.size() != 8) ||
-        v.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        return false;
-    auto byte = [&](int i) {
-        return static_cast<float>(
-                   std::strtol(v.substr(static_cast<std::size_t>(i) * 2, 2).c_str(), nullptr, 16)) /
-               255.0f;
-    };
-    out = {byte(0), byte(1), byte(2), v.size() == 8 ? byte(3) : 1.0f};
+    v.remove_prefix(1);
+    if (v.size() != 6 && v.size() != 8) return false;
+    float bytes[4] = {0, 0, 0, 1};
+    for (std::size_t i = 0; i < v.size() / 2; ++i) {
+        const int hi = HexDigit(v[i * 2]), lo = HexDigit(v[i * 2 + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+    }
+    out = {bytes[0], bytes[1], bytes[2], bytes[3]};
     return true;
 }
 
-// Splits the text into coloured, sized characters. A tag that is not understood stays in the text.
-std::vector<Char> Parse(const Label& l) {
-    const std::u32string s = Decode(l.text);
-    std::vector<Char> out;
-    std::vector<glm::vec4> colors{glm::vec4(1)};
-    std::vector<float> sizes{l.fontSize};
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (l.richText && s[i] == U'<') {
-            const std::size_t end = s.find(U'>', i);
+// Splits the text into coloured, sized, styled characters. A tag that is not understood stays in the
+// text.
+void Parse(const Label& l, Scratch& s) {
+    Decode(l.text, s.text);
+    const std::u32string& t = s.text;
+    s.chars.clear();
+    s.colors.assign(1, glm::vec4(1));
+    s.sizes.assign(1, l.fontSize);
+    int bold = 0, italic = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (l.richText && t[i] == U'<') {
+            const std::size_t end = t.find(U'>', i);
             if (end != std::u32string::npos) {
-                std::string tag;
+                std::string& tag = s.tag;
+                tag.clear();
                 for (std::size_t k = i + 1; k < end; ++k)
-                    tag.push_back(s[k] < 0x80 ? static_cast<char>(s[k]) : '?');
+                    tag.push_back(t[k] < 0x80 ? static_cast<char>(t[k]) : '?');
+                const std::string_view v = tag;
                 bool known = true;
                 glm::vec4 c;
-                if (tag.rfind("color=", 0) == 0 && ParseColor(tag.substr(6), c))
-                    colors.push_back(c);
-                else if (tag == "/color" && colors.size() > 1)
-                    colors.pop_back();
-                else if (tag.rfind("size=", 0) == 0 && std::atof(tag.c_str() + 5) > 0)
-                    sizes.push_back(static_cast<float>(std::atof(tag.c_str() + 5)));
-                else if (tag == "/size" && sizes.size() > 1)
-                    sizes.pop_back();
-                else if (tag == "b" || tag == "/b" || tag == "i" || tag == "/i") {
-                } else
+                if (v.starts_with("color=") && ParseColor(v.substr(6), c))
+                    s.colors.push_back(c);
+                else if (v == "/color" && s.colors.size() > 1)
+                    s.colors.pop_back();
+                else if (v.starts_with("size=") && std::atof(tag.c_str() + 5) > 0)
+                    s.sizes.push_back(static_cast<float>(std::atof(tag.c_str() + 5)));
+                else if (v == "/size" && s.sizes.size() > 1)
+                    s.sizes.pop_back();
+                else if (v == "b")
+                    ++bold;
+                else if (v == "/b")
+                    bold = std::max(bold - 1, 0);
+                else if (v == "i")
+                    ++italic;
+                else if (v == "/i")
+                    italic = std::max(italic - 1, 0);
+                else
                     known = false;
                 if (known) {
                     i = end;
@@ -98,9 +138,9 @@ std::vector<Char> Parse(const Label& l) {
                 }
             }
         }
-        out.push_back({s[i], colors.back(), sizes.back()});
+        const auto style = static_cast<FontStyle>((bold > 0 ? 1 : 0) | (italic > 0 ? 2 : 0));
+        s.chars.push_back({t[i], s.colors.back(), s.sizes.back(), style});
     }
-    return out;
 }
 
 }  // namespace
@@ -117,8 +157,10 @@ void Label::Reflect(TypeBuilder<Label>& t) {
 }
 
 std::string Label::PlainText() const {
+    Scratch& s = Shared();
+    Parse(*this, s);
     std::string out;
-    for (const Char& c : Parse(*this)) {
+    for (const Char& c : s.chars) {
         char32_t cp = c.cp;
         if (cp < 0x80)
             out.push_back(static_cast<char>(cp));
@@ -134,21 +176,39 @@ std::string Label::PlainText() const {
     return out;
 }
 
-void Label::Build(std::vector<UiQuad>& out) const {
-    const Font* f = Font::Get(font);
-    RectTransform* rt = Rect();
-    if (!f || !rt || text.empty()) return;
-    const std::vector<Char> chars = Parse(*this);
-    const RectTransform::Rect r = rt->LocalRect();
-    auto scale = [&](const Char& c) { return c.size / Font::kBaseSize; };
-    auto advance = [&](const Char& c) { return f->Find(c.cp).advance * scale(c); };
+const Font* Label::ResolvedFont() const {
+    // Font::Get builds a path and searches a map; the label asks again only when its font changes.
+    if (!shaping_.fontResolved || shaping_.fontPath != font) {
+        shaping_.fontPath = font;
+        shaping_.font = Font::Get(font);
+        shaping_.fontResolved = true;
+        shaping_.valid = false;
+    }
+    return shaping_.font;
+}
 
-    // Lines as [begin, end) ranges of chars, wrapped greedily at spaces.
-    struct Line {
-        std::size_t begin, end;
-        float width = 0, height = 0, ascent = 0;
-    };
-    std::vector<Line> lines;
+void Label::Shape(const Font* f, const RectTransform::Rect& r) const {
+    Shaping& sh = shaping_;
+    sh.text = text;
+    sh.fontSize = fontSize;
+    sh.alignment = alignment;
+    sh.richText = richText;
+    sh.wrap = wrap;
+    sh.lineSpacing = lineSpacing;
+    sh.rect = r;
+    sh.valid = true;
+    sh.glyphs.clear();
+
+    Scratch& s = Shared();
+    Parse(*this, s);
+    const std::vector<Char>& chars = s.chars;
+    auto scale = [&](const Char& c) { return c.size / Font::kBaseSize; };
+    auto glyph = [&](const Char& c) -> const Font::Glyph& { return f->Face(c.style)->Find(c.cp); };
+    auto advance = [&](const Char& c) { return glyph(c).advance * scale(c); };
+
+    // Wrapped greedily at spaces.
+    std::vector<Line>& lines = s.lines;
+    lines.clear();
     std::size_t begin = 0;
     while (begin <= chars.size()) {
         std::size_t i = begin, lastSpace = std::string::npos;
@@ -166,8 +226,7 @@ void Label::Build(std::vector<UiQuad>& out) const {
             if (chars[i].cp == U' ') lastSpace = i;
             w += a;
         }
-        Line line{begin, i};
-        lines.push_back(line);
+        lines.push_back(Line{begin, i});
         if (i >= chars.size()) break;
         begin = skip ? i + 1 : i;
     }
@@ -179,36 +238,60 @@ void Label::Build(std::vector<UiQuad>& out) const {
         while (end > l.begin && chars[end - 1].cp == U' ')
             --end;  // trailing spaces do not count for alignment
         for (std::size_t k = l.begin; k < end; ++k) l.width += advance(chars[k]);
-        const float s = lineSize / Font::kBaseSize;
-        l.ascent = f->Ascent() * s;
-        l.height = f->LineHeight() * s * lineSpacing;
+        const float ls = lineSize / Font::kBaseSize;
+        l.ascent = f->Ascent() * ls;
+        l.height = f->LineHeight() * ls * lineSpacing;
         total += l.height;
     }
     const int a = static_cast<int>(alignment);
     const int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
     float top = row == 0 ? r.Max().y : row == 1 ? r.Center().y + total / 2 : r.min.y + total;
-    const glm::vec4 base = color * tint;
     for (const auto& l : lines) {
         const float baseline = top - l.ascent;
         float x = column == 0 ? r.min.x : column == 1 ? r.Center().x - l.width / 2 : r.Max().x - l.width;
         for (std::size_t k = l.begin; k < l.end; ++k) {
             const Char& c = chars[k];
-            const Font::Glyph& g = f->Find(c.cp);
-            const float s = scale(c);
-            if (g.x1 > g.x0 && g.y1 > g.y0) {
-                UiQuad q;
-                Corners({x + g.x0 * s, baseline - g.y1 * s}, {x + g.x1 * s, baseline - g.y0 * s}, q.corners);
-                q.uv[0] = {g.u0, g.v1};
-                q.uv[1] = {g.u0, g.v0};
-                q.uv[2] = {g.u1, g.v0};
-                q.uv[3] = {g.u1, g.v1};
-                q.color = base * c.color;
-                q.font = f;
-                out.push_back(q);
-            }
-            x += g.advance * s;
+            const Font* face = f->Face(c.style);
+            const Font::Glyph& g = face->Find(c.cp);
+            const float gs = scale(c);
+            if (g.x1 > g.x0 && g.y1 > g.y0)
+                sh.glyphs.push_back({{x + g.x0 * gs, baseline - g.y1 * gs},
+                                     {x + g.x1 * gs, baseline - g.y0 * gs},
+                                     {g.u0, g.v0},
+                                     {g.u1, g.v1},
+                                     c.color,
+                                     face});
+            x += g.advance * gs;
         }
         top -= l.height;
+    }
+}
+
+void Label::Build(std::vector<UiQuad>& out) const {
+    RectTransform* rt = Rect();
+    if (!rt || text.empty()) return;
+    const Font* f = ResolvedFont();
+    if (!f) return;
+    const RectTransform::Rect& r = rt->LocalRect();
+    const Shaping& sh = shaping_;
+    // Shaped again only when what the glyphs' places depend on changed; the tint and the screen
+    // matrix are applied below, every time.
+    if (!sh.valid || sh.text != text || sh.fontSize != fontSize || sh.alignment != alignment ||
+        sh.richText != richText || sh.wrap != wrap || sh.lineSpacing != lineSpacing || sh.rect.min != r.min ||
+        sh.rect.size != r.size)
+        Shape(f, r);
+    const glm::mat3& m = rt->LocalToScreen();
+    const glm::vec4 base = color * tint;
+    for (const Shaping::Glyph& g : sh.glyphs) {
+        UiQuad q;
+        Corners(m, g.lo, g.hi, q.corners);
+        q.uv[0] = {g.uvMin.x, g.uvMax.y};
+        q.uv[1] = {g.uvMin.x, g.uvMin.y};
+        q.uv[2] = {g.uvMax.x, g.uvMin.y};
+        q.uv[3] = {g.uvMax.x, g.uvMax.y};
+        q.color = base * g.color;
+        q.font = g.face;
+        out.push_back(q);
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 
 namespace hm {
 
@@ -21,8 +23,10 @@ enum class TextAnchor {
 
 // UTF-8 text in a TrueType font. With rich text on, <color=#rrggbb[aa]>…</color> (or a colour name such as
 // red, green, blue, yellow, white, black, grey, orange, cyan, magenta) colours a span and <size=N>…</size>
-// resizes it; <b> and <i> are accepted and drawn plain. Lines break at "\n" and, with wrapping on, at the
-// last space that keeps a line inside the rectangle.
+// resizes it; <b>…</b> and <i>…</i> draw in the bold and oblique faces of the font's family (both
+// together in bold oblique). Lines break at "\n" and, with wrapping on, at the last space that keeps a
+// line inside the rectangle. The glyphs are laid out again only when the text, the font, a field that
+// places them or the rectangle's size changes.
 class Label final : public Graphic {
 public:
     std::string text;
@@ -40,6 +44,32 @@ public:
     std::string PlainText() const;
     void Build(std::vector<UiQuad>& out) const override;
     static void Reflect(TypeBuilder<Label>& t);
+
+private:
+    // The glyphs laid out in the rectangle's own space, and what they were laid out from.
+    struct Shaping {
+        struct Glyph {
+            glm::vec2 lo, hi;  // corners in the rect's space
+            glm::vec2 uvMin, uvMax;
+            glm::vec4 color;  // of its rich-text span
+            const Font* face;
+        };
+        std::vector<Glyph> glyphs;
+        std::string text;
+        float fontSize = 0;
+        TextAnchor alignment = TextAnchor::UpperLeft;
+        bool richText = false, wrap = false;
+        float lineSpacing = 0;
+        RectTransform::Rect rect;
+        bool valid = false;
+        std::string fontPath;
+        const Font* font = nullptr;
+        bool fontResolved = false;
+    };
+    const Font* ResolvedFont() const;
+    void Shape(const Font* font, const RectTransform::Rect& rect) const;
+
+    mutable Shaping shaping_;
 };
 
 }  // namespace hm

@@ -4,6 +4,7 @@
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 
 namespace hm {
 
@@ -21,43 +22,63 @@ void HorizontalLayoutGroup::Reflect(TypeBuilder<HorizontalLayoutGroup>& t) {
     t.Field("childForceExpandHeight", &HorizontalLayoutGroup::childForceExpandHeight);
 }
 
+// The interface system keeps the layout components it runs each frame; it looks again when they come,
+// go or switch.
+HorizontalLayoutGroup::~HorizontalLayoutGroup() {
+    UiSystem::StructureChanged();
+}
+void HorizontalLayoutGroup::OnEnable() {
+    UiSystem::StructureChanged();
+}
+void HorizontalLayoutGroup::OnDisable() {
+    UiSystem::StructureChanged();
+}
+
 void HorizontalLayoutGroup::Apply() {
     RectTransform* self = GetComponent<RectTransform>();
     if (!self) return;
-    std::vector<RectTransform*> kids;
-    for (const auto& c : gameObject()->Children())
-        if (c->ActiveSelf())
-            if (auto* rt = c->GetComponent<RectTransform>()) kids.push_back(rt);
-    if (kids.empty()) return;
+    // Two passes over the children rather than lists of them: this runs every frame.
+    const auto& children = gameObject()->Children();
+    const auto rectOf = [](const GameObject& c) {
+        return c.ActiveSelf() ? c.GetComponent<RectTransform>() : nullptr;
+    };
+    int count = 0;
+    for (const auto& c : children)
+        if (rectOf(*c)) ++count;
+    if (count == 0) return;
     const RectTransform::Rect r = self->LocalRect();
-    const float n = static_cast<float>(kids.size());
+    const float n = static_cast<float>(count);
     const float innerW = r.size.x - paddingLeft - paddingRight;
     const float innerH = r.size.y - paddingTop - paddingBottom;
     const float share = (innerW - spacing * (n - 1)) / n;
     const int a = static_cast<int>(childAlignment);
     const float alignX = static_cast<float>(a % 3) * 0.5f, alignY = 1.0f - static_cast<float>(a / 3) * 0.5f;
+    const auto width = [&](const RectTransform& k) {
+        return childControlWidth && childForceExpandWidth ? std::max(share, 0.0f) : k.Size().x;
+    };
+    const auto height = [&](const RectTransform& k) {
+        return childControlHeight && childForceExpandHeight ? std::max(innerH, 0.0f) : k.Size().y;
+    };
 
-    std::vector<float> widths, heights;
-    for (auto* k : kids) {
-        const glm::vec2 own = k->Size();
-        widths.push_back(childControlWidth && childForceExpandWidth ? std::max(share, 0.0f) : own.x);
-        heights.push_back(childControlHeight && childForceExpandHeight ? std::max(innerH, 0.0f) : own.y);
-    }
     // Expanding without controlling the width spreads the slots, leaving each child its own width.
     const bool slots = !childControlWidth && childForceExpandWidth;
     float used = spacing * (n - 1);
-    for (float w : widths) used += w;
+    if (!slots)
+        for (const auto& c : children)
+            if (const RectTransform* k = rectOf(*c)) used += width(*k);
     float x = paddingLeft + (slots ? 0.0f : (innerW - used) * alignX);
-    for (std::size_t i = 0; i < kids.size(); ++i) {
-        RectTransform* k = kids[i];
-        const float slot = slots ? std::max(share, widths[i]) : widths[i];
+    for (const auto& c : children) {
+        RectTransform* k = rectOf(*c);
+        if (!k) continue;
+        const float w = width(*k), h = height(*k);
+        const float slot = slots ? std::max(share, w) : w;
         // Children hang from the group's top-left corner so that their place does not depend on their
         // anchors.
         k->anchorMin = k->anchorMax = {0, 1};
-        k->sizeDelta = {widths[i], heights[i]};
-        const float left = x + (slot - widths[i]) * alignX;
-        const float top = paddingTop + (innerH - heights[i]) * (1 - alignY);
-        k->anchoredPosition = {left + k->pivot.x * widths[i], -top - (1 - k->pivot.y) * heights[i]};
+        k->sizeDelta = {w, h};
+        const float left = x + (slot - w) * alignX;
+        const float top = paddingTop + (innerH - h) * (1 - alignY);
+        k->anchoredPosition = {left + k->pivot.x * w, -top - (1 - k->pivot.y) * h};
         x += slot + spacing;
     }
 }
@@ -66,6 +87,16 @@ void AspectRatioFitter::Reflect(TypeBuilder<AspectRatioFitter>& t) {
     t.Base<Behaviour>();
     t.Field("aspectMode", &AspectRatioFitter::aspectMode);
     t.Field("aspectRatio", &AspectRatioFitter::aspectRatio);
+}
+
+AspectRatioFitter::~AspectRatioFitter() {
+    UiSystem::StructureChanged();
+}
+void AspectRatioFitter::OnEnable() {
+    UiSystem::StructureChanged();
+}
+void AspectRatioFitter::OnDisable() {
+    UiSystem::StructureChanged();
 }
 
 void AspectRatioFitter::Apply() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
@@ -11,6 +13,10 @@ class Canvas;
 // the parent), an anchored position of the pivot and a size delta. Scale and rotation come from the
 // object's Transform (its local scale and its turn about z), so tweens of those work on widgets too.
 // Units are canvas units: screen pixels divided by the canvas scale factor.
+//
+// The rectangle and its screen matrix are solved once and kept until something they stand on changes:
+// the fields below, the transform (scale, rotation, parent), the parent's solution, the screen size or
+// the canvas scale. Reading them costs a check of those per level up to the canvas, not a solve.
 class RectTransform final : public Component {
 public:
     struct Rect {
@@ -28,14 +34,16 @@ public:
     glm::vec2 sizeDelta{100};
     glm::vec2 pivot{0.5f};
 
+    ~RectTransform() override;
+
     // The rectangle in this element's own space (the pivot at the origin).
-    Rect LocalRect() const;
+    const Rect& LocalRect() const { return Solved().rect; }
     glm::vec2 Size() const { return LocalRect().size; }
     // Sets the size along x (0) or y (1) keeping the anchors.
     void SetSizeWithCurrentAnchors(int axis, float size);
 
     // Own space to screen pixels (origin bottom-left, y up), as a 2D affine matrix.
-    glm::mat3 LocalToScreen() const;
+    const glm::mat3& LocalToScreen() const { return Solved().toScreen; }
     glm::vec2 LocalToScreenPoint(glm::vec2 local) const;
     // False when the element is squashed flat (scale 0) and no point maps back.
     bool ScreenPointToLocalPoint(glm::vec2 screen, glm::vec2& local) const;
@@ -46,7 +54,40 @@ public:
     RectTransform* ParentRect() const;
     Canvas* RootCanvas() const;
 
+    // Re-solves this element if anything it stands on changed, taking its parent's solution as it is:
+    // the interface's layout pass runs it parents first, so each element is checked once per frame.
+    void Refresh() const;
+
     static void Reflect(TypeBuilder<RectTransform>& t);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+    void OnParentChanged() override;
+    void OnChildrenChanged() override;
+
+private:
+    struct Solution {
+        // What it was solved from.
+        glm::vec2 anchorMin{0}, anchorMax{0}, anchoredPosition{0}, sizeDelta{0}, pivot{0};
+        std::uint64_t transformStamp = 0;
+        std::uint64_t parentVersion = 0;
+        glm::vec2 screen{0};
+        float canvasScale = 0;
+        // The result; version changes whenever it is solved again.
+        Rect rect;
+        glm::mat3 toScreen{1};
+        std::uint64_t version = 0;
+    };
+    // The solution, checked up through the parents first.
+    const Solution& Solved() const;
+    // The parent's rect and the root canvas on this object, looked up again after structural changes.
+    void Link() const;
+
+    mutable Solution solved_;
+    mutable const RectTransform* parent_ = nullptr;
+    mutable const Canvas* rootCanvas_ = nullptr;
+    mutable std::uint64_t linkedAt_ = 0;  // the interface structure epoch of the links
 };
 
 }  // namespace hm

@@ -24,29 +24,6 @@ namespace {
 
 constexpr int kMousePointer = -1;
 
-std::vector<Canvas*> RootCanvases(const Scene& scene) {
-    std::vector<Canvas*> out;
-    for (Canvas* c : scene.FindObjectsOfType<Canvas>())
-        if (c->IsActiveAndEnabled() && c->IsRoot()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    return out;
-}
-
-void LayoutTree(GameObject* g) {
-    if (!g->ActiveInHierarchy()) return;
-    if (auto* f = g->GetComponent<AspectRatioFitter>(); f && f->IsActiveAndEnabled()) f->Apply();
-    if (auto* h = g->GetComponent<HorizontalLayoutGroup>(); h && h->IsActiveAndEnabled()) h->Apply();
-    for (const auto& c : g->Children()) LayoutTree(c.get());
-}
-
-void CollectGraphics(GameObject* g, std::vector<Graphic*>& out) {
-    if (!g->ActiveInHierarchy()) return;
-    for (Graphic* gr : g->GetComponents<Graphic>())
-        if (gr->IsActiveAndEnabled()) out.push_back(gr);
-    for (const auto& c : g->Children()) CollectGraphics(c.get(), out);
-}
-
 // The first object from `start` up through its parents with an active handler of kind I.
 template <class I>
 GameObject* FindHandler(GameObject* start, PointerEventType type) {
@@ -84,7 +61,9 @@ void Send(GameObject* target, PointerEventType type, PointerEventData& e, Fn cal
 UiSystem::UiSystem(Scene& scene) : scene_(scene) {
     Input::Attach(scene);
     tokens_.push_back(scene.AddToSlot(FrameSlot::Input, [this] {
-        Layout();
+        // Pointers hit what the last frame showed, as laid out for it; only an interface not laid out
+        // yet, or one whose screen changed, is laid out here first.
+        if (!laidOut_ || ScreenSize() != laidOutScreen_) Layout();
         DispatchPointers();
     }));
     // Before the renderer (order 0), which draws the overlay and clears it: later, the quads of this frame
@@ -97,27 +76,104 @@ UiSystem::~UiSystem() {
     for (auto t : tokens_) scene_.RemoveFromSlot(t);
 }
 
-void UiSystem::Layout() {
+glm::ivec2 UiSystem::ScreenSize() {
 #ifdef HM_UI_DRAWS
     // Pointer positions and the layout share one pixel surface: the display's when there is one.
     if (Display::Current()) Input::SetScreenSize(Display::SurfaceSize());
 #endif
-    const glm::vec2 screen(Input::ScreenSize());
-    for (Canvas* c : RootCanvases(scene_)) {
-        if (auto* s = c->GetComponent<CanvasScaler>(); s && s->IsActiveAndEnabled())
-            c->scaleFactor = s->ComputeScale(screen);
-        LayoutTree(c->gameObject());
+    return Input::ScreenSize();
+}
+
+void UiSystem::AddCanvas(Canvas* canvas) {
+    if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end()) canvases_.push_back(canvas);
+    StructureChanged();
+}
+
+void UiSystem::RemoveCanvas(Canvas* canvas) {
+    std::erase(canvases_, canvas);
+    StructureChanged();
+}
+
+void UiSystem::Collect(GameObject* g) const {
+    if (!g->ActiveInHierarchy()) return;
+    Node n{nullptr, nullptr, nullptr};
+    for (const auto& c : g->Components()) {
+        Component* comp = c.get();
+        if (auto* rt = dynamic_cast<RectTransform*>(comp)) {
+            if (!n.rect) n.rect = rt;
+        } else if (auto* gr = dynamic_cast<Graphic*>(comp)) {
+            if (gr->IsActiveAndEnabled()) treeGraphics_.push_back(gr);
+        } else if (auto* f = dynamic_cast<AspectRatioFitter*>(comp)) {
+            if (!n.fitter && f->IsActiveAndEnabled()) n.fitter = f;
+        } else if (auto* h = dynamic_cast<HorizontalLayoutGroup*>(comp)) {
+            if (!n.group && h->IsActiveAndEnabled()) n.group = h;
+        }
+    }
+    if (n.rect) nodes_.push_back(n);
+    for (const auto& ch : g->Children()) Collect(ch.get());
+}
+
+void UiSystem::Refresh() const {
+    bool reorder = false;
+    if (builtAt_ != epoch_) {
+        roots_.clear();
+        nodes_.clear();
+        treeGraphics_.clear();
+        for (Canvas* c : canvases_) {
+            if (!c->IsActiveAndEnabled() || !c->IsRoot()) continue;
+            Root r{c, nullptr, nodes_.size(), 0, treeGraphics_.size(), 0};
+            if (auto* s = c->GetComponent<CanvasScaler>(); s && s->IsActiveAndEnabled()) r.scaler = s;
+            Collect(c->gameObject());
+            r.nodesEnd = nodes_.size();
+            r.graphicsEnd = treeGraphics_.size();
+            roots_.push_back(r);
+        }
+        builtAt_ = epoch_;
+        reorder = true;
+    }
+    // Sorting orders are plain fields, so they are checked every time; a stable insertion sort keeps
+    // canvases of one order as they are and costs nothing when nothing moved.
+    for (std::size_t i = 1; i < roots_.size(); ++i)
+        for (std::size_t k = i; k > 0 && roots_[k].canvas->sortingOrder < roots_[k - 1].canvas->sortingOrder;
+             --k) {
+            std::swap(roots_[k], roots_[k - 1]);
+            reorder = true;
+        }
+    if (reorder) {
+        graphics_.clear();
+        for (const Root& r : roots_)
+            graphics_.insert(graphics_.end(),
+                             treeGraphics_.begin() + static_cast<std::ptrdiff_t>(r.graphicsBegin),
+                             treeGraphics_.begin() + static_cast<std::ptrdiff_t>(r.graphicsEnd));
     }
 }
 
-std::vector<Graphic*> UiSystem::Graphics() const {
-    std::vector<Graphic*> out;
-    for (Canvas* c : RootCanvases(scene_)) CollectGraphics(c->gameObject(), out);
-    return out;
+void UiSystem::Layout() {
+    const glm::ivec2 size = ScreenSize();
+    const glm::vec2 screen(size);
+    Refresh();
+    for (const Root& r : roots_) {
+        if (r.scaler) r.canvas->scaleFactor = r.scaler->ComputeScale(screen);
+        // Parents come before their children, so each rect is solved against its parent's final state
+        // after the parent's fitter and layout group have placed it.
+        for (std::size_t i = r.nodesBegin; i < r.nodesEnd; ++i) {
+            const Node& n = nodes_[i];
+            if (n.fitter) n.fitter->Apply();
+            if (n.group) n.group->Apply();
+            n.rect->Refresh();
+        }
+    }
+    laidOut_ = true;
+    laidOutScreen_ = size;
+}
+
+const std::vector<Graphic*>& UiSystem::Graphics() const {
+    Refresh();
+    return graphics_;
 }
 
 GameObject* UiSystem::Raycast(glm::vec2 screen) const {
-    const auto gs = Graphics();
+    const std::vector<Graphic*>& gs = Graphics();
     for (auto it = gs.rbegin(); it != gs.rend(); ++it) {
         Graphic* g = *it;
         if (!g->raycastTarget) continue;
@@ -126,9 +182,18 @@ GameObject* UiSystem::Raycast(glm::vec2 screen) const {
     return nullptr;
 }
 
+void UiSystem::BuildQuads(std::vector<UiQuad>& out) const {
+    out.clear();
+    for (Graphic* g : Graphics()) {
+        // An invisible graphic (a bare hit area, a faded-out panel) takes pointers but draws nothing.
+        if (g->color.a * g->tint.a <= 0) continue;
+        g->Build(out);
+    }
+}
+
 std::vector<UiQuad> UiSystem::BuildQuads() const {
     std::vector<UiQuad> out;
-    for (Graphic* g : Graphics()) g->Build(out);
+    BuildQuads(out);
     return out;
 }
 
@@ -237,21 +302,27 @@ void UiSystem::Release(int id, glm::vec2 at) {
 
 #ifdef HM_UI_DRAWS
 void UiSystem::Draw() {
-    // Widgets changed during the frame; lay them out again so the picture matches this frame's state.
+    // Widgets changed during the frame; lay them out so the picture matches this frame's state.
     Layout();
     // Without a display nobody draws (or clears) the overlay.
     if (!Display::Current()) return;
-    const std::vector<UiQuad> quads = BuildQuads();
-    if (quads.empty()) return;
+    BuildQuads(quads_);
+    if (quads_.empty()) return;
     Overlay& overlay = Overlay::Of(scene_);
-    const float height = static_cast<float>(Input::ScreenSize().y);
-    for (const UiQuad& q : quads) {
+    const glm::vec2 screen(Input::ScreenSize());
+    for (const UiQuad& q : quads_) {
+        glm::vec2 lo = q.corners[0], hi = q.corners[0];
+        for (const glm::vec2& c : q.corners) {
+            lo = glm::min(lo, c);
+            hi = glm::max(hi, c);
+        }
+        if (hi.x <= 0 || hi.y <= 0 || lo.x >= screen.x || lo.y >= screen.y) continue;  // off the screen
         OverlayQuad o;
         // Ours run bottom-left, top-left, top-right, bottom-right with y up; the overlay's start at the
         // top-left and run clockwise with y down.
         static constexpr int kOrder[4] = {1, 2, 3, 0};
         for (int i = 0; i < 4; ++i) {
-            o.corners[i] = {q.corners[kOrder[i]].x, height - q.corners[kOrder[i]].y};
+            o.corners[i] = {q.corners[kOrder[i]].x, screen.y - q.corners[kOrder[i]].y};
             o.uv[i] = q.uv[kOrder[i]];
         }
         o.color = q.color;
@@ -273,7 +344,9 @@ void UiSystem::Draw() {
 }
 
 #else
-void UiSystem::Draw() {}
+void UiSystem::Draw() {
+    Layout();
+}
 #endif
 
 }  // namespace hm

@@ -1,18 +1,13 @@
 #pragma once
-#include "engine/core/Behaviour.h"
+#include "game/combat/Human.h"
 
 namespace game {
 
-// An enemy of a level. Only what the groups and the kill line need so far: its behaviour (attacking,
-// dying) comes with the enemy behaviour work.
-class Enemy : public hm::Behaviour {
+// An enemy of a level: a Human that the groups start and the kill line counts. Its behaviour
+// (attacking, dying) comes with the enemy behaviour work.
+class Enemy : public Human {
 public:
-    bool Dead = false;
-
-    static void Reflect(hm::TypeBuilder<Enemy>& t) {
-        t.Base<hm::Behaviour>();
-        t.Field("Dead", &Enemy::Dead);
-    }
+    static void Reflect(hm::TypeBuilder<Enemy>& t) { t.Base<Human>(); }
 };
 
 }  // namespace game

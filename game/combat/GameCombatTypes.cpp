@@ -1,9 +1,18 @@
 #include "game/combat/GameCombatTypes.h"
 
+#include "engine/animation/AnimationTypes.h"
 #include "engine/core/CoreTypes.h"
 #include "engine/core/Reflection.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/ui/UiTypes.h"
+#include "game/audio/GameAudioTypes.h"
+#include "game/combat/Armor.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/EnemyGroup.h"
+#include "game/combat/Human.h"
+#include "game/combat/HumanCollider.h"
+#include "game/combat/Weapon.h"
 #include "game/flow/GameFlowTypes.h"
 
 namespace game {
@@ -11,9 +20,18 @@ namespace game {
 void RegisterGameCombatTypes() {
     hm::RegisterCoreTypes();
     RegisterGameFlowTypes();
+    RegisterGameAudioTypes();
+    hm::RegisterPhysicsTypes();
+    hm::RegisterRenderTypes();
+    hm::RegisterAnimationTypes();
+    hm::RegisterUiTypes();
     // A new component or data asset of this area gets its line here, under the name files know it by.
     hm::Registry::Register<Enemy>("Enemy");
     hm::Registry::Register<EnemyGroup>("EnemyGroup");
+    hm::Registry::Register<Weapon>("Weapon");
+    hm::Registry::Register<Human>("Human");
+    hm::Registry::Register<HumanCollider>("HumanCollider");
+    hm::Registry::Register<Armor>("Armor");
 }
 
 }  // namespace game

@@ -1,6 +1,9 @@
 #include "kit/physics/MeshExtensions.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -36,34 +39,70 @@ std::string MeshExtensions::SplitRefusal(const Mesh& mesh) {
     return {};
 }
 
+namespace {
+
+// Six bytes (one triangle) for a selected triangle, none otherwise: a load instead of a compare and a
+// multiply on the scan's critical path.
+constexpr auto kTriangleBytesIfSet = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (std::size_t i = 1; i < t.size(); ++i) t[i] = 3 * sizeof(std::uint16_t);
+    return t;
+}();
+
+}  // namespace
+
 void MeshExtensions::ScanTriangles(std::vector<std::uint16_t>& kept, std::vector<std::uint16_t>& moved,
                                    const std::uint8_t* mask) {
     // Removing a triangle in place and looking at the same position again keeps the others in order;
     // so does this single pass with two write cursors, in linear time. Every triangle is written to both
     // outputs and only the cursor of the one it belongs to advances, which leaves no branch to mispredict
     // on a selection that alternates.
-    const std::size_t n = kept.size() - kept.size() % 3;
+    const std::size_t size = kept.size();
+    const std::size_t n = size - size % 3;
     const std::size_t movedStart = moved.size();
     moved.resize(movedStart + n);
     std::uint16_t* in = kept.data();
-    std::uint16_t* keep = in;
-    std::uint16_t* move = moved.data() + movedStart;
-    for (std::size_t k = 0; k < n; k += 3) {
+    // Triangles before the first selected one already stand where they belong: nothing to write.
+    std::size_t k = 0;
+    while (k < n && (mask[in[k]] & mask[in[k + 1]] & mask[in[k + 2]]) == 0) k += 3;
+
+    // A triangle travels as one 64-bit word: one load, and one store per output instead of three. The
+    // word's fourth lane is the next index; in `kept` it lands on an index already read, or on that very
+    // index with its own value while nothing has moved yet, in `moved` on the next triangle's slot.
+    // `moved` has no room past the last triangle, so that one goes lane by lane, to its output only.
+    // The kept cursor is held as its distance behind the read position: one update per triangle fewer.
+    static_assert(std::endian::native == std::endian::little, "the lanes of a word are read little-endian");
+    auto* read = reinterpret_cast<unsigned char*>(in + k);
+    auto* const wideEnd = reinterpret_cast<unsigned char*>(in + (n >= 3 ? n - 3 : 0));
+    auto* move = reinterpret_cast<unsigned char*>(moved.data() + movedStart);
+    std::ptrdiff_t keepBehind = 0;
+    for (; read < wideEnd; read += 3 * sizeof(std::uint16_t)) {
+        std::uint64_t tri;
+        std::memcpy(&tri, read, sizeof tri);
+        const auto a = static_cast<std::uint16_t>(tri);
+        const auto b = static_cast<std::uint32_t>(tri) >> 16;
+        const auto c = static_cast<std::uint16_t>(tri >> 32);
+        const std::uint8_t step = kTriangleBytesIfSet[mask[a] & mask[b] & mask[c]];
+        std::memcpy(move, &tri, sizeof tri);
+        std::memcpy(read - keepBehind, &tri, sizeof tri);
+        move += step;
+        keepBehind += step;
+    }
+    std::uint16_t* keep = reinterpret_cast<std::uint16_t*>(read - keepBehind);
+    std::uint16_t* moveOut = reinterpret_cast<std::uint16_t*>(move);
+    for (k = static_cast<std::size_t>(reinterpret_cast<std::uint16_t*>(read) - in); k < n; k += 3) {
         const std::uint16_t a = in[k], b = in[k + 1], c = in[k + 2];
-        const std::size_t selected = (mask[a] & mask[b] & mask[c]) != 0;
-        move[0] = a;
-        move[1] = b;
-        move[2] = c;
-        keep[0] = a;
-        keep[1] = b;
-        keep[2] = c;
-        move += 3 * selected;
-        keep += 3 * (1 - selected);
+        const bool selected = (mask[a] & mask[b] & mask[c]) != 0;
+        std::uint16_t* out = selected ? moveOut : keep;
+        out[0] = a;
+        out[1] = b;
+        out[2] = c;
+        (selected ? moveOut : keep) += 3;
     }
     // A dangling partial triangle is not a triangle; it stays where it was.
-    for (std::size_t k = n; k < kept.size(); ++k) *keep++ = in[k];
+    for (k = n; k < size; ++k) *keep++ = in[k];
     kept.resize(static_cast<std::size_t>(keep - in));
-    moved.resize(static_cast<std::size_t>(move - moved.data()));
+    moved.resize(static_cast<std::size_t>(moveOut - moved.data()));
 }
 
 namespace {

@@ -411,7 +411,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "leaves the content root"},
         ErrorCase{Kind::Scene, "/etc/hosts", "/etc/hosts", "", "absolute"},
         ErrorCase{Kind::Scene, "bad/bad_layer.json", "bad/bad_layer.json", "/objects/0/layer",
-                  "outside 0..31"},
+                  "layer 40 is outside 0..31"},
         ErrorCase{Kind::Scene, "bad/bad_override.json", "bad/bad_override.json",
                   "/objects/0/overrides/Lid~1Nope", "does not have"},
         ErrorCase{Kind::Scene, "bad/unknown_key.json", "bad/unknown_key.json", "/objects/0/colour",

@@ -132,5 +132,50 @@ TEST_F(UiScreenshotTest, ShowcaseShowsThePanelOverTheSceneAndTheHumanoid) {
     EXPECT_GT(skin, size.x * size.y / 60);
 }
 
+TEST_F(UiScreenshotTest, BoldInksMoreThanPlainAndObliqueLeans) {
+    GameObject* c = scene().CreateObject("Canvas");
+    c->AddComponent<RectTransform>();
+    c->AddComponent<Canvas>();
+    const char* texts[] = {"HIH", "<b>HIH</b>", "<i>HIH</i>", "<b><i>HIH</i></b>"};
+    std::vector<Label*> labels;
+    for (int i = 0; i < 4; ++i) {
+        auto* l = Widget<Label>(c->transform(), {4, 98.0f - 31 * i}, {88, 30});
+        l->text = texts[i];
+        l->fontSize = 28;
+        l->alignment = TextAnchor::MiddleLeft;
+        labels.push_back(l);
+    }
+    Draw();
+    if (const char* out = std::getenv("HM_UI_STYLES_PNG")) display->SaveScreenshot(out);
+
+    // Ink as a mask per label (coverage above half), each in the same rect-relative pixels.
+    const auto mask = [&](const Label* l) {
+        glm::vec2 corner[4];
+        l->Rect()->ScreenCorners(corner);
+        std::vector<bool> m;
+        for (int y = static_cast<int>(corner[0].y); y < static_cast<int>(corner[2].y); ++y)
+            for (int x = static_cast<int>(corner[0].x); x < static_cast<int>(corner[2].x); ++x)
+                m.push_back(At(x, display->Size().y - 1 - y).r > 0.5f);
+        return m;
+    };
+    const auto ink = [](const std::vector<bool>& m) {
+        return static_cast<int>(std::count(m.begin(), m.end(), true));
+    };
+    const auto differing = [](const std::vector<bool>& a, const std::vector<bool>& b) {
+        int n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i] ? 1 : 0;
+        return n;
+    };
+    const auto plain = mask(labels[0]), bold = mask(labels[1]), oblique = mask(labels[2]),
+               boldOblique = mask(labels[3]);
+    ASSERT_GT(ink(plain), 40);
+    EXPECT_GT(ink(bold), ink(plain) * 13 / 10) << "bold strokes are thicker";
+    EXPECT_GT(ink(boldOblique), ink(plain) * 13 / 10);
+    // Leaning moves the strokes, not the amount of ink.
+    EXPECT_NEAR(ink(oblique), ink(plain), ink(plain) / 5);
+    EXPECT_GT(differing(oblique, plain), ink(plain) / 3) << "oblique letters lean";
+    EXPECT_GT(differing(boldOblique, bold), ink(bold) / 5);
+}
+
 }  // namespace
 }  // namespace hm::test

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/ui/AspectRatioFitter.h"
@@ -284,6 +288,166 @@ TEST_F(UiTest, LayoutGroupSharesWidthOnlyWhenControllingItAndFittersFollow) {
     fitter->aspectRatio = 1;
     layout();
     EXPECT_EQ(icons[1]->Rect()->Size(), glm::vec2(100, 100));
+}
+
+// Every input of a rect's cached solution, changed after it was read: the cached rect must land where
+// a fresh copy of the same tree (which has never been solved) lands.
+TEST_F(UiTest, CachedRectsFollowEveryChangeAfterLayout) {
+    canvas->scaleFactor = 2;
+    auto* parentImg = Widget("Parent", {40, 60}, {300, 200});
+    auto* other = Widget("Other", {-20, -20}, {120, 80});
+    other->Rect()->anchorMin = other->Rect()->anchorMax = {1, 1};  // hangs from the top right
+    auto* child = Widget("Child", {10, 20}, {50, 30}, parentImg->gameObject());
+    RectTransform* p = parentImg->Rect();
+    RectTransform* c = child->Rect();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"child anchors", [&] { c->anchorMin = glm::vec2(0.5f), c->anchorMax = glm::vec2(1); }},
+        {"child size", [&] { c->sizeDelta = glm::vec2(80, 10); }},
+        {"child pivot", [&] { c->pivot = glm::vec2(1, 0.5f); }},
+        {"child position", [&] { c->anchoredPosition = glm::vec2(-5, 7); }},
+        {"child scale", [&] { c->transform()->SetLocalScale(glm::vec3(2, 0.5f, 1)); }},
+        {"child rotation", [&] { c->transform()->SetLocalEulerAngles(glm::vec3(0, 0, 30)); }},
+        {"parent size", [&] { p->sizeDelta = glm::vec2(500, 100); }},
+        {"parent position", [&] { p->anchoredPosition = glm::vec2(0); }},
+        {"parent rotation", [&] { p->transform()->SetLocalEulerAngles(glm::vec3(0, 0, -45)); }},
+        {"new parent", [&] { c->transform()->SetParent(other->transform(), false); }},
+        {"canvas scale", [&] { canvas->scaleFactor = 0.75f; }},
+        {"screen size", [&] { Input::SetScreenSize(glm::ivec2(1080, 1920)); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        UiSystem::Of(fx.scene()).Layout();
+        glm::vec2 before[4], after[4], fresh[4];
+        c->ScreenCorners(before);
+        k.change();
+        c->ScreenCorners(after);
+        GameObject* copy = fx.scene().Instantiate(*canvas->gameObject());
+        GameObject* copyChild =
+            copy->transform()
+                ->Find(c->gameObject()->Parent() == other->gameObject() ? "Other/Child" : "Parent/Child")
+                ->gameObject();
+        copyChild->GetComponent<RectTransform>()->ScreenCorners(fresh);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(glm::distance(after[i], fresh[i]), 0, 1e-3) << i;
+        EXPECT_GT(glm::distance(before[0], after[0]) + glm::distance(before[2], after[2]), 0.5f);
+        DestroyImmediate(copy);
+    }
+}
+
+// The lists of graphics and canvases are kept between frames: they must follow activation, order,
+// destruction and the canvases' own state, and pointers must still reach the top-most widget.
+TEST_F(UiTest, KeptListsFollowActivationOrderDestructionAndCanvases) {
+    UiSystem& ui = UiSystem::Of(fx.scene());
+    auto* back = Widget("Back", {0, 0}, {400, 400});
+    auto* front = Widget("Front", {100, 100}, {200, 200});
+    const glm::vec2 at{150, 150};
+    fx.Frames(1);
+    EXPECT_EQ(ui.Raycast(at), front->gameObject());
+    front->gameObject()->SetActive(false);
+    EXPECT_EQ(ui.Raycast(at), back->gameObject());
+    front->gameObject()->SetActive(true);
+    front->SetEnabled(false);
+    EXPECT_EQ(ui.Raycast(at), back->gameObject());
+    front->SetEnabled(true);
+    EXPECT_EQ(ui.Raycast(at), front->gameObject());
+    front->transform()->SetAsFirstSibling();  // now drawn first, under the back
+    EXPECT_EQ(ui.Raycast(at), back->gameObject());
+    EXPECT_EQ(ui.Graphics(), (std::vector<Graphic*>{front, back}));
+
+    // A second canvas over the first while its sorting order is higher.
+    GameObject* top = fx.scene().CreateObject("Top");
+    top->AddComponent<RectTransform>();
+    auto* topCanvas = top->AddComponent<Canvas>();
+    topCanvas->sortingOrder = 1;
+    auto* cover = Widget("Cover", {0, 0}, {300, 300}, top);
+    EXPECT_EQ(ui.Raycast(at), cover->gameObject());
+    topCanvas->sortingOrder = -1;
+    EXPECT_EQ(ui.Raycast(at), back->gameObject());
+    topCanvas->sortingOrder = 1;
+    topCanvas->SetEnabled(false);
+    EXPECT_EQ(ui.Raycast(at), back->gameObject());
+    topCanvas->SetEnabled(true);
+    EXPECT_EQ(ui.Raycast(at), cover->gameObject());
+    // Nested under the first canvas it is no root of its own: it draws in its parent's order.
+    top->transform()->SetParent(canvas->transform(), false);
+    top->transform()->SetAsFirstSibling();
+    EXPECT_EQ(ui.Raycast(at), back->gameObject());
+
+    DestroyImmediate(back->gameObject());
+    EXPECT_EQ(ui.Raycast(at), front->gameObject());
+    DestroyImmediate(top);
+    EXPECT_EQ(ui.Graphics(), (std::vector<Graphic*>{front}));
+
+    // Taps on what is drawn after those changes.
+    int clicks = 0;
+    front->gameObject()->AddComponent<Button>()->Clicked.Subscribe([&] { ++clicks; });
+    script->Tap(1, {200, 200});
+    fx.Frames(3);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiTest, LabelLaysOutAgainWhenItsTextOrRectChanges) {
+    auto* label = Widget<Label>("Text", {0, 0}, {400, 100});
+    label->fontSize = 40;
+    label->text = "Hi";
+    const auto quads = [&] {
+        std::vector<UiQuad> q;
+        label->Build(q);
+        return q;
+    };
+    EXPECT_EQ(quads().size(), 2u);
+    label->text = "Hello";
+    EXPECT_EQ(quads().size(), 5u);
+    label->text = "word word word";
+    float lowest = 1e9f;
+    for (const auto& q : quads()) lowest = std::min(lowest, q.corners[0].y);
+    label->Rect()->sizeDelta = {120, 100};  // too narrow for one line now
+    float wrapped = 1e9f;
+    for (const auto& q : quads()) wrapped = std::min(wrapped, q.corners[0].y);
+    EXPECT_LT(wrapped, lowest - 20);
+    // The tint applies to glyphs laid out before it changed.
+    label->tint = {1, 0, 0, 1};
+    EXPECT_EQ(quads()[0].color, glm::vec4(1, 0, 0, 1));
+}
+
+TEST_F(UiTest, BoldAndItalicUseTheFamilysFacesOrTheRegularOneWithOneWarning) {
+    const Font* regular = Font::Get();
+    ASSERT_NE(regular, nullptr);
+    struct Case {
+        FontStyle style;
+        const char* file;
+    } cases[] = {{FontStyle::Bold, "DejaVuSans-Bold.ttf"},
+                 {FontStyle::Italic, "DejaVuSans-Oblique.ttf"},
+                 {FontStyle::BoldItalic, "DejaVuSans-BoldOblique.ttf"}};
+    for (const auto& c : cases) {
+        const Font* face = regular->Face(c.style);
+        ASSERT_NE(face, regular) << c.file;
+        EXPECT_EQ(std::filesystem::path(face->Path()).filename(), c.file);
+    }
+    auto* label = Widget<Label>("Text", {0, 0}, {600, 100});
+    label->text = "a<b>b<i>c</i></b><i>d</i></b>e";
+    std::vector<UiQuad> q;
+    label->Build(q);
+    ASSERT_EQ(q.size(), 5u);
+    const std::vector<const Font*> faces{q[0].font, q[1].font, q[2].font, q[3].font, q[4].font};
+    EXPECT_EQ(faces, (std::vector<const Font*>{regular, regular->Face(FontStyle::Bold),
+                                               regular->Face(FontStyle::BoldItalic),
+                                               regular->Face(FontStyle::Italic), regular}));
+    EXPECT_EQ(label->PlainText(), "abcde");
+
+    // A family of one face: the regular one draws, and says so once.
+    test::TempDir dir;
+    const auto lone = dir.Path() / "Lone.ttf";
+    std::filesystem::copy_file(Font::kDefaultPath, lone);
+    LogCapture log;
+    const Font* only = Font::Get(lone.string());
+    ASSERT_NE(only, nullptr);
+    EXPECT_EQ(only->Face(FontStyle::Bold), only);
+    EXPECT_EQ(only->Face(FontStyle::Bold), only);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains("Lone-Bold.ttf"));
 }
 
 }  // namespace

@@ -105,11 +105,12 @@ TEST_F(SplitTest, SplitsEverySubmeshWithItsBaseVertexApplied) {
 
 TEST(ScanTriangles, GivesWhatRemovalInPlaceGivesOnRandomSelections) {
     std::mt19937 rng(7);
-    for (int round = 0; round < 20; ++round) {
+    // Short lists, dangling partial triangles and a non-empty `moved` exercise the ends of the scan.
+    for (int round = 0; round < 200; ++round) {
         const int verts = 50;
         std::vector<std::uint8_t> mask(verts);
         for (auto& m : mask) m = rng() % 10 < 7;
-        std::vector<std::uint16_t> list(3 * 200);
+        std::vector<std::uint16_t> list(round < 20 ? 3 * 200 + round % 3 : rng() % 16);
         for (auto& i : list) i = static_cast<std::uint16_t>(rng() % verts);
         // The removal as designers know it: remove and look at the same position again.
         std::vector<std::uint16_t> refKept = list, refMoved;
@@ -121,7 +122,8 @@ TEST(ScanTriangles, GivesWhatRemovalInPlaceGivesOnRandomSelections) {
                 k += 3;
             }
         }
-        std::vector<std::uint16_t> moved;
+        std::vector<std::uint16_t> moved(round % 4, 999);
+        refMoved.insert(refMoved.begin(), moved.begin(), moved.end());
         MeshExtensions::ScanTriangles(list, moved, mask.data());
         EXPECT_EQ(list, refKept);
         EXPECT_EQ(moved, refMoved);

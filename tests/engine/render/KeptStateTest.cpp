@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "tests/engine/render/RenderFixture.h"
+
+// The renderer keeps world bounds and the sorted draw lists from one frame to the next; these check that
+// whatever changes between frames still reaches the picture.
+
+namespace hm::test {
+namespace {
+
+const glm::vec4 kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1}, kBlack{0, 0, 0, 1};
+const glm::vec3 kAhead{0, 0, 5}, kBehind{0, 0, -5};
+
+// A unit cube whose vertices sit around `center` in its own space.
+std::shared_ptr<Mesh> CubeAround(const glm::vec3& center) {
+    auto m = Mesh::Cube();
+    for (auto& p : m->positions) p += center;
+    m->RecalculateBounds();
+    return m;
+}
+
+// Each builds a red renderer and `place`, which puts it where the camera sees it (true) or behind it.
+using Place = std::function<void(bool)>;
+
+MeshRenderer* RedCube(Scene& scene, Transform* parent = nullptr) {
+    auto* r = scene.CreateObject("Cube", parent)->AddComponent<MeshRenderer>();
+    r->mesh = Mesh::Cube();
+    r->SetSharedMaterial(Material::Make(kRed, ShaderKind::Unlit));
+    return r;
+}
+
+Renderer* ByOwnTransform(Scene& scene, Place& place) {
+    Renderer* r = RedCube(scene);
+    place = [t = r->transform()](bool seen) { t->SetPosition(seen ? kAhead : kBehind); };
+    return r;
+}
+
+Renderer* ByParent(Scene& scene, Place& place) {
+    Transform* parent = scene.CreateObject("Holder")->transform();
+    Renderer* r = RedCube(scene, parent);
+    r->transform()->SetLocalPosition({0, 0, 1});
+    place = [parent](bool seen) { parent->SetPosition(seen ? glm::vec3(0, 0, 4) : kBehind); };
+    return r;
+}
+
+Renderer* BySwappedMesh(Scene& scene, Place& place) {
+    MeshRenderer* r = RedCube(scene);
+    place = [r, ahead = CubeAround(kAhead), behind = CubeAround(kBehind)](bool seen) {
+        r->mesh = seen ? ahead : behind;
+    };
+    return r;
+}
+
+Renderer* ByEditedMesh(Scene& scene, Place& place) {
+    MeshRenderer* r = RedCube(scene);
+    r->mesh = CubeAround(kBehind);
+    place = [mesh = r->mesh.get()](bool seen) {
+        const glm::vec3 shift = (seen ? kAhead : kBehind) - mesh->GetBounds().Center();
+        for (auto& p : mesh->positions) p += shift;
+        mesh->RecalculateBounds();
+    };
+    return r;
+}
+
+Renderer* BySkinnedRootBone(Scene& scene, Place& place) {
+    Transform* bone = scene.CreateObject("Hips")->transform();
+    auto mesh = Mesh::Cube();
+    mesh->boneWeights.assign(mesh->positions.size(), {1, 0, 0, 0});
+    mesh->boneIndices.assign(mesh->positions.size(), {0, 0, 0, 0});
+    mesh->bindPoses = {glm::mat4(1)};
+    auto* r = scene.CreateObject("Character")->AddComponent<SkinnedMeshRenderer>();
+    r->sharedMesh = mesh;
+    r->bones = {bone};
+    r->rootBone = bone;
+    r->boundsPadding = 0;
+    r->SetSharedMaterial(Material::Make(kRed, ShaderKind::Unlit));
+    place = [bone](bool seen) { bone->SetPosition(seen ? kAhead : kBehind); };
+    return r;
+}
+
+struct Move {
+    std::string name;
+    Renderer* (*make)(Scene&, Place&);
+};
+void PrintTo(const Move& m, std::ostream* os) {
+    *os << m.name;
+}
+
+class MovedRendererTest : public RenderFixture, public ::testing::WithParamInterface<Move> {};
+
+// Culling reads the kept bounds: a stale box would leave a renderer culled where it now stands in view,
+// or drawn where it no longer is.
+TEST_P(MovedRendererTest, IsCulledAndDrawnByItsNewBounds) {
+    Place place;
+    Renderer* r = GetParam().make(scene(), place);
+    place(false);
+    Draw();
+    EXPECT_FALSE(r->IsVisible());
+    EXPECT_THAT(Center(), NearColor(kBlack, 0.02f));
+    place(true);
+    Draw();
+    EXPECT_TRUE(r->IsVisible());
+    EXPECT_THAT(Center(), NearColor(kRed, 0.02f));
+    place(false);
+    Draw();
+    EXPECT_FALSE(r->IsVisible());
+    EXPECT_THAT(Center(), NearColor(kBlack, 0.02f));
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptBounds, MovedRendererTest,
+                         ::testing::Values(Move{"OwnTransform", ByOwnTransform}, Move{"Parent", ByParent},
+                                           Move{"MeshSwapped", BySwappedMesh},
+                                           Move{"MeshEdited", ByEditedMesh},
+                                           Move{"SkinnedRootBone", BySkinnedRootBone}),
+                         [](const ::testing::TestParamInfo<Move>& info) { return info.param.name; });
+
+// Cubes in one place draw over each other in queue order (the depth test lets equal depths through), so
+// the colour in the middle shows which one the kept order drew last.
+TEST_F(RenderFixture, DrawOrderFollowsRenderersAddedRemovedAndChangedBetweenFrames) {
+    auto cube = Mesh::Cube();
+    auto queued = [](glm::vec4 color, int queue) {
+        auto m = Material::Make(color, ShaderKind::Unlit);
+        m->renderQueue = queue;
+        return m;
+    };
+    MeshRenderer* red = AddMesh(cube, kAhead, kRed);
+    red->SetSharedMaterial(queued(kRed, 0));
+    MeshRenderer* green = AddMesh(cube, kAhead, kGreen);
+    green->SetSharedMaterial(queued(kGreen, 1));
+    Draw();
+    EXPECT_THAT(Center(), NearColor(kGreen, 0.02f));
+
+    red->SharedMaterial()->renderQueue = 2;  // the same material, edited in place
+    Draw();
+    EXPECT_THAT(Center(), NearColor(kRed, 0.02f));
+
+    MeshRenderer* blue = AddMesh(cube, kAhead, kBlue);
+    blue->SetSharedMaterial(queued(kBlue, 3));
+    Draw();
+    EXPECT_THAT(Center(), NearColor(kBlue, 0.02f));
+
+    blue->SetEnabled(false);
+    Draw();
+    EXPECT_THAT(Center(), NearColor(kRed, 0.02f));
+    blue->SetEnabled(true);
+    Draw();
+    EXPECT_THAT(Center(), NearColor(kBlue, 0.02f));
+    scene().DestroyImmediate(blue->gameObject());
+    Draw();
+    EXPECT_THAT(Center(), NearColor(kRed, 0.02f));
+
+    red->SetSharedMaterial(queued(kRed, -1));  // another material
+    Draw();
+    EXPECT_THAT(Center(), NearColor(kGreen, 0.02f));
+
+    // Made transparent in place: it leaves the opaque list and blends over the red cube.
+    green->SharedMaterial()->shader = ShaderKind::Transparent;
+    green->SharedMaterial()->color = {0, 1, 0, 0.5f};
+    Draw();
+    EXPECT_THAT(Center(), NearColor(glm::vec4(0.5f, 0.5f, 0, 1), 0.03f));
+}
+
+// A renderer given another material leaves its run: the lists are sorted again, so the two materials
+// make two instanced draws and not a run cut in three around it.
+TEST_F(RenderFixture, ChangedMaterialRegroupsTheInstancedRuns) {
+    auto cube = Mesh::Cube(0.5f);
+    auto red = Material::Make(kRed, ShaderKind::Unlit), green = Material::Make(kGreen, ShaderKind::Unlit);
+    std::vector<MeshRenderer*> row;
+    for (int i = 0; i < 9; ++i) {
+        row.push_back(AddMesh(cube, {i * 0.6f - 2.4f, 0, 8}, kRed));
+        row.back()->SetSharedMaterial(red);
+    }
+    Draw();
+    EXPECT_EQ(RenderSystem::Of(scene()).LastFrame().drawCalls, 1);
+    row[4]->SetSharedMaterial(green);
+    Draw();
+    EXPECT_EQ(RenderSystem::Of(scene()).LastFrame().drawCalls, 2);
+    EXPECT_THAT(Center(), NearColor(kGreen, 0.02f));
+    row[4]->receiveShadows = false;  // a shadow setting of its own cuts it out of a run of its material too
+    row[3]->SetSharedMaterial(green);
+    Draw();
+    EXPECT_EQ(RenderSystem::Of(scene()).LastFrame().drawCalls, 3);
+    row[4]->SetSharedMaterial(red);
+    row[3]->SetSharedMaterial(red);
+    row[4]->receiveShadows = true;
+    Draw();
+    EXPECT_EQ(RenderSystem::Of(scene()).LastFrame().drawCalls, 1);
+    EXPECT_THAT(Center(), NearColor(kRed, 0.02f));
+}
+
+// Transparent surfaces go back to front from where the camera sees them this frame.
+TEST_F(RenderFixture, TransparentOrderFollowsMovesBetweenFrames) {
+    MeshRenderer* red = AddMesh(Mesh::Cube(), {0, 0, 5}, {1, 0, 0, 0.5f}, ShaderKind::Transparent);
+    AddMesh(Mesh::Cube(), {0, 0, 7}, {0, 1, 0, 0.5f}, ShaderKind::Transparent);
+    Draw();
+    EXPECT_THAT(Center(), NearColor(glm::vec4(0.5f, 0.25f, 0, 1), 0.03f));
+    red->transform()->SetPosition({0, 0, 9});
+    Draw();
+    EXPECT_THAT(Center(), NearColor(glm::vec4(0.25f, 0.5f, 0, 1), 0.03f));
+}
+
+}  // namespace
+}  // namespace hm::test
