@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace hm::app {
 
@@ -19,5 +20,11 @@ const std::filesystem::path& DataDir();
 // --scene as a content-relative path: a path on disk inside the content root is made relative to it
 // ("content/scenes/x.json" from the source tree works), anything else is taken as content-relative.
 std::string SceneRelativePath(const std::string& flag, const std::filesystem::path& contentRoot);
+
+// Every place a --scene is looked for, in order: the path as given (from the working directory), then
+// inside the content root and the generated root.
+std::vector<std::filesystem::path> ScenePlaces(const std::string& flag,
+                                               const std::filesystem::path& contentRoot,
+                                               const std::filesystem::path& generatedRoot);
 
 }  // namespace hm::app
