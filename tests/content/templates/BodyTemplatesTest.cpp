@@ -182,6 +182,29 @@ TEST_F(BodyTemplatesTest, TheArmouredBodyWearsItsGearUntilItIsKnockedOff) {
     SwingThrough(w, front, across);
     EXPECT_EQ(enemy->currantArmor.size(), 3u);
     EXPECT_FALSE(enemy->Dead());
+    EXPECT_NE(plate->Parent(), FindDeep(body->transform(), "Chest")) << "the plate left the chest";
+
+    // With the other pieces off too, the same blow on the bare chest kills.
+    while (!enemy->currantArmor.empty()) enemy->currantArmor.front()->OnDamage({0, 0, -7}, nullptr);
+    Steps(3);
+    hm::Transform* chest = FindDeep(body->transform(), "Chest");
+    const glm::vec3 bare = chest->TransformPoint({0, 0.05f, 0.1f});
+    SwingThrough(w, bare + glm::vec3(0, 0, 0.4f), across);
+    SwingThrough(w, bare, across);
+    EXPECT_TRUE(enemy->Dead());
+}
+
+TEST_F(BodyTemplatesTest, LimbsTheKindIgnoresStayOn) {
+    hm::GameObject* body = Place(kBody, {0, 0, 0});
+    auto* enemy = body->GetComponent<game::Enemy>();
+    enemy->IgnoreLimbs = {"Head"};
+    EXPECT_FALSE(enemy->CanDismember("Head"));
+    EXPECT_TRUE(enemy->CanDismember("LeftUpperLeg"));
+    EXPECT_FALSE(enemy->CanDismember("Spine")) << "no fragment of that name";
+    enemy->Dismember("Head");
+    EXPECT_FALSE(enemy->Dismemberment->Busy());
+    enemy->Dismemberment = nullptr;
+    EXPECT_FALSE(enemy->CanDismember("LeftUpperLeg"));
 }
 
 }  // namespace
