@@ -69,6 +69,14 @@ TEST_F(BodyTemplatesTest, TheBodyListsItsPartsUnderTheCuttersNames) {
     EXPECT_EQ(skin->bones.size(), skin->sharedMesh->bindPoses.size());
     for (const auto& bone : skin->bones) EXPECT_NE(bone.Get(), nullptr);
     EXPECT_EQ(skin->bones[6]->gameObject()->Name(), "LeftUpperArm");
+
+    // Alive, the clips drive those bones: the arms come down from the bind pose's T, and the part's
+    // kinematic body goes with its bone.
+    hm::Transform* arm = skin->bones[6].Get();
+    Steps(10);
+    EXPECT_GT(glm::angle(arm->LocalRotation()), glm::radians(30.0f));
+    const glm::vec3 elbow = FindDeep(body->transform(), "LeftLowerArm")->Position();
+    EXPECT_LT(elbow.y, 1.4f);
 }
 
 TEST_F(BodyTemplatesTest, ADeadBodyFallsIntoAHeapThatHoldsTogether) {
