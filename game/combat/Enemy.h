@@ -1,13 +1,27 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "game/combat/Human.h"
+#include "kit/physics/RagdollDismembermentVisual.h"
 
 namespace game {
 
 // An enemy of a level: a Human that the groups start and the kill line counts. Its behaviour
-// (attacking, dying) comes with the enemy behaviour work.
+// (attacking, dying) comes with the enemy behaviour work; what it does already is hand limb cuts to the
+// kit's visual cutter, so a body template decides by its fragments which limbs can come off.
 class Enemy : public Human {
 public:
-    static void Reflect(hm::TypeBuilder<Enemy>& t) { t.Base<Human>(); }
+    hm::Ref<hm::RagdollDismembermentVisual> Dismemberment;  // optional: without it no limb comes off
+    std::vector<std::string> IgnoreLimbs;                   // limbs that never come off
+
+    bool CanDismember(const std::string& name) override;
+    void Dismember(const std::string& name) override;
+
+    static void Reflect(hm::TypeBuilder<Enemy>& t);
+
+private:
+    bool Ignored(const std::string& name) const;
 };
 
 }  // namespace game

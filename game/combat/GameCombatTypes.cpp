@@ -9,11 +9,13 @@
 #include "game/audio/GameAudioTypes.h"
 #include "game/combat/Armor.h"
 #include "game/combat/Enemy.h"
+#include "game/combat/EnemyArmored.h"
 #include "game/combat/EnemyGroup.h"
 #include "game/combat/Human.h"
 #include "game/combat/HumanCollider.h"
 #include "game/combat/Weapon.h"
 #include "game/flow/GameFlowTypes.h"
+#include "kit/physics/KitPhysicsTypes.h"
 
 namespace game {
 
@@ -25,8 +27,10 @@ void RegisterGameCombatTypes() {
     hm::RegisterRenderTypes();
     hm::RegisterAnimationTypes();
     hm::RegisterUiTypes();
+    hm::RegisterKitPhysicsTypes();  // the limb cutter an enemy hands its cuts to
     // A new component or data asset of this area gets its line here, under the name files know it by.
     hm::Registry::Register<Enemy>("Enemy");
+    hm::Registry::Register<EnemyArmored>("EnemyArmored");
     hm::Registry::Register<EnemyGroup>("EnemyGroup");
     hm::Registry::Register<Weapon>("Weapon");
     hm::Registry::Register<Human>("Human");

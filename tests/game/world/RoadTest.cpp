@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/animation/AnimatorController.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -109,6 +110,9 @@ protected:
         ASSERT_TRUE(hm::Settings::Open(dir.Path()));
         hm::Services::SetDataDir(dir.Path());
         hm::Assets::SetContentRoot(hm::test::ContentDir());
+        // The test course places bodies, drawn and animated from the generated humanoid.
+        hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
+        hm::AnimatorController::SetSearchRoots({hm::test::ContentDir(), HM_CONTENT_GEN_DIR});
         hm::Scene::BuildScope build(scene());
         hm::GameObject* m = scene().CreateObject("Managers");
         gm = m->AddComponent<GameManagement>();
@@ -118,6 +122,8 @@ protected:
     void TearDown() override {
         hm::Settings::Close();
         hm::Assets::ClearCache();
+        hm::Assets::SetGeneratedRoot({});
+        hm::AnimatorController::SetSearchRoots({});
         hm::Services::SetDataDir({});
     }
 
