@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ARGS ?=
 
-.PHONY: deps configure build play test test-asan bench format-content clean
+.PHONY: deps configure build game play test test-asan bench format-content clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -16,17 +16,24 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# Only what playing needs: the program and the content its generators make (models, sounds).
+game: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target hollowmere
+
+play: game
 	@bash scripts/play.sh $(BUILD) $(ARGS)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(ARGS)
 
-# The core tests again under the address and undefined-behaviour sanitizers.
+# Every test again under the address and undefined-behaviour sanitizers. The GL driver's own leaks are
+# suppressed by library (tests/lsan.supp, also set on each test by CMake).
+ASAN_BUILD ?= build-asan
 test-asan: deps
-	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHM_SANITIZE=ON -DHM_BUILD_BENCH=OFF >/dev/null
-	@cmake --build build-asan -j $(JOBS) --target test_core
-	@cd build-asan && ctest --output-on-failure -j $(JOBS) -L core
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DHM_SANITIZE=ON -DHM_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+		ctest --output-on-failure -j $(JOBS) $(ARGS)
 
 bench: build
 	@$(BUILD)/hollowmere_bench --benchmark_min_time=0.05 $(ARGS)
@@ -37,4 +44,4 @@ format-content: configure
 	@$(BUILD)/hm_format_json content
 
 clean:
-	@rm -rf $(BUILD) build-asan
+	@rm -rf $(BUILD) $(ASAN_BUILD)

@@ -35,4 +35,17 @@ void ForwardLifecycle(const SDL_Event& e, Scene& scene) {
     }
 }
 
+bool IsQuitRequest(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            return true;
+        case SDL_WINDOWEVENT:
+            return e.window.event == SDL_WINDOWEVENT_CLOSE;
+        case SDL_KEYDOWN:
+            return !e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK);
+        default:
+            return false;
+    }
+}
+
 }  // namespace hm::app

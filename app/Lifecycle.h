@@ -11,4 +11,7 @@ namespace hm::app {
 // desktop window that is minimised counts as sent to the background.
 void ForwardLifecycle(const SDL_Event& e, Scene& scene);
 
+// Whether the event asks the program to end: the window's close, Escape, or a phone's back key.
+bool IsQuitRequest(const SDL_Event& e);
+
 }  // namespace hm::app

@@ -1,18 +1,33 @@
 #include "app/Options.h"
 
+#include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 namespace hm::app {
 
 namespace {
+// The longest run a flag may ask for: about 31 years of game time, or that many frames at 60 per second.
+// Larger values are typing mistakes, and they would overflow the frame counter's arithmetic.
+constexpr double kMaxSeconds = 1e9;
+constexpr long kMaxFrames = 60'000'000'000L;
+// The largest texture side GL ES 3 guarantees is 2048; drivers go to 16384. Beyond that no surface exists.
+constexpr int kMaxScreenSide = 16384;
+
+// Whole numbers are decimal digits with an optional minus sign: no "+", no spaces, no hex. Decimal
+// numbers must be finite ("nan" and "inf" are not numbers of seconds).
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return false;
     if constexpr (std::is_floating_point_v<T>) {
         try {
             std::size_t used = 0;
-            out = static_cast<T>(std::stod(text, &used));
-            return used == text.size();
+            double v = std::stod(text, &used);
+            if (used != text.size() || !std::isfinite(v)) return false;
+            out = static_cast<T>(v);
+            return true;
         } catch (...) {
             return false;
         }
@@ -20,6 +35,12 @@ bool ParseNumber(const std::string& text, T& out) {
         auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
         return ec == std::errc() && p == text.data() + text.size();
     }
+}
+
+// A text that reads as a whole number but does not fit the type, so the message can say so.
+bool LooksWhole(const std::string& text) {
+    std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+    return text.size() > start && text.find_first_not_of("0123456789", start) == std::string::npos;
 }
 }  // namespace
 
@@ -43,6 +64,8 @@ const char* Usage() {
            "  --at-frame N          the frame of --screenshot (default 1)\n"
            "  --ads MODE            advertisements: watch, close (no reward), none (nothing ready) or screen\n"
            "                        (default: the advertisement screen in a window, watch when headless)\n"
+           "  --stats               show frames per second, frame CPU time, draw calls, triangles and the\n"
+           "                        renderer in a corner (printed once a second when headless)\n"
            "  --state-hash          at exit, print \"state hash: <16 hex digits>\", a digest of the object\n"
            "                        poses, body velocities, saved settings and frame count\n"
            "  --help                this text\n";
@@ -50,6 +73,7 @@ const char* Usage() {
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     Options o;
+    bool atFrameGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) -> const std::string* {
@@ -64,6 +88,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!v) return false;
             if (!ParseNumber(*v, out)) {
                 error = a + ": \"" + *v + "\" is not " + what;
+                if (LooksWhole(*v)) error += " this program can use (it is too large)";
+                return false;
+            }
+            return true;
+        };
+        // A whole number from 0 up to max.
+        auto count = [&](long& out, long max, const char* what) {
+            if (!number(out, "a whole number")) return false;
+            if (out < 0 || out > max) {
+                error = a + ": \"" + args[i] + "\": " + what + " must be a whole number from 0 to " +
+                        std::to_string(max);
                 return false;
             }
             return true;
@@ -76,27 +111,50 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.help = true;
         } else if (a == "--frames") {
             long n = 0;
-            if (!number(n, "a whole number")) return std::nullopt;
-            if (n < 0) return error = "--frames must not be negative", std::nullopt;
+            if (!count(n, kMaxFrames, "the number of frames")) return std::nullopt;
             o.frames = n;
         } else if (a == "--seconds") {
             double s = 0;
             if (!number(s, "a number of seconds")) return std::nullopt;
-            if (s < 0) return error = "--seconds must not be negative", std::nullopt;
+            if (s < 0 || s > kMaxSeconds) {
+                error = "--seconds: \"" + args[i] + "\": the run must last from 0 to " +
+                        std::to_string(static_cast<long>(kMaxSeconds)) + " seconds";
+                return std::nullopt;
+            }
             o.seconds = s;
         } else if (a == "--seed") {
+            // Any 64-bit value seeds the source; a negative one counts back from 2^64, as C's casts do,
+            // so "--seed -5" repeats like any other seed.
+            const std::string* v = value("a whole number");
+            if (!v) return std::nullopt;
             unsigned long long s = 0;
-            if (!number(s, "a whole number")) return std::nullopt;
-            o.seed = s;
+            long long negative = 0;
+            if (ParseNumber(*v, s)) {
+                o.seed = s;
+            } else if (!v->empty() && (*v)[0] == '-' && ParseNumber(*v, negative)) {
+                o.seed = static_cast<unsigned long long>(negative);
+            } else {
+                error = "--seed: \"" + *v + "\" is not a whole number";
+                if (LooksWhole(*v)) error += " of 64 bits (it is too large)";
+                return std::nullopt;
+            }
         } else if (a == "--level") {
             int l = 0;
             if (!number(l, "a whole number")) return std::nullopt;
-            if (l < 0) return error = "--level must not be negative", std::nullopt;
+            if (l < 0)
+                return error = "--level: \"" + args[i] + "\": the level must be a whole number of 0 or more",
+                       std::nullopt;
             o.level = l;
         } else if (a == "--at-frame") {
             long n = 0;
-            if (!number(n, "a whole number")) return std::nullopt;
+            if (!count(n, kMaxFrames, "the frame")) return std::nullopt;
+            // Frames count from 1: the first frame drawn is frame 1.
+            if (n == 0)
+                return error = "--at-frame: \"0\": frames count from 1 (the first frame drawn)", std::nullopt;
             o.screenshotFrame = n;
+            atFrameGiven = true;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--data-dir" || a == "--content" || a == "--scene" || a == "--screenshot" ||
                    a == "--level-file" || a == "--drags") {
             const std::string* v = value("a path");
@@ -120,9 +178,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!v) return std::nullopt;
             auto x = v->find('x');
             int w = 0, h = 0;
-            if (x == std::string::npos || !ParseNumber(v->substr(0, x), w) || !ParseNumber(v->substr(x + 1), h) ||
-                w <= 0 || h <= 0) {
-                error = "--screen: \"" + *v + "\" is not a size like 720x1280";
+            if (x == std::string::npos || !ParseNumber(v->substr(0, x), w) ||
+                !ParseNumber(v->substr(x + 1), h) || w <= 0 || h <= 0 || w > kMaxScreenSide ||
+                h > kMaxScreenSide) {
+                error = "--screen: \"" + *v + "\" is not a size like 720x1280 (each side from 1 to " +
+                        std::to_string(kMaxScreenSide) + ")";
                 return std::nullopt;
             }
             o.screenWidth = w;
@@ -131,6 +191,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             error = "unknown option \"" + a + "\"";
             return std::nullopt;
         }
+    }
+    if (atFrameGiven && o.screenshot.empty())
+        return error = "--at-frame needs --screenshot FILE", std::nullopt;
+    if (!o.screenshot.empty() && o.frames && o.screenshotFrame > *o.frames) {
+        error = "--at-frame " + std::to_string(o.screenshotFrame) + " is past the last frame (--frames " +
+                std::to_string(*o.frames) + "); no screenshot would be written";
+        return std::nullopt;
     }
     // A window takes the real fingers and mouse; scripted ones are for headless runs.
     if (!o.drags.empty() && !o.headless) return error = "--drags needs --headless", std::nullopt;

@@ -23,6 +23,8 @@ struct Options {
     std::string ads;  // watch | close | none | screen; empty: the screen in a window, watch headless
     // Print a digest of the final state at exit.
     bool stateHash = false;
+    // Show (or, headless, print) the frame rate, frame time, draw calls, triangles and renderer.
+    bool stats = false;
     bool help = false;
 };
 

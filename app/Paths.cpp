@@ -84,4 +84,15 @@ std::string ContentFilePath(const std::string& flag, const fs::path& contentRoot
     return {};
 }
 
+std::vector<fs::path> ScenePlaces(const std::string& flag, const fs::path& contentRoot,
+                                  const fs::path& generatedRoot) {
+    std::error_code ec;
+    std::vector<fs::path> places{fs::absolute(flag, ec).lexically_normal()};
+    if (fs::path(flag).is_relative()) {
+        for (const fs::path& root : {contentRoot, generatedRoot})
+            if (!root.empty()) places.push_back((root / flag).lexically_normal());
+    }
+    return places;
+}
+
 }  // namespace hm::app

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace hm::app {
 
@@ -24,5 +25,11 @@ std::string SceneRelativePath(const std::string& flag, const std::filesystem::pa
 // inside the root, or one relative to it). Empty, with `why` filled, for a path that leaves the root
 // or names no file.
 std::string ContentFilePath(const std::string& flag, const std::filesystem::path& contentRoot, std::string& why);
+
+// Every place a --scene is looked for, in order: the path as given (from the working directory), then
+// inside the content root and the generated root.
+std::vector<std::filesystem::path> ScenePlaces(const std::string& flag,
+                                               const std::filesystem::path& contentRoot,
+                                               const std::filesystem::path& generatedRoot);
 
 }  // namespace hm::app

@@ -8,23 +8,34 @@
 #include <vector>
 
 #include <chrono>
-#include <thread>
+#include <exception>
 #include <memory>
+#include <thread>
+
+#include <SDL.h>
 
 #include "app/Drags.h"
+#include "app/FramePacer.h"
 #include "app/Lifecycle.h"
 #include "app/Options.h"
 #include "app/Paths.h"
 #include "app/StateHash.h"
+#include "app/StatsOverlay.h"
 #include "engine/animation/AnimationTypes.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/input/SdlInputSource.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/Display.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/storage/Settings.h"
 #include "game/audio/GameAudioTypes.h"
 #include "game/flow/LevelManagement.h"
 #include "game/services/GameServicesTypes.h"
@@ -36,11 +47,6 @@
 #include "platform/services/AdsLayer.h"
 #include "platform/services/Services.h"
 #include "platform/tween/PlatformTweenTypes.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
-#include "engine/core/Scene.h"
-#include "engine/core/Time.h"
-#include "engine/storage/Settings.h"
 
 namespace fs = std::filesystem;
 using namespace hm;
@@ -68,6 +74,44 @@ void RegisterTypes() {
     RegisterAnimationTypes();
 }
 
+// The scene file as the loader will be asked for it, or empty (with the message printed) when it is
+// nowhere to be found: the message then names every place looked.
+std::string FindScene(const app::Options& o, const fs::path& content, const fs::path& generated) {
+    std::string scenePath = app::SceneRelativePath(o.scene, content);
+    std::error_code ec;
+    const std::vector<fs::path> places = app::ScenePlaces(o.scene, content, generated);
+    for (const fs::path& place : places)
+        if (fs::exists(place, ec)) return scenePath;
+    std::string looked;
+    for (const fs::path& place : places) looked += (looked.empty() ? "" : ", ") + place.string();
+    std::fprintf(stderr, "hollowmere: --scene %s: file not found; looked in %s\n", o.scene.c_str(),
+                 looked.c_str());
+    return {};
+}
+
+// Loads the scene and, where it has a level list, every level of it: a broken level stops the start here
+// rather than playing an empty world later. Any failure of the files is a bad-input error naming the file.
+bool LoadGame(Scene& scene, const std::string& scenePath) {
+    try {
+        Assets::LoadScene(scene, scenePath);
+        for (game::LevelManagement* levels : scene.FindObjectsOfType<game::LevelManagement>())
+            levels->LoadEveryLevel();
+        return true;
+    } catch (const AssetError& e) {
+        std::fprintf(stderr, "hollowmere: %s\n", e.what());
+    } catch (const std::exception& e) {
+        // The loader names what it can; anything else that escapes it is still the content's fault.
+        std::fprintf(stderr, "hollowmere: %s: cannot be loaded: %s\n", scenePath.c_str(), e.what());
+    }
+    return false;
+}
+
+std::string JoinStats(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += (out.empty() ? "" : " | ") + l;
+    return out;
+}
+
 int Run(const app::Options& o, const char* argv0) {
     std::string why;
     fs::path content = app::FindContentRoot(o.contentDir, argv0, why);
@@ -81,10 +125,9 @@ int Run(const app::Options& o, const char* argv0) {
     AnimatorController::SetSearchRoots({content, generated});
 
     fs::path dataDir = o.dataDir.empty() ? app::DefaultDataDir() : fs::path(o.dataDir);
-    if (!Settings::Open(dataDir)) {
-        std::fprintf(stderr, "hollowmere: cannot use the data directory %s\n", dataDir.string().c_str());
-        return 1;
-    }
+    // A store that cannot be written (a read-only folder or file, a full disk) has said why, once; the
+    // game plays on with the defaults and saves nothing rather than refusing to start.
+    Settings::Open(dataDir);
     app::SetDataDir(dataDir);
 
     // The designer's shortcut writes the saved level counter, so the scene starts there like any resumed game.
@@ -95,6 +138,8 @@ int Run(const app::Options& o, const char* argv0) {
     if (o.headless && o.seed) Time::PinWallClock(std::chrono::system_clock::time_point(kRepeatableEpoch));
     Services::SetDataDir(dataDir);
 
+    // A phone's back key reaches the game instead of closing the activity behind its back.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     // Headless runs draw nothing unless a screenshot is asked for; then they draw offscreen.
     DisplayOptions displayOptions;
     displayOptions.width = o.screenWidth;
@@ -110,7 +155,8 @@ int Run(const app::Options& o, const char* argv0) {
     if (!o.ads.empty()) AdsLayer::ParseAnswer(o.ads, ads);  // the parser has checked the word
     AdsLayer::SetAnswer(ads);
 
-    std::string scenePath = app::SceneRelativePath(o.scene, content);
+    const std::string scenePath = FindScene(o, content, generated);
+    if (scenePath.empty()) return 1;
     std::string levelFile;
     if (!o.levelFile.empty()) {
         levelFile = app::ContentFilePath(o.levelFile, content, why);
@@ -119,14 +165,16 @@ int Run(const app::Options& o, const char* argv0) {
             return 1;
         }
     }
-    Scene scene("game");
+    auto scene = std::make_unique<Scene>("game");
 
+    bool quitRequested = false;
     std::shared_ptr<SdlInputSource> sdlInput;
     if (display->Mode() == DisplayMode::Window) {
         sdlInput = std::make_shared<SdlInputSource>(display->Window());
-        display->SetEventListener([source = sdlInput.get(), &scene](const SDL_Event& e) {
+        display->SetEventListener([source = sdlInput.get(), &scene, &quitRequested](const SDL_Event& e) {
             source->Feed(e);
-            app::ForwardLifecycle(e, scene);
+            app::ForwardLifecycle(e, *scene);
+            if (app::IsQuitRequest(e)) quitRequested = true;
         });
         Input::SetSource(sdlInput);
     } else if (!o.drags.empty()) {
@@ -139,13 +187,8 @@ int Run(const app::Options& o, const char* argv0) {
     }
     Input::SetScreenSize(display->Size());
 
-    Input::Attach(scene);
-    try {
-        Assets::LoadScene(scene, scenePath);
-    } catch (const AssetError& e) {
-        std::fprintf(stderr, "hollowmere: %s\n", e.what());
-        return 1;
-    }
+    Input::Attach(*scene);
+    if (!LoadGame(*scene, scenePath)) return 1;
     // The level is built at the first frame, so the file is in place before it.
     if (!levelFile.empty()) {
         game::LevelManagement* levels = game::LevelManagement::Default();
@@ -157,39 +200,80 @@ int Run(const app::Options& o, const char* argv0) {
         levels->LevelFile = levelFile;
     }
 
+    std::unique_ptr<app::StatsOverlay> statsOverlay;
+    if (o.stats && !display->IsNull()) statsOverlay = std::make_unique<app::StatsOverlay>(*scene);
+    app::StatsMeter meter(std::chrono::steady_clock::now(), display->RendererName());
+    bool statsPrinted = false;
+
     // A window runs until it is closed unless a limit is given; a headless run always has one.
     long frameLimit = o.frames ? *o.frames : -1;
     double secondsLimit = o.seconds ? *o.seconds : (o.frames || realTime ? -1 : kDefaultHeadlessSeconds);
     bool screenshotOk = true;
+    bool screenshotTaken = false;
     auto last = std::chrono::steady_clock::now();
-    for (long frame = 0;; ++frame) {
-        if (frameLimit >= 0 && frame >= frameLimit) break;
-        if (secondsLimit >= 0 && Time::UnscaledTimeSinceStart() + 1e-9 >= secondsLimit) break;
-        if (!display->PumpEvents()) break;
-        float dt = kHeadlessFrame;
-        if (realTime) {
-            auto now = std::chrono::steady_clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
-            last = now;
+    app::FramePacer pacer(last);
+    long frame = 0;
+    try {
+        for (;; ++frame) {
+            if (frameLimit >= 0 && frame >= frameLimit) break;
+            if (secondsLimit >= 0 && Time::UnscaledTimeSinceStart() + 1e-9 >= secondsLimit) break;
+            if (!display->PumpEvents() || quitRequested) break;
+            const auto frameStart = std::chrono::steady_clock::now();
+            float dt = kHeadlessFrame;
+            if (realTime) {
+                dt = std::chrono::duration<float>(frameStart - last).count();
+                last = frameStart;
+            }
+            scene->Frame(dt);
+            const auto frameEnd = std::chrono::steady_clock::now();
+            if (o.stats &&
+                meter.AddFrame(frameEnd, std::chrono::duration<double>(frameEnd - frameStart).count(),
+                               RenderSystem::Of(*scene).LastFrame())) {
+                const auto lines = app::StatsLines(meter.Figures());
+                if (statsOverlay) statsOverlay->SetLines(lines);
+                if (!realTime) std::printf("stats: %s\n", JoinStats(lines).c_str());
+                statsPrinted = true;
+            } else if (statsOverlay && frame == 0) {
+                // Something to show from the first picture on; the first second's figures replace it.
+                statsOverlay->SetLines(app::StatsLines(meter.Current(frameEnd)));
+            }
+            if (!o.screenshot.empty() && frame + 1 == o.screenshotFrame) {
+                screenshotTaken = true;
+                screenshotOk = display->SaveScreenshot(o.screenshot);
+                if (screenshotOk) Log::Info("screenshot written to " + o.screenshot);
+                // A screenshot run without limits ends with its picture.
+                if (!o.frames && !o.seconds) {
+                    ++frame;
+                    break;
+                }
+            }
+            display->Present();
+            // Sleep, not spin, until the next frame is due: the target set by the game, else the default.
+            if (realTime)
+                std::this_thread::sleep_until(
+                    pacer.NextStart(std::chrono::steady_clock::now(), Time::TargetFrameRate()));
         }
-        scene.Frame(dt);
-        if (!o.screenshot.empty() && frame + 1 == o.screenshotFrame) {
-            screenshotOk = display->SaveScreenshot(o.screenshot);
-            if (screenshotOk) Log::Info("screenshot written to " + o.screenshot);
-            // A screenshot run without limits ends with its picture.
-            if (!o.frames && !o.seconds) break;
-        }
-        display->Present();
-        // A target frame rate set by the game paces windowed runs (vsync may pace them further).
-        if (realTime && Time::TargetFrameRate() > 0) {
-            auto budget = std::chrono::duration<double>(1.0 / Time::TargetFrameRate());
-            std::this_thread::sleep_until(last + std::chrono::duration_cast<std::chrono::steady_clock::duration>(budget));
-        }
+    } catch (const AssetError& e) {
+        std::fprintf(stderr, "hollowmere: %s\n", e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "hollowmere: stopped at frame %ld: %s\n", frame, e.what());
+        return 1;
     }
-    if (o.stateHash) std::printf("%s\n", app::StateHashLine(app::StateHash(scene)).c_str());
-    if (!screenshotOk) return 1;
+    if (o.stats && !statsPrinted && meter.Flush(std::chrono::steady_clock::now()))
+        std::printf("stats: %s\n", JoinStats(app::StatsLines(meter.Figures())).c_str());
+    if (!o.screenshot.empty() && !screenshotTaken) {
+        std::fprintf(stderr, "hollowmere: screenshot %s: the run ended after %ld frames, before frame %ld\n",
+                     o.screenshot.c_str(), frame, o.screenshotFrame);
+        screenshotOk = false;
+    }
+    if (o.stateHash) std::printf("%s\n", app::StateHashLine(app::StateHash(*scene)).c_str());
+    // The scene goes first: what its objects save as they are destroyed still reaches the store.
+    statsOverlay.reset();
+    scene.reset();
+    Audio::Close();
     Settings::Close();
-    return 0;
+    return screenshotOk ? 0 : 1;
 }
 
 }  // namespace

@@ -181,6 +181,24 @@ Json ReadJson(const fs::path& file, const std::string& display) {
             if (colon != std::string::npos) reason = msg.substr(colon + 2);
         }
         throw AssetError(display, location, "malformed JSON: " + reason);
+    } catch (const Json::exception& e) {
+        // A number too large for a double (1e400) parses as text but fails as a number; nlohmann names
+        // the number, not where it is, so find it for the location.
+        std::string msg = e.what();
+        std::string reason = msg.substr(msg.find("] ") == std::string::npos ? 0 : msg.find("] ") + 2);
+        std::string location;
+        const auto quote = msg.find('\'');
+        const auto closing = quote == std::string::npos ? std::string::npos : msg.find('\'', quote + 1);
+        if (closing != std::string::npos) {
+            const auto at = text.find(msg.substr(quote + 1, closing - quote - 1));
+            if (at != std::string::npos) {
+                const auto lineStart = text.rfind('\n', at);
+                const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+                const auto column = at - (lineStart == std::string::npos ? 0 : lineStart + 1) + 1;
+                location = "line " + std::to_string(line) + ", column " + std::to_string(column);
+            }
+        }
+        throw AssetError(display, location, "bad JSON value: " + reason);
     }
 }
 

@@ -4,6 +4,9 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <dlfcn.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -61,6 +64,27 @@ bool OpenLoopback(Output& o) {
     return MakeContext(o, attrs);
 }
 
+// A machine without sound answers the device probe with a page of ALSA and OpenAL complaints; the
+// one line we log says all of it. ALSA's own reports go through a handler it lets us replace; it is
+// reached through the loader so that builds without ALSA (phones) need nothing of it.
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietDeviceProbe() {
+    static const bool done = [] {
+        // The user's own choice of OpenAL's log level stands.
+        setenv("ALSOFT_LOGLEVEL", "0", /*overwrite=*/0);
+        if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
+            using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+            using SetHandler = int (*)(Handler);
+            if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+                set(&SilentAlsaError);
+            // Kept loaded: the handler must outlive every later use of ALSA by OpenAL.
+        }
+        return true;
+    }();
+    (void)done;
+}
+
 void Teardown(Output& o) {
     if (o.context) {
         alcMakeContextCurrent(nullptr);
@@ -87,6 +111,7 @@ AudioBackend Audio::Open(AudioBackend wanted) {
         Log::Error("Audio: the OpenAL loopback device is not available; audio is silent");
         return o.backend;
     }
+    QuietDeviceProbe();
     o.device = alcOpenDevice(nullptr);
     if (o.device && MakeContext(o, nullptr)) return o.backend = AudioBackend::Device;
     Teardown(o);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "engine/core/LogConsole.h"
+
 namespace hm {
 
 namespace {
@@ -14,7 +16,11 @@ void ToConsole(LogLevel level, const std::string& text) {
     if (!console) return;
     FILE* out = level == LogLevel::Info ? stdout : stderr;
     const char* prefix = level == LogLevel::Info ? "" : level == LogLevel::Warning ? "warning: " : "error: ";
-    std::fprintf(out, "%s%s\n", prefix, text.c_str());
+    // Only what a person reads changes: the log and its capture keep the tags as written.
+    static const ConsoleColors outColors = ConsoleColorsOf(fileno(stdout));
+    static const ConsoleColors errColors = ConsoleColorsOf(fileno(stderr));
+    const std::string shown = ConsoleText(text, out == stdout ? outColors : errColors);
+    std::fprintf(out, "%s%s\n", prefix, shown.c_str());
     std::fflush(out);
 }
 }  // namespace

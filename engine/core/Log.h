@@ -8,7 +8,8 @@ namespace hm {
 
 enum class LogLevel { Info, Warning, Error };
 
-// The engine log. Texts go out exactly as given (rich-text tags and non-ASCII included).
+// The engine log. Texts go to sinks exactly as given (rich-text tags and non-ASCII included); only the
+// console shows the tags as colours on a terminal and drops them elsewhere (LogConsole.h).
 class Log {
 public:
     using Sink = std::function<void(LogLevel, const std::string&)>;

@@ -1,9 +1,16 @@
 #include "engine/render/Display.h"
 
+#include <GLES3/gl3.h>
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include <stb_image_write.h>
 
@@ -14,6 +21,32 @@
 namespace hm {
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak check runs at exit, after the GL driver has been unloaded (SDL and the driver close their
+// libraries); its leaks then come from "<unknown module>", which no suppression can name. Sanitizer builds
+// keep the driver's libraries loaded, so tests/lsan.supp can match their leaks by library.
+void KeepGlDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            static const char* const kDriverParts[] = {"libEGL",     "libGLX",   "libGL",
+                                                       "libGLES",    "libglapi", "/dri/",
+                                                       "libgallium", "libLLVM",  "libdrm"};
+            const char* name = info->dlpi_name;
+            if (!name || !*name) return 0;
+            for (const char* part : kDriverParts)
+                if (std::strstr(name, part)) {
+                    dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+                    break;
+                }
+            return 0;
+        },
+        nullptr);
+}
+#else
+void KeepGlDriversLoaded() {}
+#endif
+
 Display* current = nullptr;
 // Every live display, newest last: when the current one goes, the one before it takes over.
 std::vector<Display*> live;
@@ -26,6 +59,19 @@ glm::ivec2 Display::SurfaceSize() { return current ? current->Size() : glm::ivec
 RenderBackend& Display::ActiveBackend() {
     static NullBackend fallback;
     return current ? current->Backend() : fallback;
+}
+
+glm::ivec2 Display::FitInside(glm::ivec2 wanted, glm::ivec2 room) {
+    if (room.x <= 0 || room.y <= 0 || (wanted.x <= room.x && wanted.y <= room.y)) return wanted;
+    const double scale =
+        std::min(static_cast<double>(room.x) / wanted.x, static_cast<double>(room.y) / wanted.y);
+    return {std::max(1, static_cast<int>(wanted.x * scale)), std::max(1, static_cast<int>(wanted.y * scale))};
+}
+
+std::string Display::RendererName() const {
+    if (!context_) return "null";
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name ? name : "unknown";
 }
 
 std::unique_ptr<Display> Display::Create(const DisplayOptions& options) {
@@ -74,8 +120,22 @@ bool Display::Open(const DisplayOptions& options, DisplayMode mode, std::string&
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (mode == DisplayMode::Window && options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (mode == DisplayMode::Offscreen) flags |= SDL_WINDOW_HIDDEN;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size_.x, size_.y,
-                               flags);
+    glm::ivec2 windowSize = size_;
+    if (mode == DisplayMode::Window) {
+        // A window taller than the screen opens with its bottom (or its title bar) out of reach; shrink it,
+        // keeping its shape. The frame then follows the window, and so does the interface.
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            windowSize = FitInside(size_, {usable.w, usable.h});
+            if (windowSize != size_)
+                Log::Info("display: a " + std::to_string(size_.x) + "x" + std::to_string(size_.y) +
+                          " window does not fit the screen's usable " + std::to_string(usable.w) + "x" +
+                          std::to_string(usable.h) + "; opening it at " + std::to_string(windowSize.x) + "x" +
+                          std::to_string(windowSize.y));
+        }
+    }
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               windowSize.x, windowSize.y, flags);
     if (!window_) {
         error = SDL_GetError();
         Close();
@@ -89,7 +149,7 @@ bool Display::Open(const DisplayOptions& options, DisplayMode mode, std::string&
     }
     SDL_GL_MakeCurrent(window_, context_);
     if (mode == DisplayMode::Window) SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
-    int w = size_.x, h = size_.y;
+    int w = windowSize.x, h = windowSize.y;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     if (w > 0 && h > 0) size_ = {w, h};
     auto gl = std::make_unique<GlesBackend>();
@@ -100,6 +160,7 @@ bool Display::Open(const DisplayOptions& options, DisplayMode mode, std::string&
     }
     backend_ = std::move(gl);
     mode_ = mode;
+    KeepGlDriversLoaded();
     return true;
 }
 

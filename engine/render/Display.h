@@ -40,6 +40,8 @@ public:
     static glm::ivec2 SurfaceSize();
     // The current display's backend, or a shared null backend.
     static RenderBackend& ActiveBackend();
+    // The largest size of the same shape as `wanted` that fits inside `room`; `wanted` itself when it fits.
+    static glm::ivec2 FitInside(glm::ivec2 wanted, glm::ivec2 room);
 
     ~Display();
     Display(const Display&) = delete;
@@ -62,6 +64,8 @@ public:
     bool IsNull() const { return mode_ == DisplayMode::Null; }
     SDL_Window* Window() const { return window_; }
     RenderBackend& Backend() { return *backend_; }
+    // The GL renderer's own name (the driver and device), or "null" without GL.
+    std::string RendererName() const;
 
 private:
     Display() = default;

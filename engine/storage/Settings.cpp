@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -121,6 +122,13 @@ OpenResult TryOpen(Store& s, const fs::path& file, std::string& why) {
     int rc = sqlite3_open_v2(file.c_str(), &s.db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "cannot open the database");
+    // SQLite quietly opens a file it may not write read-only; every save would then fail on its own line.
+    // Such a store is not used at all, and not touched: the game plays on without saving.
+    if (sqlite3_db_readonly(s.db, "main") == 1) {
+        why = "it cannot be opened for writing";
+        s.Shut();
+        return OpenResult::Failed;
+    }
     sqlite3_extended_result_codes(s.db, 1);
     sqlite3_busy_timeout(s.db, kBusyTimeoutMs);
     // Until the file has passed its check, closing must not fold the log into it nor delete the log:
@@ -177,8 +185,6 @@ OpenResult TryOpen(Store& s, const fs::path& file, std::string& why) {
     if (rc != SQLITE_OK) return fail(rc, "cannot set the sync mode");
 
     sqlite3_db_config(s.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    if (sqlite3_db_readonly(s.db, "main") == 1)
-        Log::Error("Settings: " + Quoted(file.string()) + " is read-only; changes will not be saved");
     s.file = file;
     return OpenResult::Ok;
 }
@@ -493,6 +499,17 @@ void Settings::DeleteKey(std::string_view key) {
 void Settings::DeleteAll() {
     std::lock_guard lock(TheStore().mutex);
     Write(&Store::delAll, {}, NoValue, "delete");
+}
+
+void Settings::LimitGrowthForTesting(int pages) {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    if (!s.db) return;
+    std::string count;
+    Exec(s.db, "PRAGMA page_count", &count);
+    // SQLite's own ceiling when lifted; it never goes below the pages already used.
+    const long long limit = pages < 0 ? 4294967294LL : std::atoll(count.c_str()) + pages;
+    Exec(s.db, ("PRAGMA max_page_count=" + std::to_string(limit)).c_str());
 }
 
 }  // namespace hm

@@ -54,6 +54,11 @@ public:
     static std::vector<Entry> Entries();
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
+
+    // Test hook: lets the open store grow by at most `pages` more database pages, as a full disk would;
+    // a negative count lifts the limit. A save that does not fit fails with one logged error, keeps
+    // every earlier value and leaves the next save free to try again.
+    static void LimitGrowthForTesting(int pages);
 };
 
 }  // namespace hm

@@ -35,8 +35,9 @@ struct Scratch {
     std::vector<Line> lines;
 };
 Scratch& Shared() {
-    thread_local Scratch s;
-    return s;
+    // Held by a plain pointer: a thread-local with a destructor trips the sanitizers' leak check at exit.
+    thread_local Scratch* s = new Scratch;
+    return *s;
 }
 
 // Decodes UTF-8; malformed bytes become U+FFFD so that bad text never stops a label.

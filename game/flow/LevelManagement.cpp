@@ -44,9 +44,22 @@ void LevelManagement::OnCreate() {
     if (LevelsFile.empty()) return;
     try {
         Levels = hm::Assets::LoadData<LevelList>(LevelsFile)->Levels;
-    } catch (const hm::AssetError& e) {
+    } catch (const std::exception& e) {  // an AssetError, or anything else the files set off
         // Keep whatever the scene gave; the first build then reports what is missing.
         hm::Log::Error(std::string("LevelManagement: ") + e.what());
+    }
+}
+
+void LevelManagement::LoadEveryLevel() {
+    if (!LevelsFile.empty()) Levels = hm::Assets::LoadData<LevelList>(LevelsFile)->Levels;
+    if (Levels.empty())
+        throw hm::AssetError(Source(), LevelsFile.empty() ? "" : "/Levels", "the level list is empty");
+    for (std::size_t i = 0; i < Levels.size(); ++i) {
+        const Level& level = Levels[i];
+        if (level.LevelPrefab.empty())
+            throw hm::AssetError(Source(), "/Levels/" + std::to_string(i) + "/template",
+                                 "the level names no template");
+        hm::Assets::LoadTemplate(level.LevelPrefab);
     }
 }
 
@@ -70,7 +83,7 @@ void LevelManagement::SelectLevel(int levelIndex) {
     if (!level.LevelPrefab.empty()) {
         try {
             levelTemplate = hm::Assets::LoadTemplate(level.LevelPrefab);
-        } catch (const hm::AssetError& e) {
+        } catch (const std::exception& e) {  // an AssetError, or anything else the files set off
             hm::Log::Error(std::string("LevelManagement: level ") + std::to_string(levelIndex) + ": " +
                            e.what());
         }

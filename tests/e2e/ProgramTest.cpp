@@ -9,6 +9,10 @@
 #include <functional>
 #include <string>
 
+#include <stb_image.h>
+
+#include <chrono>
+
 #include "engine/storage/Settings.h"
 #include "tests/support/TestSupport.h"
 
@@ -19,8 +23,9 @@ struct Result {
     std::string output;  // stdout and stderr together
 };
 
-Result RunProgram(const std::string& args) {
-    std::string cmd = std::string(HM_PROGRAM) + " " + args + " 2>&1";
+// `env` is put before the program on the shell's command line ("SDL_VIDEODRIVER=offscreen").
+Result RunProgram(const std::string& args, const std::string& env = "") {
+    std::string cmd = env + " " + std::string(HM_PROGRAM) + " " + args + " 2>&1";
     Result r{-1, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -81,7 +86,9 @@ TEST(ProgramTest, LevelShortcutIsSavedAndTheNextRunResumesThere) {
     hm::test::TempDir data;
     Result first = RunProgram("--headless --frames 60 --data-dir " + data.Str() + " --level 36");
     EXPECT_EQ(first.code, 0) << first.output;
-    EXPECT_NE(first.output.find("<color=green>Levels Recomputed</color>"), std::string::npos) << first.output;
+    // A pipe is not a terminal: the line's colour tags are dropped, its text kept.
+    EXPECT_NE(first.output.find("Levels Recomputed"), std::string::npos) << first.output;
+    EXPECT_EQ(first.output.find("<color="), std::string::npos) << first.output;
     Result second = RunProgram("--headless --frames 10 --data-dir " + data.Str());
     EXPECT_EQ(second.code, 0) << second.output;
     // The second run, without the shortcut, played on from the saved counter.
@@ -186,6 +193,179 @@ TEST(ProgramTest, LevelFileAndDragsAreCheckedBeforeTheGameStarts) {
         EXPECT_EQ(r.code, 1) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
     }
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+void Write(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+TEST(ProgramTest, FlagsThatWouldRunForeverOrWriteNothingAreRefused) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--headless --seconds nan", "\"nan\" is not a number of seconds"},
+        {"--headless --seconds inf", "\"inf\" is not a number of seconds"},
+        {"--headless --at-frame 0 --screenshot x.png", "frames count from 1"},
+        {"--headless --frames -1", "from 0 to"},
+    };
+    for (const auto& [args, message] : cases) {
+        Result r = RunProgram(args);
+        EXPECT_EQ(r.code, 2) << args << "\n" << r.output;
+        EXPECT_NE(r.output.find(message), std::string::npos) << args << "\n" << r.output;
+    }
+    hm::test::TempDir data;
+    Result negative = RunProgram("--headless --frames 5 --seed -5 --data-dir " + data.Str());
+    EXPECT_EQ(negative.code, 0) << negative.output;
+}
+
+TEST(ProgramTest, SceneNotFoundNamesEveryPlaceLooked) {
+    hm::test::TempDir data;
+    Result r = RunProgram("--headless --frames 1 --data-dir " + data.Str() + " --scene scenes/nope.json");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.output.find("file not found"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find((hm::test::ContentDir() / "scenes/nope.json").lexically_normal().string()),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find((std::filesystem::current_path() / "scenes/nope.json").string()),
+              std::string::npos)
+        << r.output;
+}
+
+// A small game of one level list: the scene's level holder and what the list names.
+struct LevelContent {
+    hm::test::TempDir root;
+    LevelContent() {
+        Write(
+            root.Path() / "scenes/s.json",
+            R"({"objects": [{"name": "Levels", "components": [{"type": "LevelManagement", "LevelsFile": "levels/levels.json"}]}]})");
+        Write(
+            root.Path() / "levels/levels.json",
+            R"({"type": "LevelList", "Levels": [{"template": "levels/a.json", "kind": "Simple"}, {"template": "levels/b.json", "kind": "Boss"}]})");
+        Write(root.Path() / "levels/a.json", R"({"root": {"name": "A"}})");
+        Write(root.Path() / "levels/b.json", R"({"root": {"name": "B"}})");
+    }
+    Result Run() const {
+        hm::test::TempDir data;
+        return RunProgram("--headless --frames 3 --content " + root.Str() +
+                          " --scene scenes/s.json --data-dir " + data.Str());
+    }
+};
+
+TEST(ProgramTest, BrokenLevelOrContentStopsTheStartNamingTheFile) {
+    ASSERT_EQ(LevelContent().Run().code, 0) << LevelContent().Run().output;
+    struct Case {
+        const char* file;
+        const char* text;  // null: the file is removed
+        const char* says;
+    };
+    const Case cases[] = {
+        {"levels/levels.json", R"({"type": "LevelList", "Levels": [{"template": "lev)", "malformed JSON"},
+        {"levels/levels.json", R"({"type": "LevelList", "Levels": 5})", "levels/levels.json: /Levels"},
+        {"levels/levels.json", R"({"type": "LevelList", "Levels": []})", "the level list is empty"},
+        {"levels/levels.json", nullptr, "levels/levels.json: file not found"},
+        {"levels/b.json", nullptr, "levels/b.json: file not found"},
+        {"levels/b.json", R"({"root": {"name": "B", "children": [)", "levels/b.json: line"},
+        {"levels/b.json", R"({"root": {"name": 7}})", "levels/b.json: /root/name"},
+        // Numbers beyond a double: the file, the place and the reason.
+        {"levels/b.json", "{\"root\": {\"name\": \"B\",\n \"transform\": {\"position\": [0, 1e400, 0]}}}",
+         "levels/b.json: line 2, column 32: bad JSON value: number overflow"},
+        {"levels/levels.json",
+         R"({"type": "LevelList", "Levels": [{"template": "levels/a.json", "kind": 1e999}]})",
+         "levels/levels.json: line 1, column 72"},
+        {"scenes/s.json", R"({"objects": [{"name": "Levels", "layer": -1e400}]})", "scenes/s.json: line 1"},
+    };
+    for (const Case& c : cases) {
+        LevelContent content;
+        if (c.text)
+            Write(content.root.Path() / c.file, c.text);
+        else
+            std::filesystem::remove(content.root.Path() / c.file);
+        Result r = content.Run();
+        EXPECT_EQ(r.code, 1) << c.file << ": " << (c.text ? c.text : "removed") << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.says << "\n" << r.output;
+    }
+}
+
+TEST(ProgramTest, UnwritableDataDirectoryPlaysWithoutSaving) {
+    // A folder nobody may create anything in (sysfs): permissions would not bind root, this does.
+    std::error_code ec;
+    if (std::filesystem::create_directory("/sys/hollowmere-data", ec)) {
+        std::filesystem::remove("/sys/hollowmere-data", ec);
+        GTEST_SKIP() << "/sys takes new folders here";
+    }
+    Result r = RunProgram("--headless --frames 60 --data-dir /sys/hollowmere-data");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(CountOf(r.output, "not saving"), 1) << r.output;
+    EXPECT_NE(r.output.find("App open event tracked"), std::string::npos) << r.output;
+}
+
+TEST(ProgramTest, WindowLargerThanTheScreenIsFittedAndPaced) {
+    hm::test::TempDir data;
+    const std::string shot = (data.Path() / "shot.png").string();
+    // SDL's offscreen driver stands for a 1024x768 screen.
+    const auto start = std::chrono::steady_clock::now();
+    Result r = RunProgram(
+        "--frames 30 --screen 1080x2340 --screenshot " + shot + " --at-frame 2 --data-dir " + data.Str(),
+        "SDL_VIDEODRIVER=offscreen");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(CountOf(r.output, "does not fit the screen"), 1) << r.output;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr);
+    stbi_image_free(px);
+    EXPECT_LE(h, 768);
+    EXPECT_LE(w, 1024);
+    EXPECT_NEAR(static_cast<double>(w) / h, 1080.0 / 2340.0, 0.01);
+    // 30 frames at the default 60 a second take half a second however fast the machine draws.
+    EXPECT_GE(seconds, 0.45) << "the window ran uncapped";
+    // Without a sound device the one line says it; the libraries' own complaints stay out.
+    EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("AL lib:"), std::string::npos) << r.output;
+}
+
+TEST(ProgramTest, StatsArePrintedHeadlessAndDrawnInTheCorner) {
+    hm::test::TempDir data;
+    Result printed = RunProgram("--headless --seconds 5 --stats --data-dir " + data.Str());
+    ASSERT_EQ(printed.code, 0) << printed.output;
+    const auto at = printed.output.find("stats: ");
+    ASSERT_NE(at, std::string::npos) << printed.output;
+    const std::string line = printed.output.substr(at, printed.output.find('\n', at) - at);
+    for (const char* part : {" fps ", " ms CPU", " draws ", " triangles", "| null"})
+        EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+
+    // The same frame with and without: only the top-left corner differs, darkened under the figures.
+    auto corner = [&](const std::string& extra, double& cornerLuma, double& middleLuma) {
+        const std::string shot = (data.Path() / ("shot" + extra + ".png")).string();
+        Result r = RunProgram("--headless --seed 3 --screenshot " + shot + " --at-frame 3 " + extra +
+                              " --data-dir " + data.Str());
+        ASSERT_EQ(r.code, 0) << r.output;
+        int w = 0, h = 0, n = 0;
+        unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 4);
+        ASSERT_NE(px, nullptr);
+        auto luma = [&](int x0, int y0) {
+            double sum = 0;
+            for (int y = y0; y < y0 + 10; ++y)
+                for (int x = x0; x < x0 + 10; ++x) {
+                    const unsigned char* p = px + (static_cast<std::size_t>(y) * w + x) * 4;
+                    sum += 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+                }
+            return sum / 100;
+        };
+        cornerLuma = luma(1, 1);
+        middleLuma = luma(w / 2, h / 2);
+        stbi_image_free(px);
+    };
+    double plainCorner = 0, plainMiddle = 0, statsCorner = 0, statsMiddle = 0;
+    corner("", plainCorner, plainMiddle);
+    corner("--stats", statsCorner, statsMiddle);
+    EXPECT_LT(statsCorner, plainCorner * 0.6) << "no dark box behind the figures";
+    EXPECT_NEAR(statsMiddle, plainMiddle, 1.0);
 }
 
 }  // namespace

@@ -69,6 +69,14 @@ TEST_F(BodyTemplatesTest, TheBodyListsItsPartsUnderTheCuttersNames) {
     EXPECT_EQ(skin->bones.size(), skin->sharedMesh->bindPoses.size());
     for (const auto& bone : skin->bones) EXPECT_NE(bone.Get(), nullptr);
     EXPECT_EQ(skin->bones[6]->gameObject()->Name(), "LeftUpperArm");
+
+    // Alive, the clips drive those bones: the arms come down from the bind pose's T, and the part's
+    // kinematic body goes with its bone.
+    hm::Transform* arm = skin->bones[6].Get();
+    Steps(10);
+    EXPECT_GT(glm::angle(arm->LocalRotation()), glm::radians(30.0f));
+    const glm::vec3 elbow = FindDeep(body->transform(), "LeftLowerArm")->Position();
+    EXPECT_LT(elbow.y, 1.4f);
 }
 
 TEST_F(BodyTemplatesTest, ADeadBodyFallsIntoAHeapThatHoldsTogether) {
@@ -182,6 +190,29 @@ TEST_F(BodyTemplatesTest, TheArmouredBodyWearsItsGearUntilItIsKnockedOff) {
     SwingThrough(w, front, across);
     EXPECT_EQ(enemy->currantArmor.size(), 3u);
     EXPECT_FALSE(enemy->Dead());
+    EXPECT_NE(plate->Parent(), FindDeep(body->transform(), "Chest")) << "the plate left the chest";
+
+    // With the other pieces off too, the same blow on the bare chest kills.
+    while (!enemy->currantArmor.empty()) enemy->currantArmor.front()->OnDamage({0, 0, -7}, nullptr);
+    Steps(3);
+    hm::Transform* chest = FindDeep(body->transform(), "Chest");
+    const glm::vec3 bare = chest->TransformPoint({0, 0.05f, 0.1f});
+    SwingThrough(w, bare + glm::vec3(0, 0, 0.4f), across);
+    SwingThrough(w, bare, across);
+    EXPECT_TRUE(enemy->Dead());
+}
+
+TEST_F(BodyTemplatesTest, LimbsTheKindIgnoresStayOn) {
+    hm::GameObject* body = Place(kBody, {0, 0, 0});
+    auto* enemy = body->GetComponent<game::Enemy>();
+    enemy->IgnoreLimbs = {"Head"};
+    EXPECT_FALSE(enemy->CanDismember("Head"));
+    EXPECT_TRUE(enemy->CanDismember("LeftUpperLeg"));
+    EXPECT_FALSE(enemy->CanDismember("Spine")) << "no fragment of that name";
+    enemy->Dismember("Head");
+    EXPECT_FALSE(enemy->Dismemberment->Busy());
+    enemy->Dismemberment = nullptr;
+    EXPECT_FALSE(enemy->CanDismember("LeftUpperLeg"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -471,6 +472,15 @@ TEST_F(SettingsFailureTest, UnusableDataDirectoryGivesOneErrorAndDefaults) {
              return r / "ro" / "data";
          },
          [] { return geteuid() == 0; }},  // permissions do not bind root
+        // sysfs takes no new folders, from root either.
+        {"directory where nothing may be made",
+         [](const fs::path&) { return fs::path("/sys/hollowmere-data"); },
+         [] {
+             std::error_code ec;
+             if (!fs::create_directory("/sys/hollowmere-data", ec)) return false;
+             fs::remove("/sys/hollowmere-data", ec);
+             return true;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -491,6 +501,93 @@ TEST_F(SettingsFailureTest, UnusableDataDirectoryGivesOneErrorAndDefaults) {
         std::error_code ec;  // lets TempDir remove the read-only case
         fs::permissions(root.Path() / "ro", fs::perms::owner_all, fs::perm_options::replace, ec);
     }
+}
+
+// A store its user may read but not write (a copied save, a locked-down phone folder) is left exactly as
+// it is: no write, no log files beside it, one message, defaults.
+TEST_F(SettingsFailureTest, StoreThatCannotBeWrittenIsNeverTouched) {
+    const auto readAll = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto listing = [](const fs::path& dir) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms search = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    for (bool lockedFolder : {false, true}) {
+        SCOPED_TRACE(lockedFolder ? "read-only folder and file" : "read-only file in a writable folder");
+        test::TempDir root;
+        const fs::path data = root.Path() / "data";
+        ASSERT_TRUE(Settings::Open(data));
+        Settings::SetInt("CurrentAmount", 77);
+        Settings::Close();
+        const fs::path file = data / "settings.db";
+        const std::string before = readAll(file);
+        const std::vector<std::string> filesBefore = listing(data);
+        fs::permissions(file, readOnly, fs::perm_options::replace);
+        fs::permissions(data, lockedFolder ? readOnly | search : fs::perms::all, fs::perm_options::replace);
+        fs::permissions(root.Path(), search, fs::perm_options::add);
+
+        // Permissions do not bind root, so the check runs in a child that gives root's rights up first.
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+            LogCapture log;
+            const bool opened = Settings::Open(data);
+            Settings::SetInt("CurrentAmount", 1);
+            Settings::SetString("Name", "x");
+            const int amount = Settings::GetInt("CurrentAmount", -1);
+            const bool oneMessage = log.Lines().size() == 1 &&
+                                    log.Lines()[0].text.find("not saving") != std::string::npos &&
+                                    log.Lines()[0].text.find(file.string()) != std::string::npos;
+            Settings::Close();
+            _exit(opened ? 11 : amount != -1 ? 12 : !oneMessage ? 13 : 0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "10 cannot drop root, 11 opened, 12 read the store, 13 not one message";
+        fs::permissions(data, fs::perms::owner_all, fs::perm_options::add);
+        EXPECT_EQ(readAll(file), before);
+        EXPECT_EQ(listing(data), filesBefore);
+    }
+}
+
+TEST_F(SettingsFailureTest, FullDiskFailsTheSaveKeepsEverythingAndTheNextSaveRetries) {
+    test::TempDir data;
+    ASSERT_TRUE(Settings::Open(data.Path()));
+    Settings::SetInt("CurrentAmount", 120);
+    Settings::SetString("LaunchDate", "2026-01-01");
+    Settings::LimitGrowthForTesting(0);
+    const std::string big(256 * 1024, 'x');
+    {
+        LogCapture log;
+        Settings::SetString("Big", big);
+        ASSERT_EQ(log.Count(LogLevel::Error), 1);
+        EXPECT_NE(log.Lines()[0].text.find("full"), std::string::npos) << log.Lines()[0].text;
+        // The store stays open and usable for what fits.
+        EXPECT_TRUE(Settings::IsOpen());
+        EXPECT_EQ(Settings::GetInt("CurrentAmount"), 120);
+        EXPECT_EQ(Settings::GetString("LaunchDate"), "2026-01-01");
+        EXPECT_FALSE(Settings::HasKey("Big"));
+        Settings::SetString("Big", big);  // still full: fails again, one line again
+        EXPECT_EQ(log.Count(LogLevel::Error), 2);
+    }
+    Settings::LimitGrowthForTesting(-1);
+    LogCapture log;
+    Settings::SetString("Big", big);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    Settings::Close();
+    ASSERT_TRUE(Settings::Open(data.Path()));
+    EXPECT_EQ(Settings::GetString("Big"), big);
+    EXPECT_EQ(Settings::GetInt("CurrentAmount"), 120);
+    EXPECT_EQ(Settings::GetString("LaunchDate"), "2026-01-01");
 }
 
 TEST_F(SettingsFailureTest, UseBeforeOpenLogsOnceAndGivesDefaults) {

@@ -80,13 +80,21 @@ TEST_F(CourseHitTest, ASwingOfTheKatanaCutsTheFirstBody) {
     const auto* weaponCamera = weaponCameraObj->GetComponent<hm::Camera>();
     hm::Transform* blade = player->CurrantWeapon()->transform()->Find("SpeedPoint");
     ASSERT_NE(blade, nullptr);
-    // The finger follows through towards the body, so the view and the blade turn back to it.
-    course.fingers().Drag(1, left, {300, 300}, 8);
+    // The finger follows the cut limb as a player's would: short drags towards it while it is off to a
+    // side or below the view (and the blade still in it), until the limb and the blade share the picture.
     bool shown = false;
-    for (int frame = 0; frame < 60 && !shown; ++frame) {
-        course.Frames(1);
-        const bool limb = InView(*main, cut.front()->transform()->Position()), held = InView(*weaponCamera, blade->Position());
-        shown = limb && held;
+    glm::vec2 finger = left;
+    for (int frame = 0; frame < 90 && !shown; frame += 3) {
+        const glm::vec3 limb = main->WorldToViewportPoint(cut.front()->transform()->Position());
+        const glm::vec3 held = weaponCamera->WorldToViewportPoint(blade->Position());
+        glm::vec2 step{limb.x > 0.8f && held.x < 0.85f ? 24.0f : limb.x < 0.2f && held.x > 0.15f ? -24.0f : 0.0f,
+                       limb.y < 0.2f ? -24.0f : limb.y > 0.8f ? 24.0f : 0.0f};
+        if (step != glm::vec2(0)) {
+            course.fingers().Drag(1, finger, finger + step, 2);
+            finger += step;
+        }
+        course.Frames(3);
+        shown = InView(*main, cut.front()->transform()->Position()) && InView(*weaponCamera, blade->Position());
     }
     EXPECT_TRUE(shown) << "the cut " << cut.front()->gameObject()->Name() << " and the blade are in the picture";
     fs::create_directories(HM_SHOT_DIR);

@@ -1,3 +1,4 @@
+#include "engine/assets/AssetError.h"
 #include "game/ui/KillsLine.h"
 #include "game/ui/UIManager.h"
 #include "platform/fracture/FractureManager.h"
@@ -217,6 +218,31 @@ TEST_F(LevelTest, BrokenLevelListNamesTheFile) {
     fx.Frames(1);
     EXPECT_TRUE(log.Contains("LevelManagement: levels/not_there.json: file not found"));
     EXPECT_TRUE(log.Contains(kNoPrefab));
+}
+
+// What the program checks at start: the whole list, each template of it; the first broken one is named.
+TEST_F(LevelTest, LoadingEveryLevelNamesTheFirstBrokenOne) {
+    EXPECT_NO_THROW(Levels()->LoadEveryLevel());
+    EXPECT_EQ(lm->Levels.size(), 25u);
+    struct Case {
+        std::vector<Level> levels;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{L(1, LT::Simple), Level{"levels/no_such_level.json", {}, LT::Boss}},
+         "levels/no_such_level.json: file not found"},
+        {{L(1, LT::Simple), Level{"", "day", LT::Simple}}, "/Levels/1/template: the level names no template"},
+        {{}, "the level list is empty"},
+    };
+    for (const Case& c : cases) {
+        auto* levels = Levels(c.levels, false);
+        try {
+            levels->LoadEveryLevel();
+            ADD_FAILURE() << c.says << ": nothing thrown";
+        } catch (const hm::AssetError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(LevelTest, GameSceneRunsTheFlowWithTheRealInterfacePieces) {
