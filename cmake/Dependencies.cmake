@@ -27,3 +27,6 @@ endif()
 
 find_package(GTest)
 find_package(benchmark)
+
+# sox encodes the generated music to Ogg Vorbis during the build (its vorbis format: libsox-fmt-base).
+find_program(HM_SOX sox)

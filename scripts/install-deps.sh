@@ -14,7 +14,7 @@ packages=(
   nlohmann-json3-dev libglm-dev libtinygltf-dev libtweeny-dev libstb-dev
   fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev libgmock-dev libbenchmark-dev
-  sox
+  sox libsox-fmt-base
 )
 
 missing=()

@@ -1,9 +1,12 @@
 #include "engine/audio/AudioClip.h"
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
+
+#include <stb_vorbis.h>
 
 #include "engine/core/Log.h"
 
@@ -32,8 +35,12 @@ std::string Decode(const std::vector<unsigned char>& d, std::vector<std::int16_t
     bool haveFmt = false;
     std::size_t pos = 12;
     while (pos + 8 <= d.size()) {
-        const std::uint32_t size = U32(&d[pos + 4]);
+        std::size_t size = U32(&d[pos + 4]);
         const std::size_t body = pos + 8;
+        // A writer that streams (to a pipe, say) cannot go back to fill in the lengths and leaves them
+        // too large, often 0xFFFFFFFF; its samples run to the end of the file. The RIFF length is never
+        // trusted for the same reason.
+        if (body + size > d.size() && std::memcmp(&d[pos], "data", 4) == 0) size = d.size() - body;
         if (body + size > d.size()) return "a chunk runs past the end of the file";
         if (std::memcmp(&d[pos], "fmt ", 4) == 0) {
             if (size < 16) return "the format chunk is too short";
@@ -75,7 +82,44 @@ std::string Decode(const std::vector<unsigned char>& d, std::vector<std::int16_t
     return haveFmt ? "no data chunk" : "no format chunk";
 }
 
+// The longest clip decoded: a few bytes of a hostile file must not make us allocate gigabytes.
+constexpr std::size_t kMaxFrames = std::size_t(48000) * 60 * 20;
+
+// Decodes an Ogg Vorbis image (with stb_vorbis); returns an empty string on success, else the reason.
+std::string DecodeVorbis(const std::vector<unsigned char>& d, std::vector<std::int16_t>& out, int& channels,
+                         int& rate) {
+    if (d.size() > static_cast<std::size_t>(INT32_MAX)) return "too large";
+    int error = 0;
+    stb_vorbis* v = stb_vorbis_open_memory(d.data(), static_cast<int>(d.size()), &error, nullptr);
+    if (!v) return "not an Ogg Vorbis file (decoder error " + std::to_string(error) + ")";
+    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    channels = info.channels;
+    rate = static_cast<int>(info.sample_rate);
+    std::string why;
+    if (channels < 1 || channels > 2) why = "only mono and stereo are supported";
+    else if (rate <= 0) why = "the sample rate is 0";
+    short chunk[4096];
+    while (why.empty()) {
+        const int frames = stb_vorbis_get_frame_short_interleaved(v, channels, chunk, 4096);
+        if (frames <= 0) break;
+        out.insert(out.end(), chunk, chunk + static_cast<std::size_t>(frames) * channels);
+        if (out.size() / static_cast<std::size_t>(channels) > kMaxFrames) why = "longer than 20 minutes";
+    }
+    stb_vorbis_close(v);
+    if (why.empty() && out.empty()) why = "no samples";
+    return why;
+}
+
 }  // namespace
+
+std::string AudioClip::DecodeFile(const std::vector<unsigned char>& data, std::vector<std::int16_t>& samples,
+                                  int& channels, int& frequency) {
+    samples.clear();
+    channels = frequency = 0;
+    if (data.size() >= 4 && std::memcmp(data.data(), "OggS", 4) == 0)
+        return DecodeVorbis(data, samples, channels, frequency);
+    return Decode(data, samples, channels, frequency);
+}
 
 AudioClip* AudioClip::Load(const std::string& path) {
     auto& cache = Cache();
@@ -88,7 +132,7 @@ AudioClip* AudioClip::Load(const std::string& path) {
     std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::int16_t> samples;
     int channels = 0, rate = 0;
-    if (std::string why = Decode(data, samples, channels, rate); !why.empty()) {
+    if (std::string why = DecodeFile(data, samples, channels, rate); !why.empty()) {
         Log::Error("Audio clip " + path + ": " + why);
         return nullptr;
     }
