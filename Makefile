@@ -5,7 +5,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ARGS ?=
 
-.PHONY: deps configure build play test test-asan bench format-content clean
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+
+.PHONY: deps configure build play test test-asan bench fuzz format-content clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -28,6 +31,14 @@ test-asan: deps
 	@cmake --build build-asan -j $(JOBS) --target test_core
 	@cd build-asan && ctest --output-on-failure -j $(JOBS) -L core
 
+# Every loader of replaceable files under libFuzzer (clang), each for FUZZ_SECONDS; see fuzz/run.sh.
+fuzz:
+	@bash scripts/install-deps.sh --fuzz
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHM_FUZZ=ON \
+		-DHM_BUILD_BENCH=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target hm_fuzzers game_sounds humanoid_model
+	@bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 bench: build
 	@$(BUILD)/hollowmere_bench --benchmark_min_time=0.05 $(ARGS)
 
@@ -37,4 +48,4 @@ format-content: configure
 	@$(BUILD)/hm_format_json content
 
 clean:
-	@rm -rf $(BUILD) build-asan
+	@rm -rf $(BUILD) build-asan build-fuzz

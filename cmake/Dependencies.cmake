@@ -20,6 +20,7 @@ pkg_check_modules(EGL IMPORTED_TARGET egl)
 find_package(OpenAL)
 find_package(TinyGLTF CONFIG)
 pkg_check_modules(STB IMPORTED_TARGET stb)
+pkg_check_modules(VORBISFILE IMPORTED_TARGET vorbisfile)
 
 if(NOT TARGET hm::tweeny AND EXISTS /usr/include/tweeny/tweeny.h)
   add_library(hm::tweeny INTERFACE IMPORTED)

@@ -86,6 +86,11 @@ Json ParseContentJson(const std::string& text, const std::string& file) {
         if (at + 1 < text.size() && text[at] == '/' && (text[at + 1] == '/' || text[at + 1] == '*'))
             throw AssetError(file, LineAndColumn(text, at), "malformed JSON: comments are not allowed");
         throw;
+    } catch (const Json::out_of_range& e) {
+        // A number past the range of double (1e400): the parser gives no position, the frames do.
+        std::string reason = e.what();
+        if (const auto cut = reason.find("] "); cut != std::string::npos) reason = reason.substr(cut + 2);
+        throw AssetError(file, Pointer(frames, frames.size()), "malformed JSON: " + reason);
     }
 }
 

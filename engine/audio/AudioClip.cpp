@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 #include "engine/core/Log.h"
 
@@ -66,7 +66,7 @@ std::string Decode(const std::vector<unsigned char>& d, std::vector<std::int16_t
                 if (flt) {
                     float f;
                     std::memcpy(&f, p, 4);
-                    f = f > 1 ? 1 : (f < -1 ? -1 : f);
+                    f = f > 1 ? 1 : (f < -1 ? -1 : (f == f ? f : 0));  // NaN: silence
                     out[i] = static_cast<std::int16_t>(f * 32767.0f);
                 } else if (bits == 8) {
                     out[i] = static_cast<std::int16_t>((p[0] - 128) << 8);
@@ -85,27 +85,67 @@ std::string Decode(const std::vector<unsigned char>& d, std::vector<std::int16_t
 // The longest clip decoded: a few bytes of a hostile file must not make us allocate gigabytes.
 constexpr std::size_t kMaxFrames = std::size_t(48000) * 60 * 20;
 
-// Decodes an Ogg Vorbis image (with stb_vorbis); returns an empty string on success, else the reason.
+// libvorbisfile reads through these from the file's bytes in memory.
+struct MemoryStream {
+    const std::vector<unsigned char>& bytes;
+    std::size_t at = 0;
+};
+std::size_t StreamRead(void* to, std::size_t size, std::size_t count, void* stream) {
+    auto* s = static_cast<MemoryStream*>(stream);
+    const std::size_t want = size * count, left = s->bytes.size() - s->at, n = want < left ? want : left;
+    std::memcpy(to, s->bytes.data() + s->at, n);
+    s->at += n;
+    return size ? n / size : 0;
+}
+int StreamSeek(void* stream, ogg_int64_t offset, int whence) {
+    auto* s = static_cast<MemoryStream*>(stream);
+    const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(s->at)
+                                                                         : static_cast<ogg_int64_t>(s->bytes.size());
+    const ogg_int64_t to = base + offset;
+    if (to < 0 || to > static_cast<ogg_int64_t>(s->bytes.size())) return -1;
+    s->at = static_cast<std::size_t>(to);
+    return 0;
+}
+long StreamTell(void* stream) {
+    return static_cast<long>(static_cast<MemoryStream*>(stream)->at);
+}
+
+// Decodes an Ogg Vorbis image (with libvorbisfile, whose checks a hostile stream has been thrown at far
+// more than stb_vorbis's); returns an empty string on success, else the reason.
 std::string DecodeVorbis(const std::vector<unsigned char>& d, std::vector<std::int16_t>& out, int& channels,
                          int& rate) {
-    if (d.size() > static_cast<std::size_t>(INT32_MAX)) return "too large";
-    int error = 0;
-    stb_vorbis* v = stb_vorbis_open_memory(d.data(), static_cast<int>(d.size()), &error, nullptr);
-    if (!v) return "not an Ogg Vorbis file (decoder error " + std::to_string(error) + ")";
-    const stb_vorbis_info info = stb_vorbis_get_info(v);
-    channels = info.channels;
-    rate = static_cast<int>(info.sample_rate);
+    MemoryStream stream{d};
+    OggVorbis_File vf;
+    const ov_callbacks io{StreamRead, StreamSeek, nullptr, StreamTell};
+    if (const int e = ov_open_callbacks(&stream, &vf, nullptr, 0, io); e != 0)
+        return "not an Ogg Vorbis file (decoder error " + std::to_string(e) + ")";
     std::string why;
+    const vorbis_info* info = ov_info(&vf, -1);
+    channels = info ? info->channels : 0;
+    rate = info ? static_cast<int>(info->rate) : 0;
     if (channels < 1 || channels > 2) why = "only mono and stereo are supported";
     else if (rate <= 0) why = "the sample rate is 0";
-    short chunk[4096];
+    char chunk[8192];
+    int section = 0, holes = 0;
     while (why.empty()) {
-        const int frames = stb_vorbis_get_frame_short_interleaved(v, channels, chunk, 4096);
-        if (frames <= 0) break;
-        out.insert(out.end(), chunk, chunk + static_cast<std::size_t>(frames) * channels);
+        // 16-bit little-endian signed samples, interleaved; a stream whose layout changes part way
+        // (a chained file) is cut there.
+        const long got = ov_read(&vf, chunk, sizeof chunk, 0, 2, 1, &section);
+        if (got == OV_HOLE && ++holes < 1000) continue;  // a gap in the data: vorbisfile goes on after it
+        if (got < 0) {
+            why = "a damaged stream (decoder error " + std::to_string(got) + ")";
+            break;
+        }
+        if (got == 0) break;
+        const vorbis_info* now = ov_info(&vf, -1);
+        if (!now || now->channels != channels || now->rate != rate) break;
+        const std::size_t first = out.size();
+        out.resize(first + static_cast<std::size_t>(got) / 2);
+        std::memcpy(out.data() + first, chunk, static_cast<std::size_t>(got) / 2 * 2);
         if (out.size() / static_cast<std::size_t>(channels) > kMaxFrames) why = "longer than 20 minutes";
     }
-    stb_vorbis_close(v);
+    ov_clear(&vf);
+    out.resize(out.size() - out.size() % static_cast<std::size_t>(channels > 0 ? channels : 1));
     if (why.empty() && out.empty()) why = "no samples";
     return why;
 }

@@ -49,13 +49,18 @@ std::shared_ptr<Texture> Texture::FromPixels(int w, int h, const std::uint8_t* r
 
 std::shared_ptr<Texture> Texture::Load(const std::string& path) {
     int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
-    if (!data) {
-        const char* why = stbi_failure_reason();
-        Log::Error("texture " + path + ": cannot load (" + (why ? why : "unknown reason") +
-                   "); drawing it magenta");
+    auto fail = [&path](const std::string& why) {
+        Log::Error("texture " + path + ": cannot load (" + why + "); drawing it magenta");
         auto px = Solid(4, 4, 255, 0, 255);
         return std::make_shared<PlainTexture>(path, 4, 4, px.data(), true);
+    };
+    // The header first: a few bytes can claim a picture of gigabytes.
+    if (stbi_info(path.c_str(), &w, &h, &channels) && (w > kMaxSide || h > kMaxSide))
+        return fail("an image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels");
+    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);  // 16-bit files come back as 8-bit
+    if (!data) {
+        const char* why = stbi_failure_reason();
+        return fail(why ? why : "unknown reason");
     }
     auto tex = std::make_shared<PlainTexture>(path, w, h, data, false);
     stbi_image_free(data);

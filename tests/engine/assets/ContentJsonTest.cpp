@@ -19,6 +19,8 @@ TEST(ContentJsonTest, RepeatedKeysCommentsAndDeepNestingAreRefusedWhereTheyAre) 
         {R"([[], {"p": {"q": 1, "q": 1}}])", "/1/p/q", "duplicate key \"q\""},
         {"{\n  // note\n  \"a\": 1\n}", "line 2, column 3", "malformed JSON: comments are not allowed"},
         {"[1, /* note */ 2]", "line 1, column 5", "malformed JSON: comments are not allowed"},
+        {R"({"objects": [{"position": [0, 1e400, 0]}]})", "/objects/0/position/1",
+         "malformed JSON: number overflow parsing '1e400'"},
         {std::string(300, '[') + std::string(300, ']'), "/0/0/0", ""},
     };
     for (const auto& c : cases) {
