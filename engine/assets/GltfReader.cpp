@@ -118,6 +118,34 @@ bool LoadImage(tinygltf::Image* image, int index, std::string* err, std::string*
     return true;
 }
 
+// A text glTF names its buffers and images by URI; a downloaded one must not read files outside its
+// own folder ("/home/...", "../../..."). tinygltf asks these before it opens anything.
+struct Confinement {
+    std::filesystem::path folder;
+    std::string refused;
+};
+bool Inside(const std::string& file, Confinement& c) {
+    std::error_code ec;
+    const auto full = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
+    const auto rel = full.lexically_relative(c.folder);
+    if (!ec && !rel.empty() && *rel.begin() != ".." && !rel.is_absolute()) return true;
+    if (c.refused.empty()) c.refused = file;
+    return false;
+}
+bool ConfinedExists(const std::string& file, void* user) {
+    return Inside(file, *static_cast<Confinement*>(user)) && tinygltf::FileExists(file, nullptr);
+}
+bool ConfinedRead(std::vector<unsigned char>* out, std::string* err, const std::string& file, void* user) {
+    if (!Inside(file, *static_cast<Confinement*>(user))) {
+        if (err) *err += "refused to read " + file + ", outside the model's folder\n";
+        return false;
+    }
+    return tinygltf::ReadWholeFile(out, err, file, nullptr);
+}
+bool NoWrite(std::string*, const std::string&, const std::vector<unsigned char>&, void*) {
+    return false;
+}
+
 // Triangle strips and fans as the list of the same triangles, each in the file's own (counter-
 // clockwise) winding, so the usual flip for our axes still applies.
 std::vector<std::uint32_t> ToTriangleList(const std::vector<std::uint32_t>& in, int mode) {
@@ -576,6 +604,10 @@ GltfData GltfReader::Read(const std::filesystem::path& file) {
     ImageLoad images;
     images.model = &g;  // filled by the time tinygltf loads images: buffers and views come first
     loader.SetImageLoader(&LoadImage, &images);
+    std::error_code fsError;
+    Confinement confinement{
+        std::filesystem::weakly_canonical(std::filesystem::absolute(file, fsError).parent_path(), fsError), {}};
+    loader.SetFsCallbacks({&ConfinedExists, &tinygltf::ExpandFilePath, &ConfinedRead, &NoWrite, &confinement});
     std::string err, warn;
     const bool ok = file.extension() == ".glb" ? loader.LoadBinaryFromFile(&g, &err, &warn, name)
                                                : loader.LoadASCIIFromFile(&g, &err, &warn, name);
@@ -585,6 +617,8 @@ GltfData GltfReader::Read(const std::filesystem::path& file) {
         if (!SupportedExtensions().count(ext))
             throw AssetError(name, "", "needs the extension " + ext + ", which is not supported");
     if (!ok && !images.reason.empty()) throw AssetError(name, images.at, images.reason);
+    if (!confinement.refused.empty())  // even where tinygltf went on without the file
+        throw AssetError(name, "", "names a file outside its folder (" + confinement.refused + ")");
     if (!ok)
         throw AssetError(name, "",
                          "cannot read the model (" + (err.empty() ? std::string("unreadable") : err) + ")");

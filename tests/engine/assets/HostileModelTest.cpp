@@ -1,5 +1,7 @@
 // Models as they come from modders and packers: broken, hostile, or using features a plain exporter
 // does not. The fixtures are made by tests/fixtures/models/make_models.py.
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "engine/assets/AssetError.h"
@@ -115,6 +117,38 @@ TEST(HostileModelTest, IgnoredFeaturesGetOneWarningNamingThem) {
     const std::string want =
         Model("ignored_features.glb").string() + ": ignores the extension KHR_materials_clearcoat and morph targets";
     EXPECT_TRUE(log.Contains(want)) << log.Lines().at(0).text;
+}
+
+TEST(HostileModelTest, ATextModelReadsNoFileOutsideItsFolder) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "pack");
+    const float tri[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    for (const auto& bin : {dir.Path() / "pack/tri.bin", dir.Path() / "outside.bin"})
+        std::ofstream(bin, std::ios::binary).write(reinterpret_cast<const char*>(tri), sizeof tri);
+    auto model = [&](const std::string& name, const std::string& bufferUri, const std::string& imageUri) {
+        const auto file = dir.Path() / "pack" / name;
+        std::ofstream(file) << R"({"asset": {"version": "2.0"}, "buffers": [{"uri": ")" << bufferUri
+                            << R"(", "byteLength": 36}], "bufferViews": [{"buffer": 0, "byteLength": 36}],
+            "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"}],
+            "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}], "nodes": [{"mesh": 0}])"
+                            << (imageUri.empty() ? "" : R"(, "images": [{"uri": ")" + imageUri + "\"}]")
+                            << "}";
+        return file;
+    };
+    EXPECT_EQ(GltfReader::Read(model("inside.gltf", "tri.bin", "")).meshes.at(0).primitives.at(0).positions.size(),
+              3u);
+    const std::string outside = (dir.Path() / "outside.bin").string();
+    for (const auto& [buffer, image] : {std::pair<std::string, std::string>{"../outside.bin", ""},
+                                        {outside, ""},
+                                        {"tri.bin", "../outside.bin"}}) {
+        try {
+            GltfReader::Read(model("escape.gltf", buffer, image));
+            ADD_FAILURE() << buffer << " " << image << " was read";
+        } catch (const AssetError& e) {
+            EXPECT_EQ(e.Reason().rfind("names a file outside its folder (", 0), 0u) << e.what();
+            EXPECT_NE(e.Reason().find("outside.bin"), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace
