@@ -1,7 +1,11 @@
+#include <fstream>
+
 #include <gtest/gtest.h>
 
+#include "engine/assets/Assets.h"
 #include "engine/assets/GltfReader.h"
 #include "engine/core/Log.h"
+#include "engine/render/Material.h"
 #include "engine/render/Model.h"
 #include "engine/render/Texture.h"
 #include "tests/support/TestSupport.h"
@@ -32,6 +36,19 @@ TEST(TextureFileTest, AHeaderClaimingAHugePictureIsRefusedBeforeDecoding) {
     EXPECT_TRUE(tex->IsFallback());
     EXPECT_TRUE(log.Contains("texture " + file + ": cannot load (an image of 16000x16000 pixels)"))
         << (log.Lines().empty() ? "nothing logged" : log.Lines()[0].text);
+}
+
+TEST(TextureFileTest, AMaterialFileIsReadAsStrictlyAsAScene) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "materials");
+    std::ofstream(dir.Path() / "materials/twice.json") << R"({"color": [1, 0, 0, 1], "color": [0, 1, 0, 1]})";
+    std::ofstream(dir.Path() / "materials/red.json") << R"({"color": [1, 0, 0, 1]})";
+    Assets::SetContentRoot(dir.Path());
+    LogCapture log;
+    EXPECT_EQ(Material::LoadShared("materials/twice.json"), Material::Fallback());
+    EXPECT_TRUE(log.Contains("materials/twice.json: /color: duplicate key \"color\"")) << log.Lines().at(0).text;
+    EXPECT_EQ(Material::LoadShared("materials/red.json")->color, glm::vec4(1, 0, 0, 1));
+    Assets::SetContentRoot(ContentDir());
 }
 
 }  // namespace
