@@ -10,6 +10,7 @@
 #include <tiny_gltf.h>
 
 #include "engine/assets/AssetError.h"
+#include "engine/assets/ImageCheck.h"
 #include "engine/core/Log.h"
 
 namespace hm {
@@ -96,6 +97,8 @@ bool LoadImage(tinygltf::Image* image, int index, std::string* err, std::string*
             return fail("its buffer view (" + std::to_string(image->bufferView) + ") runs past its buffer");
     }
     if (!bytes || size <= 0) return fail("no image data");
+    if (std::string why = CheckEncodedImage(bytes, static_cast<std::size_t>(size)); !why.empty())
+        return fail(why);
     int w = 0, h = 0, comps = 0;
     if (!stbi_info_from_memory(bytes, size, &w, &h, &comps)) {
         const char* why = stbi_failure_reason();

@@ -24,6 +24,7 @@ TEST(HostileModelTest, BrokenModelsAreRefusedNamingTheFilePlaceAndReason) {
     } cases[] = {
         {"image_view_too_long.glb", "images/0", "its buffer view (3) runs past its buffer"},
         {"image_view_far_offset.glb", "images/0", "its buffer view (3) runs past its buffer"},
+        {"bad_jpeg.glb", "images/0", "a damaged JPEG Huffman table (1267 codes)"},
         {"needs_meshopt.glb", "", "needs the extension EXT_meshopt_compression, which is not supported"},
         {"nan_position.glb", "meshes/0/primitives/0/POSITION (accessor 0)", "element 2 is not a finite number"},
         {"inf_normal.glb", "meshes/0/primitives/0/NORMAL (accessor 1)", "element 2 is not a finite number"},

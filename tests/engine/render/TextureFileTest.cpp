@@ -29,13 +29,22 @@ TEST(TextureFileTest, ASixteenBitPngDrawsTheSameInAModelAsOnItsOwn) {
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
-TEST(TextureFileTest, AHeaderClaimingAHugePictureIsRefusedBeforeDecoding) {
-    LogCapture log;
-    const std::string file = (FixturesDir() / "textures/huge_header.png").string();
-    const auto tex = Texture::Load(file);
-    EXPECT_TRUE(tex->IsFallback());
-    EXPECT_TRUE(log.Contains("texture " + file + ": cannot load (an image of 16000x16000 pixels)"))
-        << (log.Lines().empty() ? "nothing logged" : log.Lines()[0].text);
+TEST(TextureFileTest, DamagedFilesAreRefusedBeforeDecoding) {
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"huge_header.png", "an image of 16000x16000 pixels"},
+        // Found by the texture fuzz target: stb_image would write past its Huffman table.
+        {"bad_huffman.jpg", "a damaged JPEG Huffman table (1267 codes)"},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        const std::string file = (FixturesDir() / "textures" / c.file).string();
+        EXPECT_TRUE(Texture::Load(file)->IsFallback()) << c.file;
+        EXPECT_TRUE(log.Contains("texture " + file + ": cannot load (" + c.reason + ")"))
+            << (log.Lines().empty() ? "nothing logged" : log.Lines()[0].text);
+    }
 }
 
 TEST(TextureFileTest, AMaterialFileIsReadAsStrictlyAsAScene) {
