@@ -27,9 +27,10 @@ std::string CheckEncodedImage(const unsigned char* p, std::size_t n) {
         const std::size_t length = static_cast<std::size_t>(p[i + 2]) << 8 | p[i + 3];
         if (m == 0xC4) {  // Huffman tables: a class/slot byte, 16 counts, then the codes
             const std::size_t end = std::min(n, i + 2 + length);
-            for (std::size_t at = i + 4; at + 17 <= end;) {
+            // A table cut short by the end of the file still counts: the decoder reads on as zeros.
+            for (std::size_t at = i + 4; at < end;) {
                 std::size_t codes = 0;
-                for (int k = 1; k <= 16; ++k) codes += p[at + k];
+                for (std::size_t k = 1; k <= 16 && at + k < end; ++k) codes += p[at + k];
                 if (codes > 256) return "a damaged JPEG Huffman table (" + std::to_string(codes) + " codes)";
                 at += 17 + codes;
             }

@@ -37,6 +37,7 @@ TEST(TextureFileTest, DamagedFilesAreRefusedBeforeDecoding) {
         {"huge_header.png", "an image of 16000x16000 pixels"},
         // Found by the texture fuzz target: stb_image would write past its Huffman table.
         {"bad_huffman.jpg", "a damaged JPEG Huffman table (1267 codes)"},
+        {"cut_huffman.jpg", "a damaged JPEG Huffman table (1184 codes)"},  // the table cut by the end
     };
     for (const auto& c : cases) {
         LogCapture log;
