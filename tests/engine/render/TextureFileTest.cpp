@@ -46,6 +46,10 @@ TEST(TextureFileTest, DamagedFilesAreRefusedBeforeDecoding) {
         EXPECT_TRUE(log.Contains("texture " + file + ": cannot load (" + c.reason + ")"))
             << (log.Lines().empty() ? "nothing logged" : log.Lines()[0].text);
     }
+    // A sound JPEG (8 x 8, written by stb_image_write) passes the same check.
+    const auto good = Texture::Load((FixturesDir() / "textures/good.jpg").string());
+    EXPECT_FALSE(good->IsFallback());
+    EXPECT_EQ(good->Width(), 8);
 }
 
 TEST(TextureFileTest, AMaterialFileIsReadAsStrictlyAsAScene) {
