@@ -5,7 +5,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ARGS ?=
 
-.PHONY: deps configure build game play test test-asan bench format-content clean
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+
+.PHONY: deps configure build game play test test-asan bench fuzz format-content clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -35,6 +38,14 @@ test-asan: deps
 	@cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 		ctest --output-on-failure -j $(JOBS) $(ARGS)
 
+# Every loader of replaceable files under libFuzzer (clang), each for FUZZ_SECONDS; see fuzz/run.sh.
+fuzz:
+	@bash scripts/install-deps.sh --fuzz
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHM_FUZZ=ON \
+		-DHM_BUILD_BENCH=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target hm_fuzzers game_sounds humanoid_model
+	@bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 bench: build
 	@$(BUILD)/hollowmere_bench --benchmark_min_time=0.05 $(ARGS)
 
@@ -44,4 +55,4 @@ format-content: configure
 	@$(BUILD)/hm_format_json content
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD)
+	@rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

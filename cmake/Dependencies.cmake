@@ -20,6 +20,7 @@ pkg_check_modules(EGL IMPORTED_TARGET egl)
 find_package(OpenAL)
 find_package(TinyGLTF CONFIG)
 pkg_check_modules(STB IMPORTED_TARGET stb)
+pkg_check_modules(VORBISFILE IMPORTED_TARGET vorbisfile)
 
 if(NOT TARGET hm::tweeny AND EXISTS /usr/include/tweeny/tweeny.h)
   add_library(hm::tweeny INTERFACE IMPORTED)
@@ -27,3 +28,6 @@ endif()
 
 find_package(GTest)
 find_package(benchmark)
+
+# sox encodes the generated music to Ogg Vorbis during the build (its vorbis format: libsox-fmt-base).
+find_program(HM_SOX sox)

@@ -10,7 +10,14 @@ function(hm_warnings target)
 endfunction()
 
 function(hm_sanitize target)
-  if(HM_SANITIZE)
+  if(HM_FUZZ)
+    # Every library the fuzzers link gets their coverage and the sanitizers.
+    # (-fsanitize=function with coverage trips clang 14 on some files: "difference across sections".)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+                                             -fno-sanitize-recover=undefined
+                                             -fno-omit-frame-pointer)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  elseif(HM_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()

@@ -9,13 +9,18 @@ packages=(
   libsdl2-dev
   libgles-dev libegl-dev libgl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0 libegl1 libgles2
   xvfb xauth
-  libopenal-dev
+  libopenal-dev libvorbis-dev
   libsqlite3-dev
   nlohmann-json3-dev libglm-dev libtinygltf-dev libtweeny-dev libstb-dev
   fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev libgmock-dev libbenchmark-dev
-  sox
+  sox libsox-fmt-base
 )
+# `make fuzz` only (install-deps.sh --fuzz): clang with libFuzzer and its sanitizer runtimes.
+fuzz_packages=(clang libclang-rt-dev)
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=("${fuzz_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

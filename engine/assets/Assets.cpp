@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/assets/ContentJson.h"
 #include "engine/core/Transform.h"
 
 namespace hm {
@@ -163,7 +164,7 @@ Json ReadJson(const fs::path& file, const std::string& display) {
     ss << in.rdbuf();
     const std::string text = ss.str();
     try {
-        return Json::parse(text, nullptr, true, /*ignore_comments=*/true);
+        return ParseContentJson(text, display);
     } catch (const Json::parse_error& e) {
         // nlohmann names the line and column inside its message; keep them as the location and the
         // rest as the reason.

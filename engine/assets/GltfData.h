@@ -34,12 +34,14 @@ struct GltfSkin {
     int skeleton = -1;
 };
 
-// One primitive of a mesh: triangle lists only, indices relative to its own vertices.
+// One primitive of a mesh: triangle lists only (strips and fans are converted), indices relative to
+// its own vertices.
 struct GltfPrimitive {
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;    // empty when the file has none
     std::vector<glm::vec4> tangents;   // empty when the file has none; w = bitangent handedness
-    std::vector<glm::vec2> uvs;        // TEXCOORD_0 as glTF has it (v down from the image top)
+    std::vector<glm::vec2> uvs;        // TEXCOORD_0 as glTF has it (v down from the image top), with the
+                                       // material's texture transform already applied
     std::vector<glm::u16vec4> joints;  // empty for unskinned primitives
     std::vector<glm::vec4> weights;    // beside joints, each summing to one
     std::vector<std::uint32_t> indices;
@@ -55,7 +57,7 @@ struct GltfImage {
     std::string name;
     int width = 0, height = 0;
     int components = 0;  // per pixel
-    int bits = 0;        // per component
+    int bits = 0;        // per component: always 8, 16-bit files are converted as they load
     std::vector<std::uint8_t> pixels;
 };
 

@@ -1,11 +1,16 @@
 #include "engine/assets/GltfReader.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <set>
 
+#include <stb_image.h>
 #include <tiny_gltf.h>
 
 #include "engine/assets/AssetError.h"
+#include "engine/assets/ImageCheck.h"
 #include "engine/core/Log.h"
 
 namespace hm {
@@ -52,6 +57,119 @@ nlohmann::json ToJson(const tinygltf::Value& v) {
     return nullptr;
 }
 
+// Elements an accessor without a buffer view may have (it reads as zeros).
+constexpr std::size_t kMaxZeroElements = std::size_t(1) << 24;
+// The largest embedded image side decoded: a few header bytes must not make us allocate gigabytes.
+constexpr int kMaxImageSide = 8192;
+
+// Extensions this reader understands; a file that requires any other is refused.
+const std::set<std::string>& SupportedExtensions() {
+    static const std::set<std::string> names{"KHR_mesh_quantization", "KHR_texture_transform"};
+    return names;
+}
+
+// Where an embedded image failed, for the AssetError after tinygltf gives up.
+struct ImageLoad {
+    const tinygltf::Model* model = nullptr;
+    std::string at, reason;
+};
+
+// tinygltf hands an image's buffer view to its loader without checking the view against its buffer,
+// so this loader checks first and decodes after. Every image becomes 8-bit RGBA, 16-bit PNGs
+// included, exactly as a standalone texture file is read.
+bool LoadImage(tinygltf::Image* image, int index, std::string* err, std::string*, int, int,
+               const unsigned char* bytes, int size, void* user) {
+    auto* load = static_cast<ImageLoad*>(user);
+    auto fail = [&](std::string why) {
+        load->at = "images/" + std::to_string(index);
+        load->reason = std::move(why);
+        if (err) *err += load->at + ": " + load->reason;
+        return false;
+    };
+    if (image->bufferView >= 0) {
+        const auto& views = load->model->bufferViews;
+        if (image->bufferView >= static_cast<int>(views.size())) return fail("no such buffer view");
+        const auto& view = views[image->bufferView];
+        if (view.buffer < 0 || view.buffer >= static_cast<int>(load->model->buffers.size()))
+            return fail("its buffer view names no buffer");
+        const std::size_t have = load->model->buffers[view.buffer].data.size();
+        if (view.byteOffset > have || view.byteLength > have - view.byteOffset)
+            return fail("its buffer view (" + std::to_string(image->bufferView) + ") runs past its buffer");
+    }
+    if (!bytes || size <= 0) return fail("no image data");
+    if (std::string why = CheckEncodedImage(bytes, static_cast<std::size_t>(size)); !why.empty())
+        return fail(why);
+    int w = 0, h = 0, comps = 0;
+    if (!stbi_info_from_memory(bytes, size, &w, &h, &comps)) {
+        const char* why = stbi_failure_reason();
+        return fail(std::string("cannot decode the image (") + (why ? why : "unknown format") + ")");
+    }
+    if (w < 1 || h < 1 || w > kMaxImageSide || h > kMaxImageSide)
+        return fail("an image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels");
+    stbi_uc* px = stbi_load_from_memory(bytes, size, &w, &h, &comps, 4);
+    if (!px) {
+        const char* why = stbi_failure_reason();
+        return fail(std::string("cannot decode the image (") + (why ? why : "unknown format") + ")");
+    }
+    image->width = w;
+    image->height = h;
+    image->component = 4;
+    image->bits = 8;
+    image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+    image->image.assign(px, px + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(px);
+    return true;
+}
+
+// A text glTF names its buffers and images by URI; a downloaded one must not read files outside its
+// own folder ("/home/...", "../../..."). tinygltf asks these before it opens anything.
+struct Confinement {
+    std::filesystem::path folder;
+    std::string refused;
+};
+bool Inside(const std::string& file, Confinement& c) {
+    std::error_code ec;
+    const auto full = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
+    const auto rel = full.lexically_relative(c.folder);
+    if (!ec && !rel.empty() && *rel.begin() != ".." && !rel.is_absolute()) return true;
+    if (c.refused.empty()) c.refused = file;
+    return false;
+}
+bool ConfinedExists(const std::string& file, void* user) {
+    return Inside(file, *static_cast<Confinement*>(user)) && tinygltf::FileExists(file, nullptr);
+}
+bool ConfinedRead(std::vector<unsigned char>* out, std::string* err, const std::string& file, void* user) {
+    if (!Inside(file, *static_cast<Confinement*>(user))) {
+        if (err) *err += "refused to read " + file + ", outside the model's folder\n";
+        return false;
+    }
+    return tinygltf::ReadWholeFile(out, err, file, nullptr);
+}
+bool NoWrite(std::string*, const std::string&, const std::vector<unsigned char>&, void*) {
+    return false;
+}
+
+// Triangle strips and fans as the list of the same triangles, each in the file's own (counter-
+// clockwise) winding, so the usual flip for our axes still applies.
+std::vector<std::uint32_t> ToTriangleList(const std::vector<std::uint32_t>& in, int mode) {
+    std::vector<std::uint32_t> out;
+    if (in.size() < 3) return out;
+    out.reserve((in.size() - 2) * 3);
+    for (std::size_t i = 0; i + 2 < in.size(); ++i) {
+        if (mode == TINYGLTF_MODE_TRIANGLE_FAN)
+            out.insert(out.end(), {in[0], in[i + 1], in[i + 2]});
+        else if (i % 2 == 0)
+            out.insert(out.end(), {in[i], in[i + 1], in[i + 2]});
+        else
+            out.insert(out.end(), {in[i + 1], in[i], in[i + 2]});
+    }
+    return out;
+}
+
+double Number(const tinygltf::Value& v, double fallback) {
+    return v.IsNumber() ? v.GetNumberAsDouble() : fallback;
+}
+
 class Reader {
 public:
     Reader(const tinygltf::Model& model, std::string file) : m_(model), file_(std::move(file)) {}
@@ -70,23 +188,26 @@ public:
         if (tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(a.type)) != comps)
             Fail(where, "expected " + std::to_string(comps) + " components per element");
         if (a.sparse.isSparse) Fail(where, "sparse accessors are not supported");
-        std::vector<float> out(a.count * comps, 0.0f);
-        if (a.bufferView < 0) return out;
+        if (a.bufferView < 0) {
+            // Zeros by definition; the count alone would let a tiny file ask for gigabytes.
+            if (a.count > kMaxZeroElements) Fail(where, "too many elements without a buffer view");
+            return std::vector<float>(a.count * comps, 0.0f);
+        }
         if (a.bufferView >= static_cast<int>(m_.bufferViews.size())) Fail(where, "no such buffer view");
         const auto& view = m_.bufferViews[a.bufferView];
-        if (view.buffer < 0 || view.buffer >= static_cast<int>(m_.buffers.size()))
-            Fail(where, "no such buffer");
-        const auto& buf = m_.buffers[view.buffer];
+        const auto& buf = m_.buffers[view.buffer];  // every view was checked against its buffer
         const int csize = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType));
         if (csize <= 0) Fail(where, "unknown component type");
         const std::size_t elem = static_cast<std::size_t>(csize) * comps;
         const std::size_t stride = view.byteStride ? view.byteStride : elem;
+        if (a.byteOffset > view.byteLength) Fail(where, "runs past its buffer");
         const std::size_t start = view.byteOffset + a.byteOffset;
         if (a.count > 0) {
-            const std::size_t end = start + stride * (a.count - 1) + elem;
-            if (end > view.byteOffset + view.byteLength || end > buf.data.size())
-                Fail(where, "runs past its buffer");
+            // Divides rather than multiplies, so that a huge count cannot wrap past the check.
+            const std::size_t room = view.byteLength - a.byteOffset;
+            if (elem > room || (a.count - 1) > (room - elem) / stride) Fail(where, "runs past its buffer");
         }
+        std::vector<float> out(a.count * comps, 0.0f);
         for (std::size_t i = 0; i < a.count; ++i) {
             const std::uint8_t* p = buf.data.data() + start + stride * i;
             for (int c = 0; c < comps; ++c) {
@@ -127,6 +248,8 @@ public:
                     default:
                         Fail(where, "unsupported component type");
                 }
+                if (!std::isfinite(v))
+                    Fail(where, "element " + std::to_string(i) + " is not a finite number");
                 out[i * comps + c] = v;
             }
         }
@@ -135,7 +258,9 @@ public:
 
     // Integer data (indices, joints) read exactly: floats only hold them exactly up to 2^24.
     std::vector<std::uint32_t> Integers(int index, int comps, const std::string& at) const {
-        const auto& a = m_.accessors.at(index);
+        if (index < 0 || index >= static_cast<int>(m_.accessors.size()))
+            Fail(at, "no accessor " + std::to_string(index));
+        const auto& a = m_.accessors[index];
         if (a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT && a.bufferView >= 0 &&
             a.bufferView < static_cast<int>(m_.bufferViews.size())) {
             Floats(index, comps, at);  // the same shape and bounds checks
@@ -254,8 +379,10 @@ public:
             for (std::size_t pi = 0; pi < gm.primitives.size(); ++pi) {
                 const auto& prim = gm.primitives[pi];
                 const std::string at = "meshes/" + std::to_string(mi) + "/primitives/" + std::to_string(pi);
-                if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) {
-                    Log::Warning(file_ + ": " + at + ": not a triangle list; left out");
+                const int mode = prim.mode == -1 ? TINYGLTF_MODE_TRIANGLES : prim.mode;
+                if (mode != TINYGLTF_MODE_TRIANGLES && mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
+                    mode != TINYGLTF_MODE_TRIANGLE_FAN) {
+                    Log::Warning(file_ + ": " + at + ": points or lines, not triangles; left out");
                     continue;
                 }
                 auto attr = [&](const char* key) {
@@ -314,6 +441,7 @@ public:
                 } else {
                     for (std::uint32_t i = 0; i < n; ++i) p.indices.push_back(i);
                 }
+                if (mode != TINYGLTF_MODE_TRIANGLES) p.indices = ToTriangleList(p.indices, mode);
                 if (p.indices.size() % 3 != 0) {
                     Log::Warning(file_ + ": " + at + ": " + std::to_string(p.indices.size()) +
                                  " indices are not whole triangles; the rest is left out");
@@ -371,6 +499,35 @@ public:
             mat.doubleSided = gm.doubleSided;
             mat.blend = gm.alphaMode == "BLEND";
             d.materials.push_back(std::move(mat));
+        }
+    }
+
+    // KHR_texture_transform on a base colour texture, baked into the UVs of the primitives that use the
+    // material (glTF's order: scale, then rotate, then offset). Quantized UVs, as gltfpack writes them,
+    // only reach the texture's range through it.
+    void TextureTransforms(GltfData& d) const {
+        for (std::size_t mi = 0; mi < m_.materials.size(); ++mi) {
+            const auto& ext = m_.materials[mi].pbrMetallicRoughness.baseColorTexture.extensions;
+            const auto it = ext.find("KHR_texture_transform");
+            if (it == ext.end() || !it->second.IsObject()) continue;
+            const tinygltf::Value& t = it->second;
+            glm::vec2 offset(0), scale(1);
+            if (t.Has("offset") && t.Get("offset").ArrayLen() == 2)
+                offset = {Number(t.Get("offset").Get(0), 0), Number(t.Get("offset").Get(1), 0)};
+            if (t.Has("scale") && t.Get("scale").ArrayLen() == 2)
+                scale = {Number(t.Get("scale").Get(0), 1), Number(t.Get("scale").Get(1), 1)};
+            const float rotation = t.Has("rotation") ? static_cast<float>(Number(t.Get("rotation"), 0)) : 0.0f;
+            if (!std::isfinite(offset.x + offset.y + scale.x + scale.y + rotation))
+                Fail("materials/" + std::to_string(mi), "a texture transform that is not finite");
+            const float c = std::cos(rotation), s = std::sin(rotation);
+            for (auto& mesh : d.meshes)
+                for (auto& p : mesh.primitives) {
+                    if (p.material != static_cast<int>(mi)) continue;
+                    for (auto& uv : p.uvs) {
+                        const glm::vec2 v = uv * scale;
+                        uv = glm::vec2(c * v.x + s * v.y, -s * v.x + c * v.y) + offset;
+                    }
+                }
         }
     }
 
@@ -447,12 +604,52 @@ GltfData GltfReader::Read(const std::filesystem::path& file) {
     if (!std::filesystem::is_regular_file(file, ec)) throw AssetError(name, "", "no such model file");
     tinygltf::TinyGLTF loader;
     tinygltf::Model g;
+    ImageLoad images;
+    images.model = &g;  // filled by the time tinygltf loads images: buffers and views come first
+    loader.SetImageLoader(&LoadImage, &images);
+    std::error_code fsError;
+    Confinement confinement{
+        std::filesystem::weakly_canonical(std::filesystem::absolute(file, fsError).parent_path(), fsError), {}};
+    loader.SetFsCallbacks({&ConfinedExists, &tinygltf::ExpandFilePath, &ConfinedRead, &NoWrite, &confinement});
     std::string err, warn;
     const bool ok = file.extension() == ".glb" ? loader.LoadBinaryFromFile(&g, &err, &warn, name)
                                                : loader.LoadASCIIFromFile(&g, &err, &warn, name);
+    // tinygltf reads the required extensions before anything else, so even a file it could not finish
+    // (a compressed one without its buffers) is refused for the real reason.
+    for (const std::string& ext : g.extensionsRequired)
+        if (!SupportedExtensions().count(ext))
+            throw AssetError(name, "", "needs the extension " + ext + ", which is not supported");
+    if (!ok && !images.reason.empty()) throw AssetError(name, images.at, images.reason);
+    if (!confinement.refused.empty())  // even where tinygltf went on without the file
+        throw AssetError(name, "", "names a file outside its folder (" + confinement.refused + ")");
     if (!ok)
         throw AssetError(name, "",
                          "cannot read the model (" + (err.empty() ? std::string("unreadable") : err) + ")");
+    for (std::size_t i = 0; i < g.bufferViews.size(); ++i) {
+        const auto& view = g.bufferViews[i];
+        const std::string at = "bufferViews/" + std::to_string(i);
+        if (view.buffer < 0 || view.buffer >= static_cast<int>(g.buffers.size()))
+            throw AssetError(name, at, "names buffer " + std::to_string(view.buffer));
+        const std::size_t have = g.buffers[view.buffer].data.size();
+        if (view.byteOffset > have || view.byteLength > have - view.byteOffset)
+            throw AssetError(name, at, "runs past its buffer");
+        if (view.byteStride != 0 && (view.byteStride < 4 || view.byteStride > 252 || view.byteStride % 4))
+            throw AssetError(name, at, "a byte stride of " + std::to_string(view.byteStride));
+    }
+    // What the file uses and this engine does not draw: said once, so a modder knows why it looks plain.
+    std::vector<std::string> ignored;
+    for (const std::string& ext : g.extensionsUsed)
+        if (!SupportedExtensions().count(ext)) ignored.push_back("the extension " + ext);
+    bool morphs = false;
+    for (const auto& mesh : g.meshes)
+        for (const auto& prim : mesh.primitives) morphs = morphs || !prim.targets.empty();
+    if (morphs) ignored.push_back("morph targets");
+    if (!ignored.empty()) {
+        std::string list;
+        for (std::size_t i = 0; i < ignored.size(); ++i)
+            list += (i == 0 ? "" : i + 1 == ignored.size() ? " and " : ", ") + ignored[i];
+        Log::Warning(name + ": ignores " + list);
+    }
     GltfData d;
     d.file = name;
     Reader r(g, name);
@@ -460,6 +657,7 @@ GltfData GltfReader::Read(const std::filesystem::path& file) {
     r.Skins(d);
     r.Meshes(d);
     r.Materials(d);
+    r.TextureTransforms(d);
     r.Animations(d);
     return d;
 }

@@ -13,7 +13,10 @@ namespace hm {
 // with its left side on its left, facing +Z.
 class GltfReader {
 public:
-    // Throws AssetError naming the file and the reason: unreadable, malformed or out-of-range data.
+    // Throws AssetError naming the file and the reason: unreadable, malformed or out-of-range data, a
+    // buffer view past its buffer, a non-finite number, or an extension the file requires and this
+    // reader lacks (it supports KHR_mesh_quantization and KHR_texture_transform). Extensions and
+    // features it reads past (morph targets, other material extensions) get one warning.
     static GltfData Read(const std::filesystem::path& file);
 };
 

@@ -1,9 +1,12 @@
 #include "engine/audio/AudioClip.h"
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
+
+#include <vorbis/vorbisfile.h>
 
 #include "engine/core/Log.h"
 
@@ -32,8 +35,12 @@ std::string Decode(const std::vector<unsigned char>& d, std::vector<std::int16_t
     bool haveFmt = false;
     std::size_t pos = 12;
     while (pos + 8 <= d.size()) {
-        const std::uint32_t size = U32(&d[pos + 4]);
+        std::size_t size = U32(&d[pos + 4]);
         const std::size_t body = pos + 8;
+        // A writer that streams (to a pipe, say) cannot go back to fill in the lengths and leaves them
+        // too large, often 0xFFFFFFFF; its samples run to the end of the file. The RIFF length is never
+        // trusted for the same reason.
+        if (body + size > d.size() && std::memcmp(&d[pos], "data", 4) == 0) size = d.size() - body;
         if (body + size > d.size()) return "a chunk runs past the end of the file";
         if (std::memcmp(&d[pos], "fmt ", 4) == 0) {
             if (size < 16) return "the format chunk is too short";
@@ -59,7 +66,7 @@ std::string Decode(const std::vector<unsigned char>& d, std::vector<std::int16_t
                 if (flt) {
                     float f;
                     std::memcpy(&f, p, 4);
-                    f = f > 1 ? 1 : (f < -1 ? -1 : f);
+                    f = f > 1 ? 1 : (f < -1 ? -1 : (f == f ? f : 0));  // NaN: silence
                     out[i] = static_cast<std::int16_t>(f * 32767.0f);
                 } else if (bits == 8) {
                     out[i] = static_cast<std::int16_t>((p[0] - 128) << 8);
@@ -75,7 +82,84 @@ std::string Decode(const std::vector<unsigned char>& d, std::vector<std::int16_t
     return haveFmt ? "no data chunk" : "no format chunk";
 }
 
+// The longest clip decoded: a few bytes of a hostile file must not make us allocate gigabytes.
+constexpr std::size_t kMaxFrames = std::size_t(48000) * 60 * 20;
+
+// libvorbisfile reads through these from the file's bytes in memory.
+struct MemoryStream {
+    const std::vector<unsigned char>& bytes;
+    std::size_t at = 0;
+};
+std::size_t StreamRead(void* to, std::size_t size, std::size_t count, void* stream) {
+    auto* s = static_cast<MemoryStream*>(stream);
+    const std::size_t want = size * count, left = s->bytes.size() - s->at, n = want < left ? want : left;
+    std::memcpy(to, s->bytes.data() + s->at, n);
+    s->at += n;
+    return size ? n / size : 0;
+}
+int StreamSeek(void* stream, ogg_int64_t offset, int whence) {
+    auto* s = static_cast<MemoryStream*>(stream);
+    const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(s->at)
+                                                                         : static_cast<ogg_int64_t>(s->bytes.size());
+    const ogg_int64_t to = base + offset;
+    if (to < 0 || to > static_cast<ogg_int64_t>(s->bytes.size())) return -1;
+    s->at = static_cast<std::size_t>(to);
+    return 0;
+}
+long StreamTell(void* stream) {
+    return static_cast<long>(static_cast<MemoryStream*>(stream)->at);
+}
+
+// Decodes an Ogg Vorbis image (with libvorbisfile, whose checks a hostile stream has been thrown at far
+// more than stb_vorbis's); returns an empty string on success, else the reason.
+std::string DecodeVorbis(const std::vector<unsigned char>& d, std::vector<std::int16_t>& out, int& channels,
+                         int& rate) {
+    MemoryStream stream{d};
+    OggVorbis_File vf;
+    const ov_callbacks io{StreamRead, StreamSeek, nullptr, StreamTell};
+    if (const int e = ov_open_callbacks(&stream, &vf, nullptr, 0, io); e != 0)
+        return "not an Ogg Vorbis file (decoder error " + std::to_string(e) + ")";
+    std::string why;
+    const vorbis_info* info = ov_info(&vf, -1);
+    channels = info ? info->channels : 0;
+    rate = info ? static_cast<int>(info->rate) : 0;
+    if (channels < 1 || channels > 2) why = "only mono and stereo are supported";
+    else if (rate <= 0) why = "the sample rate is 0";
+    char chunk[8192];
+    int section = 0, holes = 0;
+    while (why.empty()) {
+        // 16-bit little-endian signed samples, interleaved; a stream whose layout changes part way
+        // (a chained file) is cut there.
+        const long got = ov_read(&vf, chunk, sizeof chunk, 0, 2, 1, &section);
+        if (got == OV_HOLE && ++holes < 1000) continue;  // a gap in the data: vorbisfile goes on after it
+        if (got < 0) {
+            why = "a damaged stream (decoder error " + std::to_string(got) + ")";
+            break;
+        }
+        if (got == 0) break;
+        const vorbis_info* now = ov_info(&vf, -1);
+        if (!now || now->channels != channels || now->rate != rate) break;
+        const std::size_t first = out.size();
+        out.resize(first + static_cast<std::size_t>(got) / 2);
+        std::memcpy(out.data() + first, chunk, static_cast<std::size_t>(got) / 2 * 2);
+        if (out.size() / static_cast<std::size_t>(channels) > kMaxFrames) why = "longer than 20 minutes";
+    }
+    ov_clear(&vf);
+    out.resize(out.size() - out.size() % static_cast<std::size_t>(channels > 0 ? channels : 1));
+    if (why.empty() && out.empty()) why = "no samples";
+    return why;
+}
+
 }  // namespace
+
+std::string AudioClip::DecodeFile(const std::vector<unsigned char>& data, std::vector<std::int16_t>& samples,
+                                  int& channels, int& frequency) {
+    samples.clear();
+    channels = frequency = 0;
+    if (data.size() >= 4 && std::memcmp(data.data(), "OggS", 4) == 0)
+        return DecodeVorbis(data, samples, channels, frequency);
+    return Decode(data, samples, channels, frequency);
+}
 
 AudioClip* AudioClip::Load(const std::string& path) {
     auto& cache = Cache();
@@ -88,7 +172,7 @@ AudioClip* AudioClip::Load(const std::string& path) {
     std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::int16_t> samples;
     int channels = 0, rate = 0;
-    if (std::string why = Decode(data, samples, channels, rate); !why.empty()) {
+    if (std::string why = DecodeFile(data, samples, channels, rate); !why.empty()) {
         Log::Error("Audio clip " + path + ": " + why);
         return nullptr;
     }

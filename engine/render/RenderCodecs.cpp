@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <unordered_map>
 
 #include "engine/assets/AssetError.h"
 #include "engine/assets/Assets.h"
+#include "engine/assets/ContentJson.h"
 #include "engine/core/Log.h"
 #include "engine/render/Model.h"
 
@@ -78,8 +80,15 @@ std::shared_ptr<Material> Material::LoadShared(const std::string& contentPath) {
         const auto file = Assets::Resolve(contentPath);
         std::ifstream in(file);
         if (!in) throw AssetError(contentPath, "/", "cannot open the file");
-        Json j = Json::parse(in, nullptr, false);
-        if (j.is_discarded()) throw AssetError(contentPath, "/", "not valid JSON");
+        std::stringstream text;
+        text << in.rdbuf();
+        // As strict as scenes: repeated keys, comments and numbers out of range are refused.
+        Json j;
+        try {
+            j = ParseContentJson(text.str(), contentPath);
+        } catch (const Json::exception& e) {
+            throw AssetError(contentPath, "/", std::string("not valid JSON (") + e.what() + ")");
+        }
         m = std::make_shared<Material>();
         FileContext ctx(contentPath);
         ReadMaterialFields(*m, j, ctx);

@@ -136,8 +136,10 @@ OpenResult TryOpen(Store& s, const fs::path& file, std::string& why) {
     sqlite3_db_config(s.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     // A file that is not a database only shows itself on the first read; a damaged one needs the check.
+    // The full one: quick_check misses keys stored out of order, which hide a key from every lookup so
+    // that its next Set is lost. The store is small; the check costs little.
     std::string check;
-    rc = Exec(s.db, "PRAGMA quick_check", &check);
+    rc = Exec(s.db, "PRAGMA integrity_check", &check);
     if (rc != SQLITE_OK) return fail(rc, "cannot read the database");
     if (check != "ok") {
         why = "integrity check failed: " + check;

@@ -273,11 +273,11 @@ TEST(ProgramTest, BrokenLevelOrContentStopsTheStartNamingTheFile) {
         {"levels/b.json", R"({"root": {"name": 7}})", "levels/b.json: /root/name"},
         // Numbers beyond a double: the file, the place and the reason.
         {"levels/b.json", "{\"root\": {\"name\": \"B\",\n \"transform\": {\"position\": [0, 1e400, 0]}}}",
-         "levels/b.json: line 2, column 32: bad JSON value: number overflow"},
+         "levels/b.json: /root/transform/position/1: malformed JSON: number overflow"},
         {"levels/levels.json",
          R"({"type": "LevelList", "Levels": [{"template": "levels/a.json", "kind": 1e999}]})",
-         "levels/levels.json: line 1, column 72"},
-        {"scenes/s.json", R"({"objects": [{"name": "Levels", "layer": -1e400}]})", "scenes/s.json: line 1"},
+         "levels/levels.json: /Levels/0/kind: malformed JSON: number overflow"},
+        {"scenes/s.json", R"({"objects": [{"name": "Levels", "layer": -1e400}]})", "scenes/s.json: /objects/0/layer"},
     };
     for (const Case& c : cases) {
         LevelContent content;

@@ -1,4 +1,5 @@
-// Writes the game's sound clips as 16-bit mono WAV files into the folder given on the command line.
+// Writes the game's sound clips as 16-bit mono WAV files into the folder given on the command line (the
+// build then encodes the music to Ogg Vorbis).
 // Everything is synthesised from a fixed seed, so every build writes the same bytes.
 #include <algorithm>
 #include <cmath>

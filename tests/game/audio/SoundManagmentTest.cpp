@@ -225,7 +225,7 @@ TEST(ShippedSounds, EveryRequestedIdHasPlayableClips) {
         EXPECT_EQ(log.Count(hm::LogLevel::Error), 0) << id;
     }
     EXPECT_GE(withVariants, 5);
-    hm::AudioClip* tune = hm::AudioClip::Load(hm::Assets::Resolve("sounds/music.wav").string());
+    hm::AudioClip* tune = hm::AudioClip::Load(hm::Assets::Resolve("sounds/music.ogg").string());
     ASSERT_NE(tune, nullptr);
     EXPECT_GT(tune->Length(), 5.0f);
     hm::Assets::ClearCache();

@@ -548,6 +548,8 @@ TEST_F(CharacterTest, TheNewestCharacterIsActiveAndTheRoadReachesIt) {
 
 // ---- from a template file -----------------------------------------------------------------
 
+// templates/hero.json: a bonus-level player with a two-part body, the weapon arm with a katana placed in
+// its holder, the camera rig, and the tuning a designer sets.
 TEST_F(CharacterTest, CopiesOfATemplateEachHoldTheirOwnPlacedWeaponAndRig) {
     hm::Assets::SetContentRoot(hm::test::SourceDir() / "tests" / "game" / "world");
     hm::GameObject* tmpl = hm::Assets::LoadTemplate("templates/hero.json");
