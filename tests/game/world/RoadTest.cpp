@@ -17,7 +17,7 @@
 #include "game/world/Character.h"
 #include "game/world/Follower.h"
 #include "game/world/GameRoad.h"
-#include "game/world/IAction.h"
+#include "game/combat/IAction.h"
 #include "game/world/ICharacter.h"
 #include "platform/path/PathFollower.h"
 #include "platform/services/Services.h"
