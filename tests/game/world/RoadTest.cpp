@@ -61,6 +61,9 @@ public:
     void SetLookSpline() override {
         if (journal) journal->push_back("look along the road");
     }
+    void SetFinishMove() override {
+        if (journal) journal->push_back("walk into the lift");
+    }
 
 protected:
     void OnCreate() override { game::ICharacter::SetCurrent(this); }
