@@ -14,6 +14,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/Label.h"
 #include "game/combat/Enemy.h"
@@ -279,6 +280,39 @@ TEST_F(PropsTest, ASimpleTriggerForwardsEachEntryAndExitToTheLatestCallbacks) {
     ball->GetComponent<hm::Rigidbody>()->SetVelocity({0, 0, -4});
     Frames(150);
     EXPECT_EQ(heard.size(), 2u);
+}
+
+TEST_F(PropsTest, TheShippedLiftAndDoorTemplatesAreWiredAndWork) {
+    character = nullptr;
+    hm::GameObject* liftObj = scene().Instantiate(*hm::Assets::LoadTemplate("templates/props/lift.json"));
+    hm::GameObject* doorObj = scene().Instantiate(*hm::Assets::LoadTemplate("templates/props/door.json"));
+    {
+        hm::Scene::BuildScope build(scene());
+        character = scene().CreateObject("Character")->AddComponent<WalkingCharacter>();
+    }
+    auto* lift = liftObj->GetComponent<Elevator>();
+    auto* door = doorObj->GetComponent<Door>();
+    ASSERT_TRUE(lift && door);
+    for (hm::Transform* t : {lift->door1.Get(), lift->door2.Get(), lift->DoorPos1.Get(), lift->DoorPos2.Get(),
+                             lift->confittyL.Get(), lift->confittyR.Get(), lift->FinishPos(), lift->FinishLook()})
+        EXPECT_NE(t, nullptr);
+    ASSERT_NE(lift->levelText.Get(), nullptr);
+    EXPECT_EQ(game::ILift::Current(), lift);
+    ASSERT_TRUE(door->rigidbody && door->GetCollider() && door->Direction);
+    EXPECT_TRUE(door->rigidbody->IsKinematic());
+
+    Frames(1);
+    bool open = false;
+    lift->DoAction([&] { open = true; });
+    const auto* burst = lift->confittyL->ChildCount() > 0 ? lift->confittyL->GetChild(0) : nullptr;
+    ASSERT_NE(burst, nullptr) << "the shipped game data names no confetti";
+    EXPECT_NE(burst->gameObject()->GetComponent<hm::ParticleSystem>(), nullptr);
+    EXPECT_TRUE(Until([&] { return open; }, 5));
+    EXPECT_TRUE(character->walkedAt);
+
+    door->DoAction({});
+    Frames(2);
+    EXPECT_GT(door->rigidbody->Velocity().z, door->Force * 0.8f) << "a kick sends the door forward";
 }
 
 }  // namespace worldtest
