@@ -62,7 +62,8 @@ void Elevator::OpenDoors(std::function<void()> callback) {
 
 hm::Routine Elevator::Sequence(std::function<void()> callback) {
     SoundManagment::PlayMusicSound("finish");
-    if (hm::Label* label = levelText.Get()) label->SetText(std::to_string(LevelManagement::CurrentLevelIndex() + 1));
+    if (hm::Label* label = levelText.Get())
+        label->SetText(std::to_string(LevelManagement::CurrentLevelIndex() + 1));
 
     GameData* data = GameData::Default();
     const int bursts = data ? data->ConffityCount : 0;

@@ -14,7 +14,7 @@ namespace game {
 // and, while they open, sends the character in; the road resumes when the second door is open.
 class Elevator : public hm::Behaviour, public IAction, public ILift {
 public:
-    float OpenTime = 1;  // of each door's movement
+    float OpenTime = 1;                         // of each door's movement
     hm::Ref<hm::Transform> DoorPos1, DoorPos2;  // open positions
     hm::Ref<hm::Transform> door1, door2;
     hm::Ref<hm::Transform> confittyL, confittyR;

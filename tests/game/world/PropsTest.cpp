@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <gtest/gtest.h>
 
 #include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
@@ -293,8 +293,9 @@ TEST_F(PropsTest, TheShippedLiftAndDoorTemplatesAreWiredAndWork) {
     auto* lift = liftObj->GetComponent<Elevator>();
     auto* door = doorObj->GetComponent<Door>();
     ASSERT_TRUE(lift && door);
-    for (hm::Transform* t : {lift->door1.Get(), lift->door2.Get(), lift->DoorPos1.Get(), lift->DoorPos2.Get(),
-                             lift->confittyL.Get(), lift->confittyR.Get(), lift->FinishPos(), lift->FinishLook()})
+    for (hm::Transform* t :
+         {lift->door1.Get(), lift->door2.Get(), lift->DoorPos1.Get(), lift->DoorPos2.Get(),
+          lift->confittyL.Get(), lift->confittyR.Get(), lift->FinishPos(), lift->FinishLook()})
         EXPECT_NE(t, nullptr);
     ASSERT_NE(lift->levelText.Get(), nullptr);
     EXPECT_EQ(game::ILift::Current(), lift);
