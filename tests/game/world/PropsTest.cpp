@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/assets/Assets.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -17,6 +18,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/Label.h"
+#include "game/audio/SoundData.h"
+#include "game/audio/SoundManagment.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/Human.h"
 #include "game/combat/Tags.h"
@@ -67,14 +70,27 @@ protected:
         ASSERT_TRUE(hm::Settings::Open(dir.Path()));
         hm::Services::SetDataDir(dir.Path());
         hm::Assets::SetContentRoot(hm::test::ContentDir());
+        hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
+        hm::Audio::Open(hm::AudioBackend::Null);
         hm::Scene::BuildScope build(scene());
+        auto* sound = scene().CreateObject("SoundManager")->AddComponent<game::SoundManagment>();
+        sound->Data = hm::Assets::LoadData<game::SoundData>("data/sound_data.json");
+        sound->SoundSource = hm::Assets::LoadTemplate("templates/sound_source.json");
         auto* init = scene().CreateObject("Initializer")->AddComponent<game::ScriptableInitializer>();
         init->_dataHolders = {hm::Assets::LoadData<game::GameData>("data/game_data.json")};
     }
     void TearDown() override {
         hm::Settings::Close();
         hm::Assets::ClearCache();
+        hm::Assets::SetGeneratedRoot({});
         hm::Services::SetDataDir({});
+    }
+
+    // Sounds of `id` playing now (the sources wait at the top of the scene: no level is built).
+    int Playing(const std::string& id) {
+        int n = 0;
+        for (hm::GameObject* g : scene().Roots()) n += g->Name() == "source: " + id;
+        return n;
     }
 
     hm::GameObject* Child(const std::string& name, hm::Transform* parent, const glm::vec3& at) {
@@ -116,6 +132,7 @@ protected:
         g->transform()->SetPosition(at);
         auto* door = g->AddComponent<Door>();
         door->Force = force;
+        door->SoundId = "door_kick";
         door->rigidbody = g->AddComponent<hm::Rigidbody>();
         door->rigidbody->SetIsKinematic(true);
         door->rigidbody->SetUseGravity(false);
@@ -178,6 +195,9 @@ TEST_F(PropsTest, TheLiftOpensItsDoorsAfterItsConfettiAndSendsTheCharacterIn) {
         const double start = hm::Time::TimeSinceStart();
         lift->DoAction([&] { calledAt = hm::Time::TimeSinceStart() - start; });
         EXPECT_EQ(lift->levelText->Text(), "1");
+        EXPECT_EQ(Playing("finish"), 1);
+        EXPECT_EQ(Playing("bell"), c.bursts > 0 ? 0 : 1) << "the bell rings once the confetti is over";
+        EXPECT_EQ(Playing("elevator_open"), c.bursts > 0 ? 0 : 1);
         EXPECT_EQ(lift->confittyL->ChildCount(), c.bursts > 0 ? 1 : 0);
 
         const float doorsAt = static_cast<float>(c.bursts) * c.delay;
@@ -185,6 +205,7 @@ TEST_F(PropsTest, TheLiftOpensItsDoorsAfterItsConfettiAndSendsTheCharacterIn) {
         const auto moved = Until([&] { return glm::distance(lift->door1->Position(), closed) > 1e-4f; }, 5);
         ASSERT_TRUE(moved);
         EXPECT_NEAR(*moved, doorsAt + Elevator::kDoorDelay, 0.05);
+        EXPECT_EQ(Playing("bell"), 1);
         ASSERT_TRUE(character->walkedAt);
         EXPECT_NEAR(*character->walkedAt - start, doorsAt + Elevator::kWalkDelay, 0.05);
         EXPECT_EQ(lift->confittyL->ChildCount(), c.bursts);
@@ -198,6 +219,8 @@ TEST_F(PropsTest, TheLiftOpensItsDoorsAfterItsConfettiAndSendsTheCharacterIn) {
 
         scene().Destroy(lift->gameObject());
         scene().Destroy(character->gameObject());
+        for (hm::GameObject* g : scene().Roots())
+            if (g->Name().rfind("source: ", 0) == 0) scene().Destroy(g);
         Frames(1);
     }
 }
@@ -209,7 +232,8 @@ TEST_F(PropsTest, AKickedDoorDamagesOneEnemyItMeetsFast) {
     auto* right = MakeBody<EnemyProbe>("Right", {0.7f, 0, 4});
     Frames(1);
     door->DoAction({});
-    door->DoAction({});  // already loose: no second launch
+    door->DoAction({});  // already loose: no second launch, no second sound
+    EXPECT_EQ(Playing(door->SoundId), 1);
     Frames(1);
     EXPECT_NEAR(glm::length(door->rigidbody->Velocity()), 10, 0.5f);
 
