@@ -26,6 +26,9 @@ public:
     static constexpr float kDoorDelay = 0.25f;
     static constexpr float kWalkDelay = 0.2f;
 
+    // The lift of the level being played (the registered ILift, when it is a lift); null without one.
+    static Elevator* Active() { return dynamic_cast<Elevator*>(ILift::Current()); }
+
     // The callback is required (the road always gives one); without it the doors still open.
     void DoAction(std::function<void()> callback) override;
     hm::Transform* FinishPos() const override { return _finishPos.Get(); }

@@ -188,6 +188,7 @@ TEST_F(PropsTest, TheLiftOpensItsDoorsAfterItsConfettiAndSendsTheCharacterIn) {
         Elevator* lift = MakeLift(c.bursts, c.delay);
         Frames(1);
         ASSERT_EQ(game::ILift::Current(), lift);
+        EXPECT_EQ(Elevator::Active(), lift);
         EXPECT_EQ(lift->FinishPos(), lift->_finishPos.Get());
         EXPECT_EQ(lift->FinishLook(), lift->_finishLook.Get());
 
