@@ -15,10 +15,17 @@ public:
     hm::Ref<hm::RagdollDismembermentVisual> Dismemberment;  // optional: without it no limb comes off
     std::vector<std::string> IgnoreLimbs;                   // limbs that never come off
 
+    // The order to attack, given by its group. It is only recorded until the enemy behaviour acts on it.
+    virtual void StartAttack() { attackOrdered = true; }
+    bool AttackOrdered() const { return attackOrdered; }
+
     bool CanDismember(const std::string& name) override;
     void Dismember(const std::string& name) override;
 
     static void Reflect(hm::TypeBuilder<Enemy>& t);
+
+protected:
+    bool attackOrdered = false;
 
 private:
     bool Ignored(const std::string& name) const;

@@ -63,7 +63,7 @@ public:
     void SetLookTarget(hm::GameObject* obj) override;
     void SetLookSpline() override;
     // Walks into the lift; the road no longer pulls the character.
-    void SetFinishMove();
+    void SetFinishMove() override;
 
     glm::vec3 GetCameraPosition() const;
     glm::quat GetCameraRotation() const;

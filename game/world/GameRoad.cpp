@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "game/flow/GameManagement.h"
-#include "game/world/IAction.h"
+#include "game/combat/IAction.h"
 #include "game/world/ICharacter.h"
 
 namespace game {

@@ -7,8 +7,11 @@
 #include "game/flow/GameFlowTypes.h"
 #include "game/world/CameraMovement.h"
 #include "game/world/Character.h"
+#include "game/world/Door.h"
+#include "game/world/Elevator.h"
 #include "game/world/Follower.h"
 #include "game/world/GameRoad.h"
+#include "game/world/SimpleTrigger.h"
 #include "game/world/TouchManager.h"
 #include "platform/path/PlatformPathTypes.h"
 #include "platform/tween/PlatformTweenTypes.h"
@@ -28,6 +31,9 @@ void RegisterGameWorldTypes() {
     hm::Registry::Register<Character>("Character");
     hm::Registry::Register<TouchManager>("TouchManager");
     hm::Registry::Register<CameraMovement>("CameraMovement");
+    hm::Registry::Register<Elevator>("Elevator");
+    hm::Registry::Register<Door>("Door");
+    hm::Registry::Register<SimpleTrigger>("SimpleTrigger");
 }
 
 }  // namespace game

@@ -6,7 +6,7 @@
 #include "engine/core/Time.h"
 #include "game/combat/IThrowable.h"
 #include "game/ui/UIManager.h"
-#include "game/world/IAction.h"
+#include "game/combat/IAction.h"
 
 namespace worldtest {
 namespace {
