@@ -119,7 +119,8 @@ std::vector<ClipSpec> Clips() {
                      return p;
                  },
                  [](float) { return 0.0f; },
-                 {{0.0f, "OnStartAttack"}}});
+                 // Only the player kicks, and nothing on its rig takes an attack announcement.
+                 {}});
     c.push_back({"Throwing Idle",
                  1.5f,
                  [](float t) {

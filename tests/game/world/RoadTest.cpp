@@ -490,12 +490,7 @@ TEST_F(RoadTest, TheTestCourseRunsFromStartToWin) {
     auto* door = level->gameObject()->GetComponentInChildren<game::Door>();
     ASSERT_NE(door, nullptr);
     EXPECT_FALSE(door->rigidbody->IsKinematic()) << "the player kicked the door open";
-    // The shared kick clip announces an attack that only enemies receive; the player's rig has no receiver.
-    for (const auto& line : log.Lines()) {
-        if (line.text.find("no receiver for animation event \"OnStartAttack\"") == std::string::npos) {
-            EXPECT_EQ(line.level, hm::LogLevel::Info) << line.text;
-        }
-    }
+    for (const auto& line : log.Lines()) EXPECT_EQ(line.level, hm::LogLevel::Info) << line.text;
 }
 
 }  // namespace worldtest
