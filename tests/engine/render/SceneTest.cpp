@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "engine/animation/AnimatorController.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/render/LODGroup.h"
@@ -144,8 +145,12 @@ TEST_F(RenderFixture, ShowcaseShowsTheHumanoidOnTheFloorUnderTheSky) {
     camObject->SetActive(false);
     Assets::SetContentRoot(ContentDir());
     Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
+    AnimatorController::SetSearchRoots({ContentDir(), HM_CONTENT_GEN_DIR});
+    LogCapture log;
     Assets::LoadScene(scene(), "scenes/showcase.json");
     Assets::SetGeneratedRoot({});
+    AnimatorController::SetSearchRoots({});
+    for (const auto& line : log.Lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
     ASSERT_NE(Camera::Main(), nullptr);
     Draw();
     const glm::ivec2 size = display->Size();
