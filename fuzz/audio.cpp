@@ -1,5 +1,6 @@
-// Music or a sound a designer replaces with their own Ogg Vorbis file; the seeds are Ogg, the decoder
-// is the same entry point that tells the formats apart by their first bytes.
+// A sound or the music a designer replaces with their own file: WAV or Ogg Vorbis. Both targets (wav,
+// ogg) run this one entry point, which tells the formats apart by their first bytes; only their seeds
+// and corpora differ.
 #include "engine/audio/AudioClip.h"
 #include "fuzz/FuzzSupport.h"
 
