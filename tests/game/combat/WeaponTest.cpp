@@ -289,6 +289,9 @@ public:
     hm::Ref<Human> owner;
     std::vector<glm::vec3> beaten;
     Human* Owner() const override { return owner.Get(); }
+    void SetOwner(Human* h) override { owner = hm::Ref<Human>(h); }
+    void Init(Human* from) override { SetOwner(from); }
+    void Throw(Human*) override {}
     void BeatOff(const glm::vec3& impulse) override { beaten.push_back(impulse); }
     hm::Transform* GetTransform() const override { return transform(); }
     bool Active() const override { return true; }
@@ -296,6 +299,9 @@ public:
 class Vase : public hm::Behaviour, public game::IDestroyable {
 public:
     int broken = 0;
+    hm::Transform* GetTransform() const override { return transform(); }
+    Human* Owner() const override { return nullptr; }
+    void SetOwner(Human*) override {}
     void Destroy(std::function<void()> callback) override {
         ++broken;
         EXPECT_FALSE(callback);

@@ -428,6 +428,9 @@ class Cup : public hm::Behaviour, public game::IThrowable {
 public:
     bool flying = true;
     game::Human* Owner() const override { return nullptr; }
+    void SetOwner(game::Human*) override {}
+    void Init(game::Human*) override {}
+    void Throw(game::Human*) override {}
     void BeatOff(const glm::vec3&) override {}
     hm::Transform* GetTransform() const override { return transform(); }
     bool Active() const override { return flying; }
