@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <type_traits>
 
 namespace hm::app {
@@ -59,6 +60,12 @@ const char* Usage() {
            "                        e.g. levels/test_course.json\n"
            "  --drags FILE          headless: scripted finger drags, a JSON list of\n"
            "                        {\"at\": frame, \"from\": [x, y], \"to\": [x, y], \"frames\": n}\n"
+           "  --record FILE         write every input event the game receives, by frame, with the seed,\n"
+           "                        level counter, screen, level file and ads answer (docs/REPLAYS.md)\n"
+           "  --replay FILE         headless: play a recorded run back; it takes its seed, level counter,\n"
+           "                        screen, level file, ads answer and length from the file\n"
+           "  --check-levels        check every level of levels/levels.json (or the --level-file) and print\n"
+           "                        one row per level; non-zero when a level has a problem\n"
            "  --screen WxH          window size (default 720x1280)\n"
            "  --screenshot FILE     write frame --at-frame N as a PNG\n"
            "  --at-frame N          the frame of --screenshot (default 1)\n"
@@ -74,8 +81,10 @@ const char* Usage() {
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     Options o;
     bool atFrameGiven = false;
+    std::set<std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        given.insert(a);
         auto value = [&](const char* what) -> const std::string* {
             if (i + 1 >= args.size()) {
                 error = a + " needs " + what;
@@ -155,13 +164,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             atFrameGiven = true;
         } else if (a == "--stats") {
             o.stats = true;
+        } else if (a == "--check-levels") {
+            o.checkLevels = true;
         } else if (a == "--data-dir" || a == "--content" || a == "--scene" || a == "--screenshot" ||
-                   a == "--level-file" || a == "--drags") {
+                   a == "--level-file" || a == "--drags" || a == "--record" || a == "--replay") {
             const std::string* v = value("a path");
             if (!v) return std::nullopt;
             if (a == "--data-dir") o.dataDir = *v;
             else if (a == "--level-file") o.levelFile = *v;
             else if (a == "--drags") o.drags = *v;
+            else if (a == "--record") o.record = *v;
+            else if (a == "--replay") o.replay = *v;
             else if (a == "--content") o.contentDir = *v;
             else if (a == "--scene") o.scene = *v;
             else o.screenshot = *v;
@@ -201,6 +214,18 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     // A window takes the real fingers and mouse; scripted ones are for headless runs.
     if (!o.drags.empty() && !o.headless) return error = "--drags needs --headless", std::nullopt;
+    if (!o.replay.empty()) {
+        // A replay is one input source and one start; anything that would change either breaks it.
+        if (!o.record.empty()) return error = "--record and --replay cannot be used together", std::nullopt;
+        if (!o.headless) return error = "--replay needs --headless", std::nullopt;
+        if (!o.drags.empty()) return error = "--replay and --drags cannot be used together", std::nullopt;
+        for (const char* flag : {"--seed", "--level", "--level-file", "--screen", "--ads"})
+            if (given.count(flag))
+                return error = std::string(flag) + " cannot be given with --replay: the replay file sets it",
+                       std::nullopt;
+    }
+    if (o.checkLevels && (!o.record.empty() || !o.replay.empty() || !o.drags.empty()))
+        return error = "--check-levels plays nothing: leave out --record, --replay and --drags", std::nullopt;
     return o;
 }
 

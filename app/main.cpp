@@ -10,6 +10,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <random>
 #include <thread>
 
 #include <SDL.h>
@@ -19,6 +20,7 @@
 #include "app/Lifecycle.h"
 #include "app/Options.h"
 #include "app/Paths.h"
+#include "app/Replay.h"
 #include "app/StateHash.h"
 #include "app/StatsOverlay.h"
 #include "engine/animation/AnimationTypes.h"
@@ -30,6 +32,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/ReplayInputSource.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/input/SdlInputSource.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -37,6 +40,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/Settings.h"
 #include "game/audio/GameAudioTypes.h"
+#include "game/check/LevelCheck.h"
 #include "game/flow/LevelManagement.h"
 #include "game/services/GameServicesTypes.h"
 #include "game/ui/GameUiTypes.h"
@@ -55,6 +59,7 @@ namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr const char* kLevelCounterKey = "CurrentLevelCount";
+constexpr const char* kLevelList = "levels/levels.json";
 constexpr double kDefaultHeadlessSeconds = 60.0;
 // Where the wall clock of a repeatable run starts: 2026-01-01T00:00:00Z.
 constexpr std::chrono::seconds kRepeatableEpoch{1767225600};
@@ -112,7 +117,48 @@ std::string JoinStats(const std::vector<std::string>& lines) {
     return out;
 }
 
-int Run(const app::Options& o, const char* argv0) {
+// --check-levels: one row per level on the output; the problems, and a non-zero code, when any has one.
+int CheckLevels(const app::Options& o, const fs::path& content) {
+    std::vector<game::LevelCheck> checks;
+    try {
+        if (!o.levelFile.empty()) {
+            std::string why;
+            const std::string file = app::ContentFilePath(o.levelFile, content, why);
+            if (file.empty()) {
+                std::fprintf(stderr, "hollowmere: --level-file %s\n", why.c_str());
+                return 1;
+            }
+            checks.push_back(game::CheckLevelFile(file, game::KindInList(kLevelList, file)));
+        } else {
+            checks = game::CheckLevelList(kLevelList);
+        }
+    } catch (const AssetError& e) {
+        std::fprintf(stderr, "hollowmere: --check-levels: %s\n", e.what());
+        return 1;
+    }
+    int failed = 0;
+    for (const game::LevelCheck& c : checks) {
+        std::printf("%s\n", game::LevelCheckRow(c).c_str());
+        if (!c.Ok()) ++failed;
+    }
+    std::fflush(stdout);
+    for (const game::LevelCheck& c : checks) {
+        std::string all;
+        for (const std::string& problem : c.problems) all += (all.empty() ? "" : "; ") + problem;
+        if (!c.Ok()) std::fprintf(stderr, "hollowmere: %s: %s\n", c.file.c_str(), all.c_str());
+    }
+    if (failed == 0) return 0;
+    std::fprintf(stderr, "hollowmere: --check-levels: %d of %zu levels cannot be played through\n", failed,
+                 checks.size());
+    return 1;
+}
+
+// Stops the recording however the run ends: the recorder it holds lives in Run.
+struct RecordingScope {
+    ~RecordingScope() { Input::SetRecorder({}); }
+};
+
+int Run(const app::Options& o, const char* argv0, std::vector<ReplayInputSource::Entry>* replay) {
     std::string why;
     fs::path content = app::FindContentRoot(o.contentDir, argv0, why);
     if (content.empty()) {
@@ -123,6 +169,7 @@ int Run(const app::Options& o, const char* argv0) {
     const fs::path generated = app::FindGeneratedRoot(argv0);
     Assets::SetGeneratedRoot(generated);
     AnimatorController::SetSearchRoots({content, generated});
+    if (o.checkLevels) return CheckLevels(o, content);
 
     fs::path dataDir = o.dataDir.empty() ? app::DefaultDataDir() : fs::path(o.dataDir);
     // A store that cannot be written (a read-only folder or file, a full disk) has said why, once; the
@@ -152,6 +199,7 @@ int Run(const app::Options& o, const char* argv0) {
     const bool realTime = !o.headless && display->Mode() == DisplayMode::Window;
     Audio::Open(o.headless ? AudioBackend::Null : AudioBackend::Auto);
     AdsAnswer ads = realTime ? AdsAnswer::Screen : AdsAnswer::Watch;
+    const std::string adsWord = !o.ads.empty() ? o.ads : realTime ? "screen" : "watch";
     if (!o.ads.empty()) AdsLayer::ParseAnswer(o.ads, ads);  // the parser has checked the word
     AdsLayer::SetAnswer(ads);
 
@@ -184,8 +232,28 @@ int Run(const app::Options& o, const char* argv0) {
             return 1;
         }
         Input::SetSource(scripted);
+    } else if (replay) {
+        Input::SetSource(std::make_shared<ReplayInputSource>(std::move(*replay)));
     }
     Input::SetScreenSize(display->Size());
+
+    // Taken where every source's events enter, so that the replay hands the game the same events.
+    RecordingScope recordingScope;
+    app::ReplayWriter recording;
+    if (!o.record.empty()) {
+        app::Replay start;
+        start.seed = *o.seed;  // a recording always has one (see main)
+        start.level = Settings::GetInt(kLevelCounterKey, 0);
+        start.screenWidth = Input::ScreenSize().x;
+        start.screenHeight = Input::ScreenSize().y;
+        start.levelFile = levelFile;
+        start.ads = adsWord;
+        if (!recording.Open(o.record, start, why)) {
+            std::fprintf(stderr, "hollowmere: --record %s\n", why.c_str());
+            return 1;
+        }
+        Input::SetRecorder([&recording](long frame, const InputEvent& e) { recording.Add(frame, e); });
+    }
 
     Input::Attach(*scene);
     if (!LoadGame(*scene, scenePath)) return 1;
@@ -260,6 +328,9 @@ int Run(const app::Options& o, const char* argv0) {
         std::fprintf(stderr, "hollowmere: stopped at frame %ld: %s\n", frame, e.what());
         return 1;
     }
+    bool recordingOk = true;
+    if (!o.record.empty() && !(recordingOk = recording.Finish(frame, why)))
+        std::fprintf(stderr, "hollowmere: --record %s\n", why.c_str());
     if (o.stats && !statsPrinted && meter.Flush(std::chrono::steady_clock::now()))
         std::printf("stats: %s\n", JoinStats(app::StatsLines(meter.Figures())).c_str());
     if (!o.screenshot.empty() && !screenshotTaken) {
@@ -273,7 +344,7 @@ int Run(const app::Options& o, const char* argv0) {
     scene.reset();
     Audio::Close();
     Settings::Close();
-    return screenshotOk ? 0 : 1;
+    return screenshotOk && recordingOk ? 0 : 1;
 }
 
 }  // namespace
@@ -290,6 +361,20 @@ int main(int argc, char** argv) {
         std::fputs(app::Usage(), stdout);
         return 0;
     }
+    // A replay brings its own start: the seed, level counter, screen, level file, ads answer and length.
+    app::Replay replay;
+    if (!options->replay.empty()) {
+        if (!app::LoadReplay(options->replay, replay, error)) {
+            std::fprintf(stderr, "hollowmere: --replay %s\n", error.c_str());
+            return 1;
+        }
+        app::UseReplayStart(replay, *options);
+    }
+    // Without its seed a recording could not be replayed: a run given none gets one, noted in the file.
+    if (!options->record.empty() && !options->seed) {
+        std::random_device device;
+        options->seed = (static_cast<unsigned long long>(device()) << 32) | device();
+    }
     RegisterTypes();
-    return Run(*options, argv[0]);
+    return Run(*options, argv[0], options->replay.empty() ? nullptr : &replay.events);
 }
