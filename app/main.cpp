@@ -209,7 +209,9 @@ int Run(const app::Options& o, const char* argv0, std::vector<ReplayInputSource:
     if (!o.levelFile.empty()) {
         levelFile = app::ContentFilePath(o.levelFile, content, why);
         if (levelFile.empty()) {
-            std::fprintf(stderr, "hollowmere: --level-file %s\n", why.c_str());
+            // A replay's level file comes from the replay, not from the command line.
+            const std::string from = o.replay.empty() ? "--level-file" : "--replay " + o.replay + ": level-file";
+            std::fprintf(stderr, "hollowmere: %s %s\n", from.c_str(), why.c_str());
             return 1;
         }
     }

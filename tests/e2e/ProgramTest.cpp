@@ -460,7 +460,13 @@ TEST(ProgramTest, CheckLevelsPrintsARowPerLevelAndNamesEveryProblem) {
     Result list = RunProgram("--check-levels");
     const int levels = Rows(list.output, "levels/level_");
     EXPECT_EQ(levels, 25) << list.output;
-    EXPECT_EQ(list.code == 0, Rows(list.output, " ok") == levels) << list.output;
+    int playable = 0;
+    std::istringstream rows(list.output);
+    for (std::string line; std::getline(rows, line);)
+        if (line.find("levels/level_") != std::string::npos && line.size() > 3 &&
+            line.substr(line.size() - 3) == " ok")
+            ++playable;
+    EXPECT_EQ(list.code == 0, playable == levels) << list.output;
 
     // A list with a level that cannot be finished: its row and the error name the file and the problem.
     LevelContent content;

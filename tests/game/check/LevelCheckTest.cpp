@@ -148,6 +148,11 @@ TEST_F(LevelCheckTest, EachBrokenLevelFailsWithItsMessage) {
              Child(l, "Lift")["position"] = {8, 0, 11};
          },
          "the lift Lift stands 8.24621 from the road's end (0, 0, 10)"},
+        {"a road moved away from its lift",
+         [](json& l) {
+             Child(l, "Road")["position"] = {0, 0, -20};
+         },
+         "from the road's end (0, 0, -10)"},
         {"a lift nobody opens", [](json& l) { Triggers(l).erase(1); }, "no trigger opens the lift"},
         {"no win", [](json& l) { Triggers(l).erase(2); }, "no trigger calls Finish"},
         {"a trigger past the road's end", [](json& l) { Triggers(l)[2]["position"] = 12; },
