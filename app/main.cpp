@@ -120,6 +120,7 @@ std::string JoinStats(const std::vector<std::string>& lines) {
 // --check-levels: one row per level on the output; the problems, and a non-zero code, when any has one.
 int CheckLevels(const app::Options& o, const fs::path& content) {
     std::vector<game::LevelCheck> checks;
+    std::vector<std::string> listProblems;
     try {
         if (!o.levelFile.empty()) {
             std::string why;
@@ -131,6 +132,7 @@ int CheckLevels(const app::Options& o, const fs::path& content) {
             checks.push_back(game::CheckLevelFile(file, game::KindInList(kLevelList, file)));
         } else {
             checks = game::CheckLevelList(kLevelList);
+            listProblems = game::CheckListKinds(kLevelList);
         }
     } catch (const AssetError& e) {
         std::fprintf(stderr, "hollowmere: --check-levels: %s\n", e.what());
@@ -147,7 +149,9 @@ int CheckLevels(const app::Options& o, const fs::path& content) {
         for (const std::string& problem : c.problems) all += (all.empty() ? "" : "; ") + problem;
         if (!c.Ok()) std::fprintf(stderr, "hollowmere: %s: %s\n", c.file.c_str(), all.c_str());
     }
-    if (failed == 0) return 0;
+    for (const std::string& problem : listProblems)
+        std::fprintf(stderr, "hollowmere: %s: %s\n", kLevelList, problem.c_str());
+    if (failed == 0) return listProblems.empty() ? 0 : 1;
     std::fprintf(stderr, "hollowmere: --check-levels: %d of %zu levels cannot be played through\n", failed,
                  checks.size());
     return 1;

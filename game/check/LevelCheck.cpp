@@ -227,6 +227,21 @@ std::vector<LevelCheck> CheckLevelList(const std::string& listFile) {
     return checks;
 }
 
+std::vector<std::string> CheckListKinds(const std::string& listFile) {
+    bool simple = false, bonus = false, boss = false;
+    for (const Level& level : hm::Assets::LoadData<LevelList>(listFile)->Levels) {
+        simple = simple || level.LevelType == Level::LevelTypes::Simple;
+        bonus = bonus || Level::IsBonus(level.LevelType);
+        boss = boss || level.LevelType == Level::LevelTypes::Boss;
+    }
+    std::vector<std::string> problems;
+    const char* after = " level, so the levels after the list cannot draw one";
+    if (!simple) problems.push_back(std::string("no Simple") + after);
+    if (!bonus) problems.push_back(std::string("no bonus (BonusSpear, BonusCleaner or BonusKatana)") + after);
+    if (!boss) problems.push_back(std::string("no Boss") + after);
+    return problems;
+}
+
 std::string LevelCheckRow(const LevelCheck& check) {
     std::string row = check.counter < 0 ? "-" : std::to_string(check.counter);
     row.resize(std::max<std::size_t>(row.size(), 4), ' ');

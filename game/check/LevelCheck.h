@@ -38,6 +38,10 @@ LevelCheck CheckLevelFile(const std::string& file, Level::LevelTypes kind, int c
 // cannot be read or is empty.
 std::vector<LevelCheck> CheckLevelList(const std::string& listFile);
 
+// The problems of the list as a whole: past its end the game draws simple, bonus and boss levels from
+// it, so it needs at least one of each kind. Throws like CheckLevelList.
+std::vector<std::string> CheckListKinds(const std::string& listFile);
+
 // One row of a report: the counter (or "-"), the file, the kind, then "ok" or the problems joined by "; ".
 std::string LevelCheckRow(const LevelCheck& check);
 

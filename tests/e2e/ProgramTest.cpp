@@ -480,6 +480,7 @@ TEST(ProgramTest, CheckLevelsPrintsARowPerLevelAndNamesEveryProblem) {
     EXPECT_NE(broken.output.find("no lift (an Elevator)"), std::string::npos) << broken.output;
     EXPECT_NE(broken.output.find("2 of 2 levels cannot be played through"), std::string::npos)
         << broken.output;
+    EXPECT_NE(broken.output.find("hollowmere: levels/levels.json: no bonus"), std::string::npos) << broken.output;
 
     Result outside = RunProgram("--check-levels --level-file ../CMakeLists.txt");
     EXPECT_EQ(outside.code, 1) << outside.output;

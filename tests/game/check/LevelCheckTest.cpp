@@ -215,6 +215,19 @@ TEST_F(LevelCheckTest, TheListIsCheckedInPlayOrderWithItsKinds) {
     EXPECT_EQ(game::KindInList("list.json", "other.json"), Level::LevelTypes::Simple);
 }
 
+TEST_F(LevelCheckTest, AListNeedsEveryKindForTheLevelsAfterIt) {
+    std::ofstream(content.Path() / "full.json")
+        << R"({"type": "LevelList", "Levels": [{"template": "a.json", "kind": "Simple"},
+              {"template": "b.json", "kind": "BonusKatana"}, {"template": "c.json", "kind": "Boss"}]})";
+    EXPECT_TRUE(game::CheckListKinds("full.json").empty());
+    std::ofstream(content.Path() / "short.json")
+        << R"({"type": "LevelList", "Levels": [{"template": "a.json", "kind": "BonusSpear"}]})";
+    const auto problems = game::CheckListKinds("short.json");
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0], "no Simple level, so the levels after the list cannot draw one");
+    EXPECT_EQ(problems[1], "no Boss level, so the levels after the list cannot draw one");
+}
+
 TEST(ShippedLevelCheckTest, TheTestCoursePasses) {
     hm::Assets::ClearCache();
     hm::Assets::SetContentRoot(hm::test::ContentDir());
