@@ -49,6 +49,8 @@ const char* Usage() {
            "  --headless            no window: null renderer and audio, fixed 1/60 s frames\n"
            "  --frames N            stop after N frames\n"
            "  --seconds S           stop after S seconds of game time\n"
+           "  --levels N            stop once N level attempts have ended; each one prints a line (number,\n"
+           "                        kind, won or lost, kills, money, simulated and wall seconds)\n"
            "  --seed N              seed of the random source; a headless run with a seed also starts its\n"
            "                        wall clock at a fixed date, so it repeats exactly\n"
            "  --data-dir DIR        settings store and service logs (default: ~/.local/share/hollowmere)\n"
@@ -113,6 +115,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             long n = 0;
             if (!count(n, kMaxFrames, "the number of frames")) return std::nullopt;
             o.frames = n;
+        } else if (a == "--levels") {
+            long n = 0;
+            if (!count(n, 1'000'000, "the number of levels")) return std::nullopt;
+            if (n == 0) {
+                error = "--levels: \"0\": at least one level must end";
+                return std::nullopt;
+            }
+            o.levels = n;
         } else if (a == "--seconds") {
             double s = 0;
             if (!number(s, "a number of seconds")) return std::nullopt;

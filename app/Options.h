@@ -9,6 +9,7 @@ struct Options {
     bool headless = false;
     std::optional<long> frames;
     std::optional<double> seconds;
+    std::optional<long> levels;  // stop once this many level attempts have ended (won or lost)
     std::optional<unsigned long long> seed;
     std::string dataDir;
     std::string contentDir;

@@ -212,6 +212,7 @@ TEST(ProgramTest, FlagsThatWouldRunForeverOrWriteNothingAreRefused) {
         {"--headless --seconds inf", "\"inf\" is not a number of seconds"},
         {"--headless --at-frame 0 --screenshot x.png", "frames count from 1"},
         {"--headless --frames -1", "from 0 to"},
+        {"--headless --levels 0", "at least one level must end"},
     };
     for (const auto& [args, message] : cases) {
         Result r = RunProgram(args);
