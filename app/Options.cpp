@@ -61,6 +61,9 @@ const char* Usage() {
            "                        e.g. levels/test_course.json\n"
            "  --drags FILE          headless: scripted finger drags, a JSON list of\n"
            "                        {\"at\": frame, \"from\": [x, y], \"to\": [x, y], \"frames\": n}\n"
+           "  --autoplay            a bot plays through the input system: Play, swings at what comes near,\n"
+           "                        the reward choices (watching advertisements per --ads) and Next\n"
+           "  --no-steer            with --autoplay: press Play, then never swing (a level that is lost)\n"
            "  --screen WxH          window size (default 720x1280)\n"
            "  --screenshot FILE     write frame --at-frame N as a PNG\n"
            "  --at-frame N          the frame of --screenshot (default 1)\n"
@@ -107,6 +110,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         };
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--no-steer") {
+            o.noSteer = true;
         } else if (a == "--state-hash") {
             o.stateHash = true;
         } else if (a == "--help" || a == "-h") {
@@ -211,6 +218,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     // A window takes the real fingers and mouse; scripted ones are for headless runs.
     if (!o.drags.empty() && !o.headless) return error = "--drags needs --headless", std::nullopt;
+    if (o.autoplay && !o.drags.empty()) return error = "--autoplay and --drags both steer: give one", std::nullopt;
+    if (o.noSteer && !o.autoplay) return error = "--no-steer needs --autoplay", std::nullopt;
     return o;
 }
 

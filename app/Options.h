@@ -26,6 +26,9 @@ struct Options {
     bool stateHash = false;
     // Show (or, headless, print) the frame rate, frame time, draw calls, triangles and renderer.
     bool stats = false;
+    // A bot plays through the input system; with noSteer it presses Play and then lets go.
+    bool autoplay = false;
+    bool noSteer = false;
     bool help = false;
 };
 

@@ -16,6 +16,7 @@
 
 #include "app/Drags.h"
 #include "app/FramePacer.h"
+#include "app/Autoplay.h"
 #include "app/LevelReport.h"
 #include "app/Lifecycle.h"
 #include "app/Options.h"
@@ -189,6 +190,13 @@ int Run(const app::Options& o, const char* argv0) {
         }
         Input::SetSource(scripted);
     }
+    std::unique_ptr<app::Autoplay> bot;
+    if (o.autoplay) {
+        // The bot's touches replace the window's; the window still answers its close button.
+        auto botInput = std::make_shared<ScriptedInputSource>();
+        Input::SetSource(botInput);
+        bot = std::make_unique<app::Autoplay>(botInput, ads == AdsAnswer::Watch, !o.noSteer);
+    }
     Input::SetScreenSize(display->Size());
 
     Input::Attach(*scene);
@@ -233,6 +241,7 @@ int Run(const app::Options& o, const char* argv0) {
                 dt = std::chrono::duration<float>(frameStart - last).count();
                 last = frameStart;
             }
+            if (bot) bot->Think(*scene);
             scene->Frame(dt);
             for (; reported < report.Results().size(); ++reported)
                 std::printf("%s\n", app::LevelReport::Line(report.Results()[reported]).c_str());

@@ -199,6 +199,8 @@ TEST(ProgramTest, FlagsThatWouldRunForeverOrWriteNothingAreRefused) {
         {"--headless --at-frame 0 --screenshot x.png", "frames count from 1"},
         {"--headless --frames -1", "from 0 to"},
         {"--headless --levels 0", "at least one level must end"},
+        {"--headless --autoplay --drags swings.json", "both steer"},
+        {"--headless --no-steer", "--no-steer needs --autoplay"},
     };
     for (const auto& [args, message] : cases) {
         Result r = RunProgram(args);
