@@ -11,6 +11,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
@@ -184,7 +185,7 @@ TEST_F(BarrierTest, StoppingASpinTwiceBringsItToRestOnce) {
     configure = [](BarrierTransition& b) { static_cast<BarrierRotateTransition&>(b)._speed = 3; };
     auto* spin = MakeBarrier<BarrierRotateTransition>("Spin");
     Frames(2, kStep);
-    spin->Stop();
+    ASSERT_TRUE(hm::InvokeMethod(spin, "Stop")) << "a level template may bind Stop to an event";
     EXPECT_TRUE(spin->Stoped());
     Run(0.5f);
     const float half = spin->CurentSpeed();
@@ -361,7 +362,7 @@ TEST_F(SlideTest, AStoppedWallRestsAtTheEndItReaches) {
         BarrierMoveTransition* wall = MakeWall(true);
         Frames(1, kStep);
         Run(stopAt);
-        wall->Stop();
+        ASSERT_TRUE(hm::InvokeMethod(wall, "Stop"));
         Run(5);
         EXPECT_LT(glm::distance(wall->transform()->Position(), wall->LeftPosition()), 1e-4f);
         scene().DestroyImmediate(wall->gameObject());
