@@ -14,6 +14,7 @@
 #include "game/combat/Human.h"
 #include "game/combat/HumanCollider.h"
 #include "game/combat/Weapon.h"
+#include "game/feel/GameFeelTypes.h"
 #include "game/flow/GameFlowTypes.h"
 #include "kit/physics/KitPhysicsTypes.h"
 
@@ -22,6 +23,7 @@ namespace game {
 void RegisterGameCombatTypes() {
     hm::RegisterCoreTypes();
     RegisterGameFlowTypes();
+    RegisterGameFeelTypes();
     RegisterGameAudioTypes();
     hm::RegisterPhysicsTypes();
     hm::RegisterRenderTypes();

@@ -4,6 +4,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/input/InputTypes.h"
 #include "game/combat/GameCombatTypes.h"
+#include "game/feel/GameFeelTypes.h"
 #include "game/flow/GameFlowTypes.h"
 #include "game/world/BarrierActivator.h"
 #include "game/world/BarrierMoveTransition.h"
@@ -28,6 +29,7 @@ void RegisterGameWorldTypes() {
     hm::RegisterInputTypes();
     hm::RegisterPlatformTweenTypes();
     RegisterGameFlowTypes();
+    RegisterGameFeelTypes();
     RegisterGameCombatTypes();
     // A new component or data asset of this area gets its line here, under the name files know it by.
     hm::Registry::Register<Follower>("Follower");
