@@ -6,6 +6,10 @@
 #include "game/combat/GameCombatTypes.h"
 #include "game/feel/GameFeelTypes.h"
 #include "game/flow/GameFlowTypes.h"
+#include "game/world/BarrierActivator.h"
+#include "game/world/BarrierMoveTransition.h"
+#include "game/world/BarrierRotateTransition.h"
+#include "game/world/BarrierSwingTransition.h"
 #include "game/world/CameraMovement.h"
 #include "game/world/Character.h"
 #include "game/world/Door.h"
@@ -36,6 +40,10 @@ void RegisterGameWorldTypes() {
     hm::Registry::Register<Elevator>("Elevator");
     hm::Registry::Register<Door>("Door");
     hm::Registry::Register<SimpleTrigger>("SimpleTrigger");
+    hm::Registry::Register<BarrierTransitions::BarrierActivator>("BarrierActivator");
+    hm::Registry::Register<BarrierTransitions::BarrierMoveTransition>("BarrierMoveTransition");
+    hm::Registry::Register<BarrierTransitions::BarrierRotateTransition>("BarrierRotateTransition");
+    hm::Registry::Register<BarrierTransitions::BarrierSwingTransition>("BarrierSwingTransition");
 }
 
 }  // namespace game
