@@ -26,7 +26,8 @@ float SmoothTangent(const std::vector<Curve::Key>& keys, std::size_t i) {
 Curve Curve::Smooth(const std::vector<std::pair<float, float>>& points) {
     std::vector<Key> keys;
     for (auto [t, v] : points) keys.push_back({t, v, 0, 0});
-    for (std::size_t i = 0; i < keys.size(); ++i) keys[i].inTangent = keys[i].outTangent = SmoothTangent(keys, i);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        keys[i].inTangent = keys[i].outTangent = SmoothTangent(keys, i);
     return Curve(std::move(keys));
 }
 
@@ -60,12 +61,14 @@ std::optional<std::string> Curve::CheckKey(const Key& key, const Key* previous) 
 
 std::optional<std::string> Curve::Check(const std::vector<Key>& keys) {
     for (std::size_t i = 0; i < keys.size(); ++i)
-        if (auto why = CheckKey(keys[i], i ? &keys[i - 1] : nullptr)) return "key " + std::to_string(i) + ": " + *why;
+        if (auto why = CheckKey(keys[i], i ? &keys[i - 1] : nullptr))
+            return "key " + std::to_string(i) + ": " + *why;
     return std::nullopt;
 }
 
 void Codec<Curve>::Read(Curve& m, const Json& j, LoadContext& ctx) {
-    if (!j.is_object()) ctx.Fail("expected a curve {\"keys\": [[time, value], ...]}, got " + std::string(j.type_name()));
+    if (!j.is_object())
+        ctx.Fail("expected a curve {\"keys\": [[time, value], ...]}, got " + std::string(j.type_name()));
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "keys") {
             LoadContext::Scope s(ctx, it.key());
