@@ -66,7 +66,7 @@ void ThrowWeapon::Throw(Human* target) {
     hm::Ref<ThrowWeapon> self(this);
     hm::Ref<Human> targetRef(target);
     flight = StartRoutine(FlightCour(targetRef));
-    // A flight too short for one step has already broken the cup on its target.
+    // A flight of no length (no speed, or the cup already at the aim) has broken the cup at once.
     if (!self || broken) return;
     if (Human* t = targetRef.Get()) t->FollowObject(this, kFollowRatio);
     if (hm::Collider* c = collider.Get()) c->SetEnabled(true);

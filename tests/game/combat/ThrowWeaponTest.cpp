@@ -228,6 +228,20 @@ TEST_F(ThrowTest, FlightAlwaysEndsInOneHitOnItsTarget) {
     }
 }
 
+// A cup that cannot fly does not hang in the air: it breaks on its target at once.
+TEST_F(ThrowTest, CupWithoutSpeedBreaksOnItsTargetAtOnce) {
+    Fighters();
+    ThrowWeapon* cup = MakeCup(thrower, 0);
+    hm::Ref<ThrowWeapon> ref(cup);
+    cup->Throw(player);
+    EXPECT_TRUE(cup->Broken());
+    EXPECT_FALSE(cup->Active());
+    EXPECT_EQ(player->CurrantHp(), 29);
+    EXPECT_EQ(Played("broke_cup"), 1);
+    Steps(1);
+    EXPECT_FALSE(ref);
+}
+
 // Slow motion holds from the step after the cup comes within SlowTimeDistance until the flight ends.
 TEST_F(ThrowTest, SlowMotionHoldsInsideTheSlowDistanceUntilTheFlightEnds) {
     enum class End { Hit, BeatOff, Destroyed };
