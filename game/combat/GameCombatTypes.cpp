@@ -13,6 +13,7 @@
 #include "game/combat/EnemyGroup.h"
 #include "game/combat/Human.h"
 #include "game/combat/HumanCollider.h"
+#include "game/combat/ThrowWeapon.h"
 #include "game/combat/Weapon.h"
 #include "game/feel/GameFeelTypes.h"
 #include "game/flow/GameFlowTypes.h"
@@ -38,6 +39,7 @@ void RegisterGameCombatTypes() {
     hm::Registry::Register<Human>("Human");
     hm::Registry::Register<HumanCollider>("HumanCollider");
     hm::Registry::Register<Armor>("Armor");
+    hm::Registry::Register<ThrowWeapon>("ThrowWeapon");
 }
 
 }  // namespace game
