@@ -112,7 +112,7 @@ GameObject* FractureManager::Launch(const FracturePiece& piece, const ChunkLaunc
     body->SetIsKinematic(false);
     body->SetMass(std::max(0.01f, launch.mass));
     body->SetDrag(0.05f);
-    body->SetAngularDrag(0.2f);
+    body->SetAngularDrag(1.0f);
     chunk->SetActive(true);
     body->SetVelocity(launch.velocity);
     body->SetAngularVelocity(launch.angularVelocity);
