@@ -18,6 +18,10 @@ void Destroyable::Reflect(hm::TypeBuilder<Destroyable>& t) {
     t.Field("trigger", &Destroyable::trigger);
 }
 
+Human* Destroyable::Owner() const { return owner.Get(); }
+
+void Destroyable::SetOwner(Human* h) { owner = h; }
+
 void Destroyable::OnFirstFrame() {
     Register();
     if (hm::GameObject* zone = trigger.Get())

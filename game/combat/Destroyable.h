@@ -25,8 +25,8 @@ public:
     hm::Ref<hm::GameObject> trigger;  // optional: a zone that stays in the level apart from the prop
 
     hm::Transform* GetTransform() const override { return transform(); }
-    Human* Owner() const override { return owner.Get(); }
-    void SetOwner(Human* h) override { owner = h; }
+    Human* Owner() const override;
+    void SetOwner(Human* h) override;
     bool Demolished() const { return demolished; }
 
     // Breaks it once; later calls do nothing. The callback is never called: nothing waits for a prop.

@@ -1,6 +1,8 @@
 #include "platform/fracture/FractureManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -11,6 +13,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Texture.h"
 #include "platform/fracture/FracturePieces.h"
 
 namespace hm {
@@ -21,6 +24,27 @@ GameObject* FindNamed(GameObject* obj, std::string_view name) {
     for (const auto& ch : obj->Children())
         if (GameObject* g = FindNamed(ch.get(), name)) return g;
     return nullptr;
+}
+
+// A round puff, opaque in the middle and fading to nothing at its rim, so that dust reads as clouds
+// rather than as squares.
+std::shared_ptr<Material> DustMaterial() {
+    static const std::shared_ptr<Material> made = [] {
+        constexpr int kSide = 32;
+        std::vector<std::uint8_t> rgba(kSide * kSide * 4, 255);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const float dx = (static_cast<float>(x) + 0.5f) / kSide * 2 - 1;
+                const float dy = (static_cast<float>(y) + 0.5f) / kSide * 2 - 1;
+                const float t = std::clamp(1 - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+                rgba[static_cast<std::size_t>((y * kSide + x) * 4 + 3)] =
+                    static_cast<std::uint8_t>(255 * t * t * (3 - 2 * t));
+            }
+        auto m = Material::Make(glm::vec4(1), ShaderKind::Transparent);
+        m->mainTexture = Texture::FromPixels(kSide, kSide, rgba.data());
+        return m;
+    }();
+    return made;
 }
 
 // Below this a piece counts as lying still (metres and radians per second).
@@ -140,23 +164,22 @@ ParticleSystem* FractureManager::Dust(const DustBurst& burst) {
         dust->looping = false;
         dust->duration = 0.1f;
         dust->startLifetime = 1.1f;
-        dust->startSpeed = 1.6f;
+        dust->startSpeed = 1.2f;
         dust->gravityModifier = -0.03f;  // drifts up a little as it spreads
-        dust->sizeOverLifetimeStart = 0.7f;
-        dust->sizeOverLifetimeEnd = 2.2f;
+        dust->sizeOverLifetimeStart = 0.6f;
+        dust->sizeOverLifetimeEnd = 2.0f;
         dust->colorOverLifetimeStart = glm::vec4(1);
         dust->colorOverLifetimeEnd = glm::vec4(1, 1, 1, 0);
         dust->shape = ParticleShape::Sphere;
         dust->maxParticles = 64;
         dust->worldSpace = true;
-        static const auto soft = Material::Make(glm::vec4(1), ShaderKind::Transparent);
-        dust->SetSharedMaterial(soft);
+        dust->SetSharedMaterial(DustMaterial());
     }
     dust->Clear();
     dust->transform()->SetPosition(burst.position);
     dust->startColor = burst.color;
     dust->shapeRadius = burst.radius;
-    dust->startSize = burst.radius * 0.9f;
+    dust->startSize = burst.radius * 1.4f;
     dust->bursts = {{0, std::min(burst.count, dust->maxParticles)}};
     dust->Play();
     return dust;

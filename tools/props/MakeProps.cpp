@@ -37,7 +37,7 @@ Prop Crate() {
            {{"Wood", {0.74f, 0.5f, 0.27f, 1}},
             {"LightWood", {0.84f, 0.62f, 0.36f, 1}},
             {"DarkWood", {0.46f, 0.28f, 0.14f, 1}},
-            {"Inside", {0.95f, 0.83f, 0.6f, 1}}},
+            {"Inside", {0.9f, 0.72f, 0.46f, 1}}},
            Inside, {}, glm::vec3(0.25f), {3, 2, 2}, 7u};
     // A frame round every side and three planks across its middle.
     p.solids.push_back(BoxSolid(glm::vec3(0), p.half, {-0.72f, -0.24f, 0.24f, 0.72f}, [](int, float u, float v) {
@@ -53,7 +53,7 @@ Prop Barrel() {
            {{"Wood", {0.66f, 0.4f, 0.2f, 1}},
             {"DarkWood", {0.54f, 0.32f, 0.16f, 1}},
             {"Iron", {0.32f, 0.34f, 0.38f, 1}, 0.7f},
-            {"Inside", {0.9f, 0.74f, 0.5f, 1}}},
+            {"Inside", {0.86f, 0.66f, 0.42f, 1}}},
            Inside, {}, {0.28f, 0.4f, 0.28f}, {2, 3, 2}, 11u};
     const std::vector<float> heights{-0.4f, -0.34f, -0.3f, -0.1f, -0.06f, 0.06f, 0.1f, 0.3f, 0.34f, 0.4f};
     std::vector<float> radii;
