@@ -1,4 +1,5 @@
 #include "engine/assets/AssetError.h"
+#include "game/combat/Destroyable.h"
 #include "game/ui/KillsLine.h"
 #include "game/ui/UIManager.h"
 #include "platform/fracture/Fracture.h"
@@ -197,6 +198,22 @@ TEST_F(LevelTest, PiecesOfABrokenPropGoBackToThePoolWhenItsLevelIsRebuilt) {
     for (const auto& ch : manager->gameObject()->Children()) left.push_back(ch->Name());
     EXPECT_EQ(left, (std::vector<std::string>{"Pool_Fragments", "Pool_Particles"}));
     hm::Assets::SetGeneratedRoot({});
+}
+
+TEST_F(LevelTest, ABreakablePropsTriggerZoneMovesToTheLevelAtItsFirstFrame) {
+    Start(0);
+    hm::Transform* level = LevelManagement::GetLevel();
+    hm::GameObject* zone;
+    {
+        hm::Scene::BuildScope build(scene());
+        hm::GameObject* props = scene().CreateObject("Props", level);
+        hm::GameObject* barrel = scene().CreateObject("Barrel", props->transform());
+        zone = scene().CreateObject("Zone", barrel->transform());
+        barrel->AddComponent<Destroyable>()->trigger = zone;
+    }
+    EXPECT_NE(zone->transform()->Parent(), level);
+    fx.Frames(1);
+    EXPECT_EQ(zone->transform()->Parent(), level);
 }
 
 TEST_F(LevelTest, MissingTemplateKeepsThePreviousLevelAndTheSavedCounter) {
