@@ -18,9 +18,13 @@ void Destroyable::Reflect(hm::TypeBuilder<Destroyable>& t) {
     t.Field("trigger", &Destroyable::trigger);
 }
 
-Human* Destroyable::Owner() const { return owner.Get(); }
+Human* Destroyable::Owner() const {
+    return owner.Get();
+}
 
-void Destroyable::SetOwner(Human* h) { owner = h; }
+void Destroyable::SetOwner(Human* h) {
+    owner = h;
+}
 
 void Destroyable::OnFirstFrame() {
     Register();
@@ -36,7 +40,9 @@ void Destroyable::Register() {
     f->Demolished().Subscribe(this, [this] { OnDemolish(); });
 }
 
-void Destroyable::Destroy(std::function<void()>) { Break(nullptr); }
+void Destroyable::Destroy(std::function<void()>) {
+    Break(nullptr);
+}
 
 void Destroyable::Break(const glm::vec3* point) {
     if (demolished) return;
@@ -55,7 +61,9 @@ void Destroyable::Break(const glm::vec3* point) {
         f->Demolish();
 }
 
-void Destroyable::OnDemolish() { SoundManagment::PlaySound(SoundId, gameObject()); }
+void Destroyable::OnDemolish() {
+    SoundManagment::PlaySound(SoundId, gameObject());
+}
 
 void Destroyable::OnContactEnter(const hm::Contact& contact) {
     const bool human = (contact.collider && contact.collider->gameObject()->CompareTag(Tags::Human)) ||

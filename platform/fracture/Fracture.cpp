@@ -37,7 +37,8 @@ void Fracture::OnCreate() {
     // Read when the level is built rather than at the first blow, so breaking costs no file work.
     loaded_ = true;
     if (chunks.empty()) {
-        Log::Error("\"" + gameObject()->Name() + "\": the fracture names no pre-cut model; it breaks into dust only");
+        Log::Error("\"" + gameObject()->Name() +
+                   "\": the fracture names no pre-cut model; it breaks into dust only");
         return;
     }
     try {
@@ -56,7 +57,9 @@ glm::vec3 Fracture::Middle() const {
     return b.Empty() ? transform()->Position() : b.Center();
 }
 
-void Fracture::Demolish() { Demolish(Middle()); }
+void Fracture::Demolish() {
+    Demolish(Middle());
+}
 
 void Fracture::Demolish(const glm::vec3& point) {
     if (broken_) return;
@@ -85,8 +88,9 @@ void Fracture::Demolish(const glm::vec3& point) {
             out = glm::normalize(out + glm::vec3(0, 0.6f, 0));
             launch.velocity = carried + out * force * (0.7f + 0.6f * Rand());
             const glm::vec3 axis(Rand() * 2 - 1, Rand() * 2 - 1, Rand() * 2 - 1);
-            launch.angularVelocity = glm::length(axis) > 1e-4f ? glm::normalize(axis) * spin * (0.5f + 0.5f * Rand())
-                                                               : glm::vec3(0);
+            launch.angularVelocity = glm::length(axis) > 1e-4f
+                                         ? glm::normalize(axis) * spin * (0.5f + 0.5f * Rand())
+                                         : glm::vec3(0);
             manager->Launch(piece, launch, gameObject());
             reach = std::max(reach, glm::distance(launch.position, middle));
         }

@@ -16,10 +16,10 @@ struct FracturePieces;
 // puff of dust; the prop's object is switched off and Demolished is raised. A prop breaks once.
 class Fracture : public Behaviour {
 public:
-    std::string chunks;   // content path of the pre-cut model, e.g. "models/props/crate_chunks.glb"
-    float mass = 4;       // of all pieces together, shared by their volume
-    float force = 3;      // outward speed of the pieces, metres per second
-    float spin = 8;       // largest random spin, radians per second
+    std::string chunks;  // content path of the pre-cut model, e.g. "models/props/crate_chunks.glb"
+    float mass = 4;      // of all pieces together, shared by their volume
+    float force = 3;     // outward speed of the pieces, metres per second
+    float spin = 8;      // largest random spin, radians per second
     glm::vec4 dustColor{0.82f, 0.74f, 0.6f, 0.8f};
     int dustCount = 24;
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -121,11 +121,13 @@ void FractureManager::Recycle(GameObject* chunk) {
     if (auto* b = chunk->GetComponent<Rigidbody>()) b->SetIsKinematic(false);
 }
 
-GameObject* FractureManager::Launch(const FracturePiece& piece, const ChunkLaunch& launch, GameObject* source) {
+GameObject* FractureManager::Launch(const FracturePiece& piece, const ChunkLaunch& launch,
+                                    GameObject* source) {
     // Pieces already out that were the taken one are forgotten before it is handed out again.
     GameObject* chunk = FreeChunk();
-    live_.erase(std::remove_if(live_.begin(), live_.end(), [&](const Live& l) { return l.chunk.Get() == chunk; }),
-                live_.end());
+    live_.erase(
+        std::remove_if(live_.begin(), live_.end(), [&](const Live& l) { return l.chunk.Get() == chunk; }),
+        live_.end());
     chunk->transform()->SetLocalScale(launch.scale);
     chunk->transform()->SetPositionAndRotation(launch.position, launch.rotation);
     auto* renderer = chunk->GetComponent<MeshRenderer>();
@@ -204,7 +206,8 @@ void FractureManager::OnFrame() {
                 }
             } else {
                 l.sunk += dt;
-                chunk->transform()->Translate({0, -l.depth * dt / std::max(1e-3f, sinkSeconds), 0}, Space::World);
+                chunk->transform()->Translate({0, -l.depth * dt / std::max(1e-3f, sinkSeconds), 0},
+                                              Space::World);
             }
             ++i;
             continue;

@@ -18,7 +18,8 @@ std::vector<glm::vec3> DistinctPoints(const GltfMesh& mesh) {
     std::vector<glm::vec3> out;
     for (const GltfPrimitive& p : mesh.primitives)
         for (const glm::vec3& q : p.positions)
-            if (std::none_of(out.begin(), out.end(), [&](const glm::vec3& o) { return glm::distance(o, q) < 1e-5f; }))
+            if (std::none_of(out.begin(), out.end(),
+                             [&](const glm::vec3& o) { return glm::distance(o, q) < 1e-5f; }))
                 out.push_back(q);
     return out;
 }

@@ -29,7 +29,7 @@ void Weld(std::vector<glm::vec3>& p) {
 // The convex hull of points lying in the plane of `normal`, counter-clockwise seen from its front.
 std::vector<glm::vec3> PlaneHull(const std::vector<glm::vec3>& pts, glm::vec3 normal) {
     const glm::vec3 u = glm::normalize(std::abs(normal.x) < 0.9f ? glm::cross(normal, glm::vec3(1, 0, 0))
-                                                                   : glm::cross(normal, glm::vec3(0, 1, 0)));
+                                                                 : glm::cross(normal, glm::vec3(0, 1, 0)));
     const glm::vec3 v = glm::cross(normal, u);
     struct P {
         glm::vec2 q;
@@ -38,7 +38,8 @@ std::vector<glm::vec3> PlaneHull(const std::vector<glm::vec3>& pts, glm::vec3 no
     if (pts.size() < 3) return {};
     std::vector<P> ps;
     for (const glm::vec3& p : pts) ps.push_back({{glm::dot(p, u), glm::dot(p, v)}, p});
-    std::sort(ps.begin(), ps.end(), [](const P& a, const P& b) { return a.q.x < b.q.x || (a.q.x == b.q.x && a.q.y < b.q.y); });
+    std::sort(ps.begin(), ps.end(),
+              [](const P& a, const P& b) { return a.q.x < b.q.x || (a.q.x == b.q.x && a.q.y < b.q.y); });
     const auto cross = [](glm::vec2 o, glm::vec2 a, glm::vec2 b) {
         return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
     };
@@ -99,7 +100,8 @@ bool ConvexSolid::Closed(float tolerance) const {
                     const glm::vec3 c = q[j], e = q[(j + 1) % q.size()];
                     if (glm::dot(e - c, d) >= 0) continue;  // must run the other way
                     const float tc = glm::dot(c - a, d), te = glm::dot(e - a, d);
-                    if (glm::length(c - a - tc * d) > tolerance || glm::length(e - a - te * d) > tolerance) continue;
+                    if (glm::length(c - a - tc * d) > tolerance || glm::length(e - a - te * d) > tolerance)
+                        continue;
                     spans.emplace_back(std::min(tc, te), std::max(tc, te));
                 }
             }
@@ -140,7 +142,8 @@ ConvexSolid BoxSolid(glm::vec3 centre, glm::vec3 half, const std::vector<float>&
             for (std::size_t j = 0; j + 1 < at.size(); ++j) {
                 const float u0 = at[i], u1 = at[i + 1], v0 = at[j], v1 = at[j + 1];
                 Face f;
-                f.points = {c + U * u0 + V * v0, c + U * u1 + V * v0, c + U * u1 + V * v1, c + U * u0 + V * v1};
+                f.points = {c + U * u0 + V * v0, c + U * u1 + V * v0, c + U * u1 + V * v1,
+                            c + U * u0 + V * v1};
                 f.material = panel(si, (u0 + u1) / 2, (v0 + v1) / 2);
                 solid.faces.push_back(std::move(f));
             }
@@ -149,8 +152,8 @@ ConvexSolid BoxSolid(glm::vec3 centre, glm::vec3 half, const std::vector<float>&
 }
 
 ConvexSolid LatheSolid(const std::vector<float>& heights, const std::vector<float>& radii, int sides,
-                       const std::function<int(int band, int side)>& band, int bottom, int top, bool hideBottom,
-                       bool hideTop) {
+                       const std::function<int(int band, int side)>& band, int bottom, int top,
+                       bool hideBottom, bool hideTop) {
     const auto ring = [&](std::size_t r) {
         std::vector<glm::vec3> pts;
         for (int k = 0; k < sides; ++k) {
@@ -205,7 +208,8 @@ ConvexSolid Clip(const ConvexSolid& solid, glm::vec3 normal, float offset, int c
         // A face lying in the cutting plane is the cap already.
         if (glm::dot(FaceNormal(kept.points), normal) > 1 - 1e-4f) {
             bool all = true;
-            for (const glm::vec3& p : kept.points) all = all && std::abs(glm::dot(normal, p) - offset) <= kOnPlane;
+            for (const glm::vec3& p : kept.points)
+                all = all && std::abs(glm::dot(normal, p) - offset) <= kOnPlane;
             if (all) return solid;
         }
         out.faces.push_back(std::move(kept));
@@ -266,7 +270,8 @@ void AddSolid(MeshBuilder& mesh, const ConvexSolid& solid, glm::vec3 origin, boo
         if (f.hidden && !withHidden) continue;
         const glm::vec3 n = FaceNormal(f.points);
         for (std::size_t i = 1; i + 1 < f.points.size(); ++i)
-            mesh.Triangle(f.material, f.points[0] - origin, f.points[i] - origin, f.points[i + 1] - origin, &n);
+            mesh.Triangle(f.material, f.points[0] - origin, f.points[i] - origin, f.points[i + 1] - origin,
+                          &n);
     }
 }
 

@@ -3,6 +3,7 @@
 // solids; a Voronoi cutter splits each solid by the cells of a set of sites, which keeps every piece a
 // closed convex solid, so the game can give each piece the convex hull of its points as its collider.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <glm/glm.hpp>

@@ -2,7 +2,9 @@
 // in CamelCase), and `<name>_chunks.glb`, the pieces it shatters into (one root node per piece, "Chunk00"
 // on, placed at the piece's centre of volume, its mesh around that point, the cut faces in the prop's
 // "Inside" material, and a child node "Hull" whose mesh is the piece's collider: the piece shrunk by the
-// physics engine's collision margin, which the engine grows back around it). The origin is the middle of the prop's bounding box, metres, glTF axes.
+// physics engine's collision margin, which the engine grows back around it). The origin is the middle of the
+// prop's bounding box, metres, glTF axes.
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -26,35 +28,44 @@ struct Prop {
     std::vector<Paint> paints;
     int inside = 0;  // the paint of cut faces
     std::vector<ConvexSolid> solids;
-    glm::vec3 half;  // of the bounding box, where the sites are scattered
-    glm::ivec3 grid;
-    std::uint32_t seed;
+    glm::vec3 half{0};  // of the bounding box, where the sites are scattered
+    glm::ivec3 grid{1};
+    std::uint32_t seed = 1;
 };
 
 Prop Crate() {
     enum { Wood, LightWood, Frame, Inside };
-    Prop p{"Crate",
-           {{"Wood", {0.74f, 0.5f, 0.27f, 1}},
-            {"LightWood", {0.84f, 0.62f, 0.36f, 1}},
-            {"DarkWood", {0.46f, 0.28f, 0.14f, 1}},
-            {"Inside", {0.9f, 0.72f, 0.46f, 1}}},
-           Inside, {}, glm::vec3(0.25f), {3, 2, 2}, 7u};
+    Prop p;
+    p.node = "Crate";
+    p.paints = {{"Wood", {0.74f, 0.5f, 0.27f, 1}},
+                {"LightWood", {0.84f, 0.62f, 0.36f, 1}},
+                {"DarkWood", {0.46f, 0.28f, 0.14f, 1}},
+                {"Inside", {0.9f, 0.72f, 0.46f, 1}}};
+    p.inside = Inside;
+    p.half = glm::vec3(0.25f);
+    p.grid = {3, 2, 2};
+    p.seed = 7u;
     // A frame round every side and three planks across its middle.
-    p.solids.push_back(BoxSolid(glm::vec3(0), p.half, {-0.72f, -0.24f, 0.24f, 0.72f}, [](int, float u, float v) {
-        if (std::abs(u) > 0.72f || std::abs(v) > 0.72f) return static_cast<int>(Frame);
-        return static_cast<int>(std::abs(v) < 0.24f ? LightWood : Wood);
-    }));
+    p.solids.push_back(
+        BoxSolid(glm::vec3(0), p.half, {-0.72f, -0.24f, 0.24f, 0.72f}, [](int, float u, float v) {
+            if (std::abs(u) > 0.72f || std::abs(v) > 0.72f) return static_cast<int>(Frame);
+            return static_cast<int>(std::abs(v) < 0.24f ? LightWood : Wood);
+        }));
     return p;
 }
 
 Prop Barrel() {
     enum { Wood, DarkWood, Iron, Inside };
-    Prop p{"Barrel",
-           {{"Wood", {0.66f, 0.4f, 0.2f, 1}},
-            {"DarkWood", {0.54f, 0.32f, 0.16f, 1}},
-            {"Iron", {0.32f, 0.34f, 0.38f, 1}, 0.7f},
-            {"Inside", {0.86f, 0.66f, 0.42f, 1}}},
-           Inside, {}, {0.28f, 0.4f, 0.28f}, {2, 3, 2}, 11u};
+    Prop p;
+    p.node = "Barrel";
+    p.paints = {{"Wood", {0.66f, 0.4f, 0.2f, 1}},
+                {"DarkWood", {0.54f, 0.32f, 0.16f, 1}},
+                {"Iron", {0.32f, 0.34f, 0.38f, 1}, 0.7f},
+                {"Inside", {0.86f, 0.66f, 0.42f, 1}}};
+    p.inside = Inside;
+    p.half = {0.28f, 0.4f, 0.28f};
+    p.grid = {2, 3, 2};
+    p.seed = 11u;
     const std::vector<float> heights{-0.4f, -0.34f, -0.3f, -0.1f, -0.06f, 0.06f, 0.1f, 0.3f, 0.34f, 0.4f};
     std::vector<float> radii;
     for (float y : heights) radii.push_back(0.22f + 0.06f * (1 - (y / 0.4f) * (y / 0.4f)));
@@ -70,22 +81,27 @@ Prop Barrel() {
 
 Prop Vase() {
     enum { Clay, Band, Mouth, Inside };
-    Prop p{"Vase",
-           {{"Clay", {0.8f, 0.42f, 0.24f, 1}},
-            {"Paint", {0.22f, 0.16f, 0.13f, 1}},
-            {"Mouth", {0.16f, 0.08f, 0.05f, 1}},
-            {"Inside", {0.6f, 0.3f, 0.18f, 1}}},
-           Inside, {}, {0.18f, 0.25f, 0.18f}, {2, 3, 2}, 5u};
+    Prop p;
+    p.node = "Vase";
+    p.paints = {{"Clay", {0.8f, 0.42f, 0.24f, 1}},
+                {"Paint", {0.22f, 0.16f, 0.13f, 1}},
+                {"Mouth", {0.16f, 0.08f, 0.05f, 1}},
+                {"Inside", {0.6f, 0.3f, 0.18f, 1}}};
+    p.inside = Inside;
+    p.half = {0.18f, 0.25f, 0.18f};
+    p.grid = {2, 3, 2};
+    p.seed = 5u;
     const auto clay = [](int band, int) { return static_cast<int>(band == 2 ? Band : Clay); };
     // A bellied body, a neck narrowing and a flared lip: three convex parts meeting at hidden faces.
-    p.solids.push_back(LatheSolid({-0.25f, -0.17f, -0.05f, 0.05f, 0.12f}, {0.09f, 0.15f, 0.18f, 0.165f, 0.11f}, 10,
-                                  clay, Clay, Inside, false, true));
+    p.solids.push_back(LatheSolid({-0.25f, -0.17f, -0.05f, 0.05f, 0.12f},
+                                  {0.09f, 0.15f, 0.18f, 0.165f, 0.11f}, 10, clay, Clay, Inside, false, true));
     p.solids.push_back(LatheSolid({0.12f, 0.19f}, {0.11f, 0.07f}, 10, clay, Inside, Inside, true, true));
     p.solids.push_back(LatheSolid({0.19f, 0.25f}, {0.07f, 0.1f}, 10, clay, Inside, Mouth, true, false));
     return p;
 }
 
-const std::map<std::string, std::function<Prop()>> kProps = {{"crate", Crate}, {"barrel", Barrel}, {"vase", Vase}};
+const std::map<std::string, std::function<Prop()>> kProps = {
+    {"crate", Crate}, {"barrel", Barrel}, {"vase", Vase}};
 
 // Pieces smaller than this share of the prop are too small to see and not worth a body.
 constexpr float kSmallestShare = 0.004f;

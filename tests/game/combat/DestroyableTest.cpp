@@ -15,7 +15,8 @@ protected:
         hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
         game::SoundItem item;
         item.id = "wood_break";
-        item.SetClips({hm::AudioClip::Create("combat/wood_break", std::vector<std::int16_t>(8000 * 10, 0), 1, 8000)});
+        item.SetClips(
+            {hm::AudioClip::Create("combat/wood_break", std::vector<std::int16_t>(8000 * 10, 0), 1, 8000)});
         sounds->soundItems.push_back(item);
         fx.Ground();
         pieces = static_cast<int>(hm::FracturePieces::Load("models/props/crate_chunks.glb")->pieces.size());

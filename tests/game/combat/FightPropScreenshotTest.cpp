@@ -81,7 +81,8 @@ protected:
 
         std::vector<game::Destroyable*> props;
         for (const Placed& p : kProps) {
-            hm::GameObject* copy = s.Instantiate(*hm::Assets::LoadTemplate(p.file), p.at, glm::quat(1, 0, 0, 0));
+            hm::GameObject* copy =
+                s.Instantiate(*hm::Assets::LoadTemplate(p.file), p.at, glm::quat(1, 0, 0, 0));
             props.push_back(copy->GetComponent<game::Destroyable>());
             EXPECT_NE(props.back(), nullptr) << p.file;
         }

@@ -174,7 +174,8 @@ TEST_F(FractureTest, APropWithoutItsPiecesSaysWhichFileAndStillBreaks) {
     Fracture* crate = Crate({0, 0.25f, 0}, nullptr, "models/props/no_such_chunks.glb");
     bool named = false;
     for (const auto& line : log.Lines())
-        named = named || (line.level == LogLevel::Error && line.text.find("no_such_chunks.glb") != std::string::npos);
+        named = named ||
+                (line.level == LogLevel::Error && line.text.find("no_such_chunks.glb") != std::string::npos);
     EXPECT_TRUE(named) << "the error names the file";
     crate->Demolish();
     EXPECT_EQ(demolitions, 1);

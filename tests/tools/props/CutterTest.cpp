@@ -35,15 +35,19 @@ struct Case {
 
 TEST(CutterTest, VoronoiPiecesAreClosedConvexAndFillTheSolidExactly) {
     const Case cases[] = {
-        {"a panelled box", BoxSolid(glm::vec3(0), glm::vec3(0.25f), {-0.5f, 0.5f}, [](int, float u, float) {
-             return u > 0 ? 1 : 0;
-         }),
+        {"a panelled box",
+         BoxSolid(glm::vec3(0), glm::vec3(0.25f), {-0.5f, 0.5f},
+                  [](int, float u, float) { return u > 0 ? 1 : 0; }),
          glm::vec3(0.25f)},
         {"a bellied lathe",
-         LatheSolid({-0.4f, -0.2f, 0, 0.2f, 0.4f}, {0.2f, 0.26f, 0.28f, 0.26f, 0.2f}, 12,
-                    [](int band, int) { return band % 2; }, 2, 2),
+         LatheSolid(
+             {-0.4f, -0.2f, 0, 0.2f, 0.4f}, {0.2f, 0.26f, 0.28f, 0.26f, 0.2f}, 12,
+             [](int band, int) { return band % 2; }, 2, 2),
          {0.28f, 0.4f, 0.28f}},
-        {"a frustum", LatheSolid({0, 0.1f}, {0.1f, 0.05f}, 8, [](int, int) { return 0; }, 1, 1), {0.1f, 0.1f, 0.1f}},
+        {"a frustum",
+         LatheSolid(
+             {0, 0.1f}, {0.1f, 0.05f}, 8, [](int, int) { return 0; }, 1, 1),
+         {0.1f, 0.1f, 0.1f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,7 +71,8 @@ TEST(CutterTest, VoronoiPiecesAreClosedConvexAndFillTheSolidExactly) {
 }
 
 TEST(CutterTest, InsetMovesEveryFaceInAndVanishesWhenTooThin) {
-    const ConvexSolid box = BoxSolid(glm::vec3(0), {0.2f, 0.1f, 0.3f}, {}, [](int, float, float) { return 0; });
+    const ConvexSolid box =
+        BoxSolid(glm::vec3(0), {0.2f, 0.1f, 0.3f}, {}, [](int, float, float) { return 0; });
     const ConvexSolid in = Inset(box, 0.04f);
     EXPECT_TRUE(in.Closed());
     EXPECT_NEAR(in.Volume(), 0.32f * 0.12f * 0.52f, 1e-6f);
