@@ -8,6 +8,7 @@
 #include "engine/ui/UiTypes.h"
 #include "game/audio/GameAudioTypes.h"
 #include "game/combat/Armor.h"
+#include "game/combat/Destroyable.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/EnemyArmored.h"
 #include "game/combat/EnemyGroup.h"
@@ -18,6 +19,7 @@
 #include "game/feel/GameFeelTypes.h"
 #include "game/flow/GameFlowTypes.h"
 #include "kit/physics/KitPhysicsTypes.h"
+#include "platform/fracture/PlatformFractureTypes.h"
 
 namespace game {
 
@@ -31,6 +33,7 @@ void RegisterGameCombatTypes() {
     hm::RegisterAnimationTypes();
     hm::RegisterUiTypes();
     hm::RegisterKitPhysicsTypes();  // the limb cutter an enemy hands its cuts to
+    hm::RegisterPlatformFractureTypes();  // the fracture a breakable prop breaks with
     // A new component or data asset of this area gets its line here, under the name files know it by.
     hm::Registry::Register<Enemy>("Enemy");
     hm::Registry::Register<EnemyArmored>("EnemyArmored");
@@ -40,6 +43,7 @@ void RegisterGameCombatTypes() {
     hm::Registry::Register<HumanCollider>("HumanCollider");
     hm::Registry::Register<Armor>("Armor");
     hm::Registry::Register<ThrowWeapon>("ThrowWeapon");
+    hm::Registry::Register<Destroyable>("Destroyable");
 }
 
 }  // namespace game
