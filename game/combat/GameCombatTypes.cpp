@@ -8,26 +8,32 @@
 #include "engine/ui/UiTypes.h"
 #include "game/audio/GameAudioTypes.h"
 #include "game/combat/Armor.h"
+#include "game/combat/Destroyable.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/EnemyArmored.h"
 #include "game/combat/EnemyGroup.h"
 #include "game/combat/Human.h"
 #include "game/combat/HumanCollider.h"
+#include "game/combat/ThrowWeapon.h"
 #include "game/combat/Weapon.h"
+#include "game/feel/GameFeelTypes.h"
 #include "game/flow/GameFlowTypes.h"
 #include "kit/physics/KitPhysicsTypes.h"
+#include "platform/fracture/PlatformFractureTypes.h"
 
 namespace game {
 
 void RegisterGameCombatTypes() {
     hm::RegisterCoreTypes();
     RegisterGameFlowTypes();
+    RegisterGameFeelTypes();
     RegisterGameAudioTypes();
     hm::RegisterPhysicsTypes();
     hm::RegisterRenderTypes();
     hm::RegisterAnimationTypes();
     hm::RegisterUiTypes();
     hm::RegisterKitPhysicsTypes();  // the limb cutter an enemy hands its cuts to
+    hm::RegisterPlatformFractureTypes();  // the fracture a breakable prop breaks with
     // A new component or data asset of this area gets its line here, under the name files know it by.
     hm::Registry::Register<Enemy>("Enemy");
     hm::Registry::Register<EnemyArmored>("EnemyArmored");
@@ -36,6 +42,8 @@ void RegisterGameCombatTypes() {
     hm::Registry::Register<Human>("Human");
     hm::Registry::Register<HumanCollider>("HumanCollider");
     hm::Registry::Register<Armor>("Armor");
+    hm::Registry::Register<ThrowWeapon>("ThrowWeapon");
+    hm::Registry::Register<Destroyable>("Destroyable");
 }
 
 }  // namespace game
