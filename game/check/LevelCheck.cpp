@@ -246,7 +246,7 @@ std::string LevelCheckRow(const LevelCheck& check) {
     std::string row = check.counter < 0 ? "-" : std::to_string(check.counter);
     row.resize(std::max<std::size_t>(row.size(), 4), ' ');
     row += " " + check.file;
-    row.resize(std::max<std::size_t>(row.size(), 30), ' ');
+    row.resize(std::max<std::size_t>(row.size(), 32), ' ');
     std::string kind = "?";
     for (const auto& [name, value] : hm::EnumNames<Level::LevelTypes>())
         if (value == check.kind) kind = name;

@@ -401,6 +401,22 @@ TEST(ProgramTest, ARecordedRunReplaysToTheSameState) {
     EXPECT_EQ(StateHashOf(second), first);
 }
 
+TEST(ProgramTest, TheBotsRunReplaysWithoutTheBot) {
+    hm::test::TempDir script, data, again;
+    const std::filesystem::path recording = script.Path() / "bot.replay";
+    Result bot = RunProgram("--headless --seed 3 --autoplay --levels 1 --seconds 60 --state-hash --data-dir " +
+                            data.Str() + " --level-file levels/barrier_course.json --record " + recording.string());
+    ASSERT_EQ(bot.code, 0) << bot.output;
+    ASSERT_NE(bot.output.find("level 1 Simple: won"), std::string::npos) << bot.output;
+    // The bot's touches are in the file; played back alone they win the same level the same way.
+    Result replayed =
+        RunProgram("--headless --state-hash --replay " + recording.string() + " --data-dir " + again.Str());
+    ASSERT_EQ(replayed.code, 0) << replayed.output;
+    EXPECT_NE(replayed.output.find("level 1 Simple: won"), std::string::npos) << replayed.output;
+    EXPECT_EQ(StateHashOf(replayed), StateHashOf(bot));
+    EXPECT_FALSE(StateHashOf(bot).empty());
+}
+
 TEST(ProgramTest, AMalformedReplayOrAClashOfFlagsIsRefused) {
     hm::test::TempDir data, script;
     const std::filesystem::path broken = script.Path() / "broken.replay";

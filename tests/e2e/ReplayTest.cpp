@@ -165,6 +165,8 @@ TEST(ReplayFlagsTest, FlagsThatWouldBreakAReplayAreRefused) {
         {{"--headless", "--level", "2", "--replay", "b.replay"}, "--level cannot be given with --replay"},
         {{"--headless", "--replay", "b.replay", "--screen", "100x100"},
          "--screen cannot be given with --replay"},
+        {{"--headless", "--replay", "b.replay", "--autoplay"},
+         "--replay and --autoplay cannot be used together"},
         {{"--check-levels", "--record", "a.replay"}, "--check-levels plays nothing"},
         {{"--record"}, "--record needs a path"},
     };
