@@ -6,9 +6,12 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "platform/tween/PlatformTweenTypes.h"
 #include "game/audio/GameAudioTypes.h"
+#include "game/combat/AnimationSelect.h"
 #include "game/combat/Armor.h"
 #include "game/combat/Enemy.h"
+#include "game/combat/EnemyAnimationEvents.h"
 #include "game/combat/EnemyArmored.h"
 #include "game/combat/EnemyGroup.h"
 #include "game/combat/Human.h"
@@ -27,6 +30,7 @@ void RegisterGameCombatTypes() {
     hm::RegisterRenderTypes();
     hm::RegisterAnimationTypes();
     hm::RegisterUiTypes();
+    hm::RegisterPlatformTweenTypes();  // the grow-in of a spawned cup
     hm::RegisterKitPhysicsTypes();  // the limb cutter an enemy hands its cuts to
     // A new component or data asset of this area gets its line here, under the name files know it by.
     hm::Registry::Register<Enemy>("Enemy");
@@ -36,6 +40,9 @@ void RegisterGameCombatTypes() {
     hm::Registry::Register<Human>("Human");
     hm::Registry::Register<HumanCollider>("HumanCollider");
     hm::Registry::Register<Armor>("Armor");
+    hm::Registry::Register<EnemyAnimationEvents>("EnemyAnimationEvents");
+    hm::Registry::Register<AnimationSelect>("AnimationSelect");
+    hm::Registry::Register<AnimationData>("AnimationData");
 }
 
 }  // namespace game
