@@ -41,6 +41,12 @@ void ArmsDown(std::map<std::string, glm::vec3>& p, float swing = 0) {
     p["RightLowerArm"] = {0, 10, 0};
 }
 
+// 0 before a, 1 after b, smooth in between.
+float Smooth(float a, float b, float t) {
+    const float u = std::clamp((t - a) / (b - a), 0.0f, 1.0f);
+    return u * u * (3 - 2 * u);
+}
+
 void Guard(std::map<std::string, glm::vec3>& p, float bob) {
     p["LeftUpperArm"] = {0, -60, -55 + bob};
     p["RightUpperArm"] = {0, 60, 55 - bob};
@@ -94,15 +100,19 @@ std::vector<ClipSpec> Clips() {
                  },
                  [](float t) { return -0.03f + 0.01f * Wave(t, 1); },
                  {}});
+    // A right cross: a small wind-up, the fist driven out to the middle of the body in front with the
+    // chest turned into it, fully out at the Punch event (0.3 s) and held a moment, then back to guard.
     c.push_back({"Punch",
                  0.6f,
                  [](float t) {
                      std::map<std::string, glm::vec3> p;
                      Guard(p, 0);
-                     const float k = std::sin(kPi * std::clamp(t / 0.6f, 0.0f, 1.0f));  // out and back
-                     p["RightUpperArm"] = glm::mix(glm::vec3(0, 60, 55), glm::vec3(0, 90, 0), k);
+                     const float k = Smooth(0.1f, 0.3f, t) * (1 - Smooth(0.36f, 0.6f, t));
+                     const float wind = Smooth(0.0f, 0.1f, t) * (1 - Smooth(0.1f, 0.25f, t));
+                     p["Spine"] = {8 + 4 * k, 0, 0};
+                     p["Chest"] = {0, 30 * k - 10 * wind, 0};
+                     p["RightUpperArm"] = glm::mix(glm::vec3(0, 60, 55), glm::vec3(0, 74, -18), k);
                      p["RightLowerArm"] = glm::mix(glm::vec3(0, 110, 0), glm::vec3(0, 5, 0), k);
-                     p["Chest"] = {0, -25 * k, 0};
                      return p;
                  },
                  [](float) { return -0.03f; },
