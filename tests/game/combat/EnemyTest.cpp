@@ -45,7 +45,7 @@ public:
     Human* from = nullptr;
     Human* at = nullptr;
     int inits = 0, throws = 0;
-    glm::vec3 scaleAtThrow{0};
+    glm::vec3 scaleAtThrow{0}, thrownFrom{0};
 
     Human* Owner() const override { return from; }
     void SetOwner(Human* owner) override { from = owner; }
@@ -57,6 +57,7 @@ public:
         ++throws;
         at = target;
         scaleAtThrow = transform()->LocalScale();
+        thrownFrom = transform()->Position();
         transform()->SetParent(nullptr);
     }
     void BeatOff(const glm::vec3&) override {}
@@ -273,6 +274,9 @@ TEST_F(EnemyTest, ThrowerThrowsItsTwoCupsThenRunsInAndPunches) {
         // Grown in from nothing to the template's size before it leaves the hand.
         EXPECT_GT(cup->scaleAtThrow.x, 0.45f);
         EXPECT_LE(cup->scaleAtThrow.x, 0.5f + 1e-5f);
+        // Let go overhead and in front, towards the player, as the clip's arm comes over.
+        EXPECT_GT(cup->thrownFrom.y, 1.6f);
+        EXPECT_GT(stand.z - cup->thrownFrom.z, 0.15f);
     }
     ASSERT_FALSE(grownAt.empty());
     EXPECT_LT(grownAt.front(), 0.1f);
