@@ -45,8 +45,9 @@ void AnimationSelect::DoSelect(int layer, int index) {
         // The graph the animator plays, shared: the one of its override, else the cached load of its path.
         std::shared_ptr<const hm::AnimatorController> base;
         if (const auto& current = animator->OverrideController()) base = current->Base();
-        if (!base) base = hm::AnimatorController::LoadCached(
-                       animator->controllerPath.empty() ? controller->File() : animator->controllerPath);
+        if (!base)
+            base = hm::AnimatorController::LoadCached(
+                animator->controllerPath.empty() ? controller->File() : animator->controllerPath);
         if (!base) throw std::runtime_error("controller not loadable");
         _overrideController = std::make_shared<hm::AnimatorOverrideController>(base);
     }

@@ -138,10 +138,17 @@ void Enemy::SetAttackType(AttackType type) {
     if (type == currantAttack) return;
     const char* trigger = nullptr;
     switch (type) {
-        case AttackType::Throw: trigger = ANIM_EnterTHROWING; break;
-        case AttackType::Run: trigger = ANIM_EnterRUN; break;
-        case AttackType::Punch: trigger = ANIM_EnterBOXING; break;
-        case AttackType::Null: break;
+        case AttackType::Throw:
+            trigger = ANIM_EnterTHROWING;
+            break;
+        case AttackType::Run:
+            trigger = ANIM_EnterRUN;
+            break;
+        case AttackType::Punch:
+            trigger = ANIM_EnterBOXING;
+            break;
+        case AttackType::Null:
+            break;
     }
     if (hm::Animator* animator = _animator.Get(); animator && trigger) animator->SetTrigger(trigger);
     currantAttack = type;
@@ -158,7 +165,8 @@ hm::Routine Enemy::PunchCour() {
         animator->SetTrigger(ANIM_EnterPUNCH);
         // The looping state before the punch has long passed a normalised time of 1, so the end is
         // looked for in the punch itself: once the trigger is taken, until that clip has played out.
-        while (animator && !animator->GetCurrentStateInfo(0).IsName(STATE_PUNCH)) co_await hm::NextPhysicsStep();
+        while (animator && !animator->GetCurrentStateInfo(0).IsName(STATE_PUNCH))
+            co_await hm::NextPhysicsStep();
         while (animator) {
             const hm::AnimatorStateInfo s = animator->GetCurrentStateInfo(0);
             if (!s.IsName(STATE_PUNCH) || s.normalizedTime >= 1) break;

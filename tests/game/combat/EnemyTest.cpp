@@ -5,7 +5,9 @@
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/core/Time.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "game/combat/AnimationSelect.h"
+#include "game/combat/EnemyAnimationEvents.h"
 #include "game/combat/EnemyArmored.h"
 #include "game/combat/IThrowable.h"
 #include "kit/physics/RagdollDismembermentVisual.h"
@@ -80,7 +82,9 @@ public:
             if (f != Enemy::ANIM_EnterPUNCH) out.push_back(f);
         return out;
     }
-    int Count(const std::string& name) const { return static_cast<int>(std::count(fired.begin(), fired.end(), name)); }
+    int Count(const std::string& name) const {
+        return static_cast<int>(std::count(fired.begin(), fired.end(), name));
+    }
 
 protected:
     void OnFrame() override {
@@ -225,7 +229,8 @@ TEST_F(EnemyTest, EachPunchEventCostsThePlayerTenWhereTheFistLands) {
     Steps(150);
     // Three punches of 10 each from 30: the player is dead, and a dead body's health no longer changes.
     ASSERT_GE(player->hpSet.size(), 3u);
-    EXPECT_EQ(std::vector<int>(player->hpSet.begin(), player->hpSet.begin() + 3), (std::vector<int>{20, 10, 0}));
+    EXPECT_EQ(std::vector<int>(player->hpSet.begin(), player->hpSet.begin() + 3),
+              (std::vector<int>{20, 10, 0}));
     EXPECT_TRUE(player->Dead());
     EXPECT_EQ(Played("hit_enemy"), static_cast<int>(player->hpSet.size())) << "an unarmed punch sounds";
     // The first lands after the delay, the reload, the fade into the punch and the clip's wind-up.
@@ -452,7 +457,8 @@ TEST_F(EnemyTest, CanDismemberNamesAFragmentNotIgnored) {
     }
     e->Dismemberment = visual;
     e->IgnoreLimbs = {"Head"};
-    const std::pair<const char*, bool> cases[] = {{"Arm", true}, {"Head", false}, {"arm", false}, {"Leg", false}};
+    const std::pair<const char*, bool> cases[] = {
+        {"Arm", true}, {"Head", false}, {"arm", false}, {"Leg", false}};
     for (const auto& [name, can] : cases) EXPECT_EQ(e->CanDismember(name), can) << name;
 }
 
@@ -479,6 +485,78 @@ TEST_F(EnemyTest, AnimationSelectFillsASlotAndPlaysItsState) {
         EXPECT_EQ(log.Count("Animation error!"), 1);
         log.Clear();
     }
+}
+
+TEST_F(EnemyTest, ArmourLeftSwitchedOffIsNotWorn) {
+    Target* player = MakePlayer(30);
+    BodyParts p;
+    auto* e = MakeBody<Probe<game::EnemyArmored>>("Armoured", {0, 0, 3}, &p, true, false,
+                                                  [](BodyParts& parts) { parts.plate->SetActive(false); });
+    EXPECT_TRUE(e->currantArmor.empty());
+    e->GetDamage(10);
+    EXPECT_TRUE(e->Dead());
+    EXPECT_EQ(player->heard.kills, std::vector<Human*>{e});
+}
+
+TEST_F(EnemyTest, EveryEnemyTemplateIsWiredAndToldApartAtAGlance) {
+    struct Kind {
+        const char* file;
+        bool armoured, armed;
+        int ammo;
+        std::size_t armour;
+        float scale;
+    } kinds[] = {{"templates/bodies/brawler.json", false, false, 0, 0, 1},
+                 {"templates/bodies/armed_brawler.json", false, true, 0, 0, 1},
+                 {"templates/bodies/thrower.json", false, false, 2, 0, 0.92f},
+                 {"templates/bodies/armored_brawler.json", true, false, 0, 4, 1},
+                 {"templates/bodies/boss.json", true, false, 0, 6, 1.6f}};
+    std::vector<glm::vec4> shirts;
+    std::vector<Enemy*> enemies;
+    float x = 0;
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.file);
+        hm::GameObject* tmpl = hm::Assets::LoadTemplate(k.file);
+        ASSERT_NE(tmpl, nullptr);
+        hm::GameObject* copy = scene().Instantiate(*tmpl);
+        copy->transform()->SetPosition({x += 2, 0, 0});
+        auto* e = copy->GetComponent<Enemy>();
+        ASSERT_NE(e, nullptr);
+        enemies.push_back(e);
+        EXPECT_EQ(dynamic_cast<game::EnemyArmored*>(e) != nullptr, k.armoured);
+        if (auto* a = dynamic_cast<game::EnemyArmored*>(e)) {
+            EXPECT_EQ(a->currantArmor.size(), k.armour);
+        }
+        EXPECT_FLOAT_EQ(copy->transform()->LocalScale().x, k.scale);
+        EXPECT_EQ(e->AmmoCount, k.ammo);
+        if (k.ammo) {
+            EXPECT_NE(e->Cup.Get(), nullptr);
+        }
+        ASSERT_NE(e->_animator.Get(), nullptr);
+        EXPECT_NE(e->_animator->gameObject()->GetComponent<game::EnemyAnimationEvents>(), nullptr);
+        ASSERT_NE(e->_eye.Get(), nullptr);
+        ASSERT_NE(e->_deathEye.Get(), nullptr);
+        EXPECT_TRUE(e->_eye->gameObject()->ActiveSelf());
+        EXPECT_FALSE(e->_deathEye->gameObject()->ActiveSelf());
+        ASSERT_NE(e->_weaponHolder.Get(), nullptr);
+        EXPECT_LT(e->MinAttackDistance, e->MinRunDistance);
+        EXPECT_GE(e->AttackDelay, 0.3f);
+        for (const auto& m : copy->GetComponentInChildren<hm::SkinnedMeshRenderer>()->GetMaterials())
+            if (m->name == "Shirt") shirts.push_back(m->color);
+    }
+    ASSERT_EQ(shirts.size(), 5u);
+    // The plain kinds by the shirt; the armoured ones by their steel and size.
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = i + 1; j < 3; ++j)
+            EXPECT_GT(glm::distance(glm::vec3(shirts[i]), glm::vec3(shirts[j])), 0.25f) << i << " " << j;
+    EXPECT_GT(glm::distance(glm::vec3(shirts[3]), glm::vec3(shirts[4])), 0.25f);
+    Steps(1);
+    for (std::size_t i = 0; i < enemies.size(); ++i)
+        EXPECT_EQ(enemies[i]->CurrantWeapon() != nullptr, kinds[i].armed) << kinds[i].file;
+    EXPECT_GT(enemies[4]->AttackDelay, enemies[0]->AttackDelay) << "the boss is slower to start";
+    // Dead, the eyes change.
+    enemies[0]->GetDamage(10);
+    EXPECT_FALSE(enemies[0]->_eye->gameObject()->ActiveSelf());
+    EXPECT_TRUE(enemies[0]->_deathEye->gameObject()->ActiveSelf());
 }
 
 }  // namespace
