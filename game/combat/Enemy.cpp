@@ -84,7 +84,7 @@ hm::Routine Enemy::AttackDelayCour() {
 // ---- movement ------------------------------------------------------------------------------
 
 void Enemy::OnPhysicsStep() {
-    Human* player = IPlayerCharacter::Active();
+    Human* player = IPlayerCharacter::Active(scene());
     if (!attacking || Dead() || !player)
         velocity = glm::vec3(0);
     else if (AmmoCount != 0)
@@ -177,7 +177,7 @@ hm::Routine Enemy::PunchCour() {
 }
 
 void Enemy::Punch() {
-    Human* player = IPlayerCharacter::Active();
+    Human* player = IPlayerCharacter::Active(scene());
     if (!player) return;
     player->SetCurrantHp(player->CurrantHp() - kPunchDamage);
     // An armed enemy's weapon sounds by itself when it touches.
@@ -229,7 +229,7 @@ void Enemy::Throw() {
     hm::GameObject* bullet = currantBullet.Get();
     if (!bullet) return;
     currantBullet = nullptr;
-    if (IThrowable* t = bullet->GetComponent<IThrowable>()) t->Throw(IPlayerCharacter::Active());
+    if (IThrowable* t = bullet->GetComponent<IThrowable>()) t->Throw(IPlayerCharacter::Active(scene()));
 }
 
 // ---- damage and death ----------------------------------------------------------------------
@@ -250,7 +250,7 @@ void Enemy::GetDamage(int damage, const glm::vec3& impulse) {
 // Kills by a weapon are reported by the weapon; these are the others (a flying door, a cup).
 void Enemy::ReportKill() {
     if (!Dead()) return;
-    if (Human* player = IPlayerCharacter::Active()) player->OnKillEnemy(this);
+    if (Human* player = IPlayerCharacter::Active(scene())) player->OnKillEnemy(this);
 }
 
 void Enemy::OnRagdoll() {

@@ -13,8 +13,8 @@ struct PlayerSlot {
 
 }  // namespace
 
-Human* IPlayerCharacter::Active() {
-    return hm::SceneState<PlayerSlot>().body.Get();
+Human* IPlayerCharacter::Active(hm::Scene* scene) {
+    return hm::SceneState<PlayerSlot>(scene ? scene : hm::Scene::Current()).body.Get();
 }
 
 void IPlayerCharacter::SetActive(Human* body) {

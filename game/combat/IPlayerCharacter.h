@@ -1,5 +1,9 @@
 #pragma once
 
+namespace hm {
+class Scene;
+}
+
 namespace game {
 
 class Human;
@@ -14,8 +18,9 @@ class IPlayerCharacter {
 public:
     virtual ~IPlayerCharacter() = 0;
 
-    // Null when none is registered or once it is destroyed.
-    static Human* Active();
+    // The body registered in `scene` (by default the current one); null when none is or once it is
+    // destroyed.
+    static Human* Active(hm::Scene* scene = nullptr);
     static void SetActive(Human* body);
 };
 
