@@ -6,10 +6,13 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "platform/tween/PlatformTweenTypes.h"
 #include "game/audio/GameAudioTypes.h"
+#include "game/combat/AnimationSelect.h"
 #include "game/combat/Armor.h"
 #include "game/combat/Destroyable.h"
 #include "game/combat/Enemy.h"
+#include "game/combat/EnemyAnimationEvents.h"
 #include "game/combat/EnemyArmored.h"
 #include "game/combat/EnemyGroup.h"
 #include "game/combat/Human.h"
@@ -32,6 +35,7 @@ void RegisterGameCombatTypes() {
     hm::RegisterRenderTypes();
     hm::RegisterAnimationTypes();
     hm::RegisterUiTypes();
+    hm::RegisterPlatformTweenTypes();  // the grow-in of a spawned cup
     hm::RegisterKitPhysicsTypes();  // the limb cutter an enemy hands its cuts to
     hm::RegisterPlatformFractureTypes();  // the fracture a breakable prop breaks with
     // A new component or data asset of this area gets its line here, under the name files know it by.
@@ -44,6 +48,9 @@ void RegisterGameCombatTypes() {
     hm::Registry::Register<Armor>("Armor");
     hm::Registry::Register<ThrowWeapon>("ThrowWeapon");
     hm::Registry::Register<Destroyable>("Destroyable");
+    hm::Registry::Register<EnemyAnimationEvents>("EnemyAnimationEvents");
+    hm::Registry::Register<AnimationSelect>("AnimationSelect");
+    hm::Registry::Register<AnimationData>("AnimationData");
 }
 
 }  // namespace game

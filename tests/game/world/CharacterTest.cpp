@@ -541,11 +541,13 @@ TEST_F(CharacterTest, TheNewestCharacterIsActiveAndTheRoadReachesIt) {
     Steps(1);
     EXPECT_EQ(Character::Active(), second);
     EXPECT_EQ(game::ICharacter::Current(), second);
+    EXPECT_EQ(game::IPlayerCharacter::Active(), second) << "the body enemies fight";
     road->LookStop();
     EXPECT_EQ(second->CurrantLookType(), LookType::Null);
     EXPECT_EQ(first->CurrantLookType(), LookType::Spline);
     hm::DestroyImmediate(rig.root);
     EXPECT_EQ(Character::Active(), nullptr);
+    EXPECT_EQ(game::IPlayerCharacter::Active(), nullptr);
     hm::DestroyImmediate(firstRig.root);
 }
 
