@@ -88,6 +88,9 @@ void UIManager::OnFirstFrame() {
     StartRoutine(MoneyAddCour());
     SetMoneyAmount();
     if (LevelsRoad) LevelsRoad->UpdateLine(false);
+    // Again now that every creation step has run: the level manager that names the level's kind may
+    // have been created after this controller.
+    SetLevelText();
 }
 
 // ---- screen states -------------------------------------------------------------------------
