@@ -78,7 +78,10 @@ TEST_F(RewardTest, DoneScreenOffersTheMultipliedMoneyThenThePlainOne) {
     EXPECT_FLOAT_EQ(animator->GetFloat("IndicatorSpeed"), 1);
     EXPECT_EQ(Text("IndicatorRatioText"), "X3");
     EXPECT_EQ(Text("GetItButtonText_Money"), "TAKE 210");
-    ui->IndicatorValue = 5;  // the needle moves on
+    // The needle moves on: its animation writes the field by name, as a float track.
+    const hm::FieldInfo* needle = hm::Registry::Get<UIManager>().Field("IndicatorValue");
+    ASSERT_NE(needle, nullptr);
+    ASSERT_TRUE(needle->set(static_cast<hm::Object*>(ui), hm::Value(5.0f)));
     Frames(1);
     EXPECT_EQ(Text("GetItButtonText_Money"), "TAKE 350");
     Frames(60);
@@ -87,6 +90,9 @@ TEST_F(RewardTest, DoneScreenOffersTheMultipliedMoneyThenThePlainOne) {
     Frames(150);  // 4.5 s and the plain-money button's second
     EXPECT_FLOAT_EQ(Scale("LoseItButton_Money"), 1);
     EXPECT_FALSE(ui->DoneScreenRunning());
+    ui->GetIt_Money();  // pressed late: the plain-money button shrinks away
+    Frames(26);
+    EXPECT_FLOAT_EQ(Scale("LoseItButton_Money"), 0);
 }
 
 // The needle stops on 3 and the advertisement is watched: 21 icons of 10, and the purse counts up 210,
