@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "tests/game/ui/UiFixture.h"
 
 namespace uitest {
@@ -37,14 +39,14 @@ TEST_F(UiTest, TitlesNameTheLevelAndItsKind) {
 TEST_F(UiTest, ButtonsActOnlyInTheirScreenState) {
     struct Button {
         const char* name;
-        void (UIManager::*press)();
+        std::function<void(UIManager&)> press;
         UIState from, to;
         int counterStep;
     } buttons[] = {
-        {"Play", &UIManager::Play, UIState::Start, UIState::InGame, 0},
-        {"Restart", &UIManager::Restart, UIState::Failed, UIState::Start, 0},
-        {"GameRestart", &UIManager::GameRestart, UIState::InGame, UIState::Start, 0},
-        {"Next", &UIManager::Next, UIState::Done, UIState::Start, 1},
+        {"Play", [](UIManager& u) { u.Play(); }, UIState::Start, UIState::InGame, 0},
+        {"Restart", [](UIManager& u) { u.Restart(); }, UIState::Failed, UIState::Start, 0},
+        {"GameRestart", [](UIManager& u) { u.GameRestart(); }, UIState::InGame, UIState::Start, 0},
+        {"Next", [](UIManager& u) { u.Next(); }, UIState::Done, UIState::Start, 1},
     };
     for (const Button& b : buttons)
         for (UIState from : {UIState::InGame, UIState::Start, UIState::Failed, UIState::Done}) {
@@ -54,7 +56,7 @@ TEST_F(UiTest, ButtonsActOnlyInTheirScreenState) {
             Reach(from);
             animator->SetInteger("TutorNum", 4);
             const int clicks = Played("click");
-            (ui->*b.press)();
+            b.press(*ui);
             const bool acts = from == b.from;
             EXPECT_EQ(ui->CurrantState, acts ? b.to : from);
             EXPECT_EQ(animator->GetInteger("State"), static_cast<int>(acts ? b.to : from));
