@@ -370,6 +370,7 @@ int Run(const app::Options& o, const char* argv0, std::vector<ReplayInputSource:
     }
     if (o.levels) {
         std::printf("%s\n", app::LevelReport::Total(report.Results()).c_str());
+        std::printf("game state: %s\n", app::LevelReport::GameStateName().c_str());
         if (report.Results().size() < static_cast<std::size_t>(*o.levels))
             std::fprintf(stderr, "hollowmere: --levels %ld: only %zu ended before the run's limit\n", *o.levels,
                          report.Results().size());
