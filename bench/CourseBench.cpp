@@ -1,11 +1,15 @@
 // The test course in the game scene, mid-fight: the player swinging its katana from scripted drags
-// through the input system and eight bodies down as ragdolls (the course's four and four more).
+// through the input system and ten bodies down as ragdolls (the course's six and four more).
 // BM_Course_Step is one frame of the whole game with the null renderer, one physics step long;
 // BM_Course_PhysicsOnly is that frame's physics step alone, on the same state.
+// BM_Course_Fight is one such frame of the course's biggest fight: twelve enemies, eight of them
+// attacking the player and four down as ragdolls, a cup in flight and a crate in pieces.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/animation/AnimatorController.h"
 #include "engine/assets/Assets.h"
@@ -19,7 +23,12 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Display.h"
 #include "engine/storage/Settings.h"
+#include "game/combat/Armor.h"
+#include "game/combat/Destroyable.h"
 #include "game/combat/Enemy.h"
+#include "game/combat/ThrowWeapon.h"
+#include "game/world/Character.h"
+#include "platform/fracture/FractureManager.h"
 #include "game/flow/GameManagement.h"
 #include "game/flow/LevelManagement.h"
 #include "platform/services/AdsLayer.h"
@@ -32,13 +41,14 @@ using namespace hm;
 
 constexpr glm::ivec2 kScreen{720, 1280};
 constexpr int kKatana = 11;
-constexpr int kBodies = 8;
+constexpr int kBodies = 10;
 
 // The game as the program runs it headless, on the test course with the katana, started, with the
-// eight bodies ragdolled and left to fall for a few frames.
+// ten bodies ragdolled and left to fall for a few frames.
 class CourseBench {
 public:
-    CourseBench() {
+    enum class Kind { Ragdolls, Fight };
+    explicit CourseBench(Kind kind = Kind::Ragdolls) : sweeping_(kind == Kind::Ragdolls) {
         dir_ = fs::temp_directory_path() / "hm-bench-course";
         fs::remove_all(dir_);
         fs::create_directories(dir_);
@@ -71,15 +81,89 @@ public:
 
         Transform* level = game::LevelManagement::GetLevel();
         GameObject* brawler = Assets::LoadTemplate("templates/bodies/brawler.json");
-        for (int i = 0; i < 4; ++i) {
+        const int extras = kind == Kind::Fight ? 6 : 4;
+        for (int i = 0; i < extras; ++i) {
             GameObject* extra = scene_->Instantiate(*brawler, level);
             extra->transform()->SetPosition({i % 2 ? 1.2f : -1.2f, 0, 2.0f + static_cast<float>(i)});
         }
-        for (game::Enemy* e : scene_->FindObjectsOfType<game::Enemy>()) {
-            e->SetCurrantHp(0);
-            ++ragdolls_;
+        if (kind == Kind::Ragdolls) {
+            for (game::Enemy* e : scene_->FindObjectsOfType<game::Enemy>()) {
+                for (game::Armor* a : e->gameObject()->GetComponentsInChildren<game::Armor>()) a->OnDamage({0, 0, 1}, nullptr);
+                e->SetCurrantHp(0);
+                ++ragdolls_;
+            }
+        } else {
+            // The player stands the whole fight; every enemy attacks, the first four plain ones fall.
+            if (game::Character* c = game::Character::Active()) c->SetCurrantHp(1 << 30);
+            for (game::Enemy* e : scene_->FindObjectsOfType<game::Enemy>()) {
+                if (ragdolls_ < 4 && e->gameObject()->Name() == "Brawler") {
+                    e->SetCurrantHp(0);
+                    ++ragdolls_;
+                } else {
+                    e->StartAttack();
+                    ++attackers_;
+                    fighters_.emplace_back(e);
+                }
+            }
+            brawler_ = brawler;
+            cup_ = Assets::LoadTemplate("templates/props/cup.json");
+            crate_ = Assets::LoadTemplate("templates/props/crate.json");
         }
         Frames(10);
+        if (kind == Kind::Fight) KeepTheFightGoing();
+    }
+
+    // A cup in the air and a crate in pieces at every measured frame: a new one is thrown or broken when
+    // the last has landed or its pieces have gone back to the pool.
+    void KeepTheFightGoing() {
+        game::Character* player = game::Character::Active();
+        if (!player) return;
+        // A fighter that fell (a knocked-back cup, the resting blade) is replaced by a fresh one running in.
+        for (Ref<game::Enemy>& f : fighters_) {
+            if (f && !f->Dead()) continue;
+            if (f) Destroy(f->gameObject());
+            const float a = Random::Range(0.0f, 6.2831853f);
+            const glm::vec3 at = player->transform()->Position() + glm::vec3(std::cos(a), 0, std::sin(a)) * 4.0f;
+            GameObject* fresh = scene_->Instantiate(*brawler_, at, glm::quat(1, 0, 0, 0), game::LevelManagement::GetLevel());
+            auto* e = fresh->GetComponent<game::Enemy>();
+            e->AttackDelay = 0;
+            e->StartAttack();
+            f = Ref<game::Enemy>(e);
+            ++replaced_;
+        }
+        if (!cupInFlight_ || !cupInFlight_->Active()) {
+            game::Enemy* thrower = nullptr;
+            for (game::Enemy* e : scene_->FindObjectsOfType<game::Enemy>())
+                if (!e->Dead() && (!thrower || e->gameObject()->Name() == "Thrower")) thrower = e;
+            if (thrower) {
+                const glm::vec3 from = thrower->transform()->Position() + glm::vec3(0, 1.6f, 0);
+                GameObject* cup = scene_->Instantiate(*cup_, from, glm::quat(1, 0, 0, 0), game::LevelManagement::GetLevel());
+                auto* flight = cup->GetComponent<game::ThrowWeapon>();
+                flight->Init(thrower);
+                flight->Throw(player);
+                cupInFlight_ = Ref<game::ThrowWeapon>(flight);
+            }
+        }
+        FractureManager* pools = FractureManager::Of(*scene_);
+        if (!pools || pools->LiveChunks() == 0) {
+            const glm::vec3 at = player->transform()->Position() + player->transform()->Forward() * 2.0f;
+            GameObject* crate = scene_->Instantiate(*crate_, at + glm::vec3(0, 0.25f, 0), glm::quat(1, 0, 0, 0),
+                                                    game::LevelManagement::GetLevel());
+            Frames(1);
+            crate->GetComponent<game::Destroyable>()->Destroy(nullptr);
+        }
+    }
+    int Attackers() const { return attackers_; }
+    int Replaced() const { return replaced_; }
+    int Standing() {
+        int n = 0;
+        for (game::Enemy* e : scene_->FindObjectsOfType<game::Enemy>()) n += !e->Dead();
+        return n;
+    }
+    bool CupFlying() const { return cupInFlight_ && cupInFlight_->Active(); }
+    int Chunks() {
+        FractureManager* pools = FractureManager::Of(*scene_);
+        return pools ? pools->LiveChunks() : 0;
     }
     ~CourseBench() {
         scene_.reset();
@@ -96,9 +180,10 @@ public:
     int Ragdolls() const { return ragdolls_; }
     Scene& scene() { return *scene_; }
 
-    // One frame one physics step long; the finger keeps sweeping across the screen.
+    // One frame one physics step long; the finger keeps sweeping across the screen (in the fight it rests,
+    // so that the blade does not end the fight being measured).
     void Frame() {
-        if (frame_ % 8 == 0) {
+        if (sweeping_ && frame_ % 8 == 0) {
             const bool toLeft = (frame_ / 8) % 2 == 0;
             fingers_->Drag(1, {toLeft ? 600.0f : 120.0f, 620}, {toLeft ? 120.0f : 600.0f, 620}, 6);
         }
@@ -116,11 +201,19 @@ private:
     std::unique_ptr<Scene> scene_;
     long frame_ = 0;
     int ragdolls_ = 0;
+    int attackers_ = 0;
+    int replaced_ = 0;
+    std::vector<Ref<game::Enemy>> fighters_;
+    GameObject* brawler_ = nullptr;
+    bool sweeping_;
+    GameObject* cup_ = nullptr;
+    GameObject* crate_ = nullptr;
+    Ref<game::ThrowWeapon> cupInFlight_;
 };
 
 void BM_Course_Step(benchmark::State& state) {
     CourseBench course;
-    if (course.Ragdolls() != kBodies) state.SkipWithError("the course does not have eight bodies");
+    if (course.Ragdolls() != kBodies) state.SkipWithError("the course does not have ten bodies");
     for (auto _ : state) course.Frame();
     state.counters["ragdolls"] = course.Ragdolls();
 }
@@ -128,7 +221,7 @@ BENCHMARK(BM_Course_Step)->Unit(benchmark::kMillisecond);
 
 void BM_Course_PhysicsOnly(benchmark::State& state) {
     CourseBench course;
-    if (course.Ragdolls() != kBodies) state.SkipWithError("the course does not have eight bodies");
+    if (course.Ragdolls() != kBodies) state.SkipWithError("the course does not have ten bodies");
     PhysicsWorld& physics = PhysicsWorld::Of(course.scene());
     physics.SetAutoSimulation(false);
     const float dt = Time::FixedDeltaTime();
@@ -136,5 +229,28 @@ void BM_Course_PhysicsOnly(benchmark::State& state) {
     state.counters["ragdolls"] = course.Ragdolls();
 }
 BENCHMARK(BM_Course_PhysicsOnly)->Unit(benchmark::kMillisecond);
+
+void BM_Course_Fight(benchmark::State& state) {
+    CourseBench course(CourseBench::Kind::Fight);
+    if (course.Attackers() < 8 || course.Ragdolls() != 4) state.SkipWithError("the fight is not eight on four");
+    long cupFrames = 0, chunkFrames = 0, frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        course.KeepTheFightGoing();
+        cupFrames += course.CupFlying();
+        chunkFrames += course.Chunks() > 0;
+        ++frames;
+        state.ResumeTiming();
+        course.Frame();
+    }
+    state.counters["attackers"] = course.Attackers();
+    state.counters["standing"] = course.Standing();
+    state.counters["replaced"] = course.Replaced();
+    if (game::Character* c = game::Character::Active()) state.counters["punches"] = ((1 << 30) - c->CurrantHp()) / 10;
+    state.counters["ragdolls"] = course.Ragdolls();
+    state.counters["cup_share"] = frames ? static_cast<double>(cupFrames) / frames : 0;
+    state.counters["chunk_share"] = frames ? static_cast<double>(chunkFrames) / frames : 0;
+}
+BENCHMARK(BM_Course_Fight)->Unit(benchmark::kMillisecond);
 
 }  // namespace
