@@ -8,14 +8,19 @@
 #include "engine/ui/UiTypes.h"
 #include "game/audio/GameAudioTypes.h"
 #include "game/combat/Armor.h"
+#include "game/combat/Cleaner.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/EnemyArmored.h"
 #include "game/combat/EnemyGroup.h"
+#include "game/combat/FlexWeapon.h"
 #include "game/combat/Human.h"
 #include "game/combat/HumanCollider.h"
+#include "game/combat/SimpleTrigger.h"
+#include "game/combat/Spear.h"
 #include "game/combat/Weapon.h"
 #include "game/flow/GameFlowTypes.h"
 #include "kit/physics/KitPhysicsTypes.h"
+#include "platform/tween/PlatformTweenTypes.h"
 
 namespace game {
 
@@ -27,6 +32,7 @@ void RegisterGameCombatTypes() {
     hm::RegisterRenderTypes();
     hm::RegisterAnimationTypes();
     hm::RegisterUiTypes();
+    hm::RegisterPlatformTweenTypes();
     hm::RegisterKitPhysicsTypes();  // the limb cutter an enemy hands its cuts to
     // A new component or data asset of this area gets its line here, under the name files know it by.
     hm::Registry::Register<Enemy>("Enemy");
@@ -36,6 +42,10 @@ void RegisterGameCombatTypes() {
     hm::Registry::Register<Human>("Human");
     hm::Registry::Register<HumanCollider>("HumanCollider");
     hm::Registry::Register<Armor>("Armor");
+    hm::Registry::Register<Spear>("Spear");
+    hm::Registry::Register<Cleaner>("Cleaner");
+    hm::Registry::Register<FlexWeapon>("FlexWeapon");
+    hm::Registry::Register<SimpleTrigger>("SimpleTrigger");
 }
 
 }  // namespace game

@@ -11,7 +11,6 @@
 #include "game/world/Elevator.h"
 #include "game/world/Follower.h"
 #include "game/world/GameRoad.h"
-#include "game/world/SimpleTrigger.h"
 #include "game/world/TouchManager.h"
 #include "platform/path/PlatformPathTypes.h"
 #include "platform/tween/PlatformTweenTypes.h"
@@ -33,7 +32,6 @@ void RegisterGameWorldTypes() {
     hm::Registry::Register<CameraMovement>("CameraMovement");
     hm::Registry::Register<Elevator>("Elevator");
     hm::Registry::Register<Door>("Door");
-    hm::Registry::Register<SimpleTrigger>("SimpleTrigger");
 }
 
 }  // namespace game
