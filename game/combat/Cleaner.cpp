@@ -47,7 +47,8 @@ PullData* Cleaner::Find(const hm::Transform* parent) {
 }
 
 bool Cleaner::Pulling(const Human* human) const {
-    return std::any_of(objToPull.begin(), objToPull.end(), [&](const PullData& d) { return d.human == human; });
+    return std::any_of(objToPull.begin(), objToPull.end(),
+                       [&](const PullData& d) { return d.human == human; });
 }
 
 void Cleaner::OnEnter(hm::Collider& other) {
@@ -148,7 +149,8 @@ void Cleaner::Swallow(PullData& d) {
     } else {
         d.destroying = true;
         if (hm::Transform* parent = d.parent.Get())
-            hm::TweenScale(parent, 0.0f, std::max(0.0f, TimeToHumanDestoroy - dt)).SetEase(hm::Ease::InOutSine);
+            hm::TweenScale(parent, 0.0f, std::max(0.0f, TimeToHumanDestoroy - dt))
+                .SetEase(hm::Ease::InOutSine);
         PlaySwallowSound();
         StartRoutine(SwallowHumanCour(d.human));
     }
@@ -164,7 +166,8 @@ hm::Routine Cleaner::SwallowObjectCour(hm::Ref<hm::Transform> parent) {
     for (float t = 0; t < TimeToDestoroy; t += dt) {
         hm::Transform* p = parent.Get();
         if (!p) break;
-        if (const hm::Transform* top = GetTop()) p->SetPosition(glm::mix(start, top->Position(), t / TimeToDestoroy));
+        if (const hm::Transform* top = GetTop())
+            p->SetPosition(glm::mix(start, top->Position(), t / TimeToDestoroy));
         co_await hm::NextPhysicsStep();
     }
     if (hm::Transform* p = parent.Get()) hm::Destroy(p->gameObject());
@@ -182,7 +185,8 @@ hm::Routine Cleaner::SwallowHumanCour(hm::Ref<Human> human) {
             MovePullPoint(*h, glm::mix(start, top->Position(), t / TimeToHumanDestoroy));
         co_await hm::NextPhysicsStep();
     }
-    std::erase_if(objToPull, [&](const PullData& d) { return d.human == human || (d.destroying && !d.parent); });
+    std::erase_if(objToPull,
+                  [&](const PullData& d) { return d.human == human || (d.destroying && !d.parent); });
     if (Human* h = human.Get()) hm::Destroy(h->gameObject());
 }
 

@@ -5,8 +5,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/combat/SimpleTrigger.h"
 #include "game/combat/Human.h"
+#include "game/combat/SimpleTrigger.h"
 #include "game/combat/Weapon.h"
 
 namespace game {
@@ -27,13 +27,13 @@ struct PullData {
 // swallowed there (moved in while shrinking to nothing) and destroyed; a body that enters dies at once.
 class Cleaner : public Weapon {
 public:
-    float VacumPower = 40;          // pull on loose objects
-    float HumanVacumPower = 6;      // pull speed of bodies
-    float MinDistance = 0.35f;      // closer than this to the tip, a pulled thing is swallowed
-    float TimeToDestoroy = 0.4f;    // seconds a loose object takes to be swallowed
+    float VacumPower = 40;        // pull on loose objects
+    float HumanVacumPower = 6;    // pull speed of bodies
+    float MinDistance = 0.35f;    // closer than this to the tip, a pulled thing is swallowed
+    float TimeToDestoroy = 0.4f;  // seconds a loose object takes to be swallowed
     float TimeToHumanDestoroy = 0.6f;
-    float DragOnPull = 3;           // linear drag of a loose object once it is pulled
-    hm::Ref<SimpleTrigger> Trigger;  // the suction zone
+    float DragOnPull = 3;                // linear drag of a loose object once it is pulled
+    hm::Ref<SimpleTrigger> Trigger;      // the suction zone
     hm::Ref<hm::ParticleSystem> Stream;  // optional: the visible draw into the tip while anything is pulled
 
     const std::vector<PullData>& Pulled() const { return objToPull; }

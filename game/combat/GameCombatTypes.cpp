@@ -17,6 +17,7 @@
 #include "game/combat/HumanCollider.h"
 #include "game/combat/SimpleTrigger.h"
 #include "game/combat/Spear.h"
+#include "game/combat/StrikingPart.h"
 #include "game/combat/Weapon.h"
 #include "game/flow/GameFlowTypes.h"
 #include "kit/physics/KitPhysicsTypes.h"
@@ -46,6 +47,7 @@ void RegisterGameCombatTypes() {
     hm::Registry::Register<Cleaner>("Cleaner");
     hm::Registry::Register<FlexWeapon>("FlexWeapon");
     hm::Registry::Register<SimpleTrigger>("SimpleTrigger");
+    hm::Registry::Register<StrikingPart>("StrikingPart");
 }
 
 }  // namespace game

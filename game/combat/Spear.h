@@ -12,9 +12,9 @@ namespace game {
 // swing flings it off, the oldest first, with a pause between two flings.
 class Spear : public Weapon {
 public:
-    float KeepTime = 1;        // seconds a body stays on at least
-    float MaxSwing = 1;        // swing rate a fling must exceed
-    float CoolDownTime = 0.5f; // seconds after a fling before the next one
+    float KeepTime = 1;         // seconds a body stays on at least
+    float MaxSwing = 1;         // swing rate a fling must exceed
+    float CoolDownTime = 0.5f;  // seconds after a fling before the next one
 
     // Bodies on the spear, oldest first.
     const std::vector<hm::Ref<Human>>& Killed() const { return killed; }

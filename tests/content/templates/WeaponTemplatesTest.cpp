@@ -88,7 +88,7 @@ TEST_F(WeaponTemplatesTest, EveryShopWeaponIsWiredToItsOwnParts) {
             EXPECT_LT(glm::distance(w->GetTop()->Position(), modelTop->Position()), 1e-3f);
         }
         // The trigger reaches the tip: a thrust lands.
-        hm::Collider* blade = copy->transform()->Find("Blade")->gameObject()->GetComponent<hm::Collider>();
+        hm::Collider* blade = FindDeep(copy->transform(), "Blade")->gameObject()->GetComponent<hm::Collider>();
         ASSERT_NE(blade, nullptr);
         EXPECT_LT(glm::distance(blade->ClosestPoint(w->GetTop()->Position()), w->GetTop()->Position()), 0.05f);
 

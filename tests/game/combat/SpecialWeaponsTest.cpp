@@ -23,8 +23,8 @@ protected:
         CombatTest::SetUp();
         game::SoundItem item;
         item.id = "cleanet_getIn";
-        item.SetClips({hm::AudioClip::Create("combat/cleanet_getIn", std::vector<std::int16_t>(8000 * 10, 0), 1,
-                                             8000)});
+        item.SetClips({hm::AudioClip::Create("combat/cleanet_getIn", std::vector<std::int16_t>(8000 * 10, 0),
+                                             1, 8000)});
         sounds->soundItems.push_back(item);
     }
 
@@ -64,8 +64,9 @@ protected:
         return c;
     }
     int PullEntries(const Cleaner* c, const hm::Object* human) {
-        return static_cast<int>(std::count_if(c->Pulled().begin(), c->Pulled().end(),
-                                              [human](const game::PullData& d) { return d.human.Get() == human; }));
+        return static_cast<int>(
+            std::count_if(c->Pulled().begin(), c->Pulled().end(),
+                          [human](const game::PullData& d) { return d.human.Get() == human; }));
     }
 };
 
@@ -86,7 +87,8 @@ TEST_F(SpecialWeaponsTest, SpearFlingsImpaledBodiesInTurnOnlyAfterKeepTimeAndCoo
     EXPECT_FALSE(a.arm->GetComponent<hm::Collider>()->Enabled());
     EXPECT_FLOAT_EQ(a.hips->GetComponent<hm::Rigidbody>()->Drag(), 5);
     EXPECT_EQ(spear->GetComponents<hm::FixedJoint>().size(), 2u);
-    EXPECT_EQ(spear->GetComponents<hm::FixedJoint>()[0]->ConnectedBody(), a.arm->GetComponent<hm::Rigidbody>());
+    EXPECT_EQ(spear->GetComponents<hm::FixedJoint>()[0]->ConnectedBody(),
+              a.arm->GetComponent<hm::Rigidbody>());
 
     // 20 degrees a step: a swing rate of about 3, far over MaxSwing.
     int firstOff = -1, secondOff = -1;
@@ -172,8 +174,9 @@ TEST_F(SpecialWeaponsTest, CleanerSwallowsEachBodyAndObjectOnceAndNeverThePlayer
     // Still wearing its plate, the armoured enemy keeps its life and is no kill.
     EXPECT_FALSE(knight->Dead());
     EXPECT_EQ(knight->RawHp(), 0);
-    auto crateEntries = std::count_if(cleaner->Pulled().begin(), cleaner->Pulled().end(),
-                                      [&](const game::PullData& d) { return d.parent.Get() == crate->transform(); });
+    auto crateEntries =
+        std::count_if(cleaner->Pulled().begin(), cleaner->Pulled().end(),
+                      [&](const game::PullData& d) { return d.parent.Get() == crate->transform(); });
     EXPECT_EQ(crateEntries, 1);
     EXPECT_FLOAT_EQ(crate->GetComponent<hm::Rigidbody>()->Drag(), cleaner->DragOnPull);
     for (const game::PullData& d : cleaner->Pulled()) {
@@ -186,14 +189,16 @@ TEST_F(SpecialWeaponsTest, CleanerSwallowsEachBodyAndObjectOnceAndNeverThePlayer
         Steps(1);
         if (crateRef) {
             crateShrank |= crate->transform()->LocalScale().x < 0.9f;
-            EXPECT_LE(std::count_if(cleaner->Pulled().begin(), cleaner->Pulled().end(),
-                                    [&](const game::PullData& d) { return d.parent.Get() == crate->transform(); }),
-                      1);
+            EXPECT_LE(
+                std::count_if(cleaner->Pulled().begin(), cleaner->Pulled().end(),
+                              [&](const game::PullData& d) { return d.parent.Get() == crate->transform(); }),
+                1);
         }
         if (knightRef) {
             EXPECT_FALSE(knight->Dead());
         }
-        for (const game::PullData& d : cleaner->Pulled()) EXPECT_NE(d.human.Get(), static_cast<Human*>(player));
+        for (const game::PullData& d : cleaner->Pulled())
+            EXPECT_NE(d.human.Get(), static_cast<Human*>(player));
     }
     EXPECT_FALSE(enemyRef) << "the killed enemy was not swallowed";
     EXPECT_FALSE(knightRef) << "the armoured enemy was not swallowed";

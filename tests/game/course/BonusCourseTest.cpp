@@ -63,7 +63,8 @@ TEST(BonusCourseTest, EachBonusCourseIsPlayedWithItsSpecialWeaponIntoTheLift) {
         EXPECT_EQ(weapon->gameObject()->Name(), b.weapon);
         EXPECT_EQ(weapon->Holder(), player);
         auto* spear = dynamic_cast<game::Spear*>(weapon);
-        const int enemies = static_cast<int>(Near(course.scene(), player->transform()->Position(), 1e9f).size());
+        const int enemies =
+            static_cast<int>(Near(course.scene(), player->transform()->Position(), 1e9f).size());
         course.Start();
         std::size_t mostOnSpear = 0;
         int cut = 0, still = 0;
@@ -78,7 +79,8 @@ TEST(BonusCourseTest, EachBonusCourseIsPlayedWithItsSpecialWeaponIntoTheLift) {
                 mostOnSpear = std::max(mostOnSpear, spear->Killed().size());
                 // Side to side across the pad, a quick swipe every few frames.
                 if (!spear->Killed().empty() && frame % 8 == 0)
-                    course.fingers().Drag(1, {frame % 16 ? 120.0f : 600.0f, 820}, {frame % 16 ? 600.0f : 120.0f, 700}, 4);
+                    course.fingers().Drag(1, {frame % 16 ? 120.0f : 600.0f, 820},
+                                          {frame % 16 ? 600.0f : 120.0f, 700}, 4);
             }
             if (b.play != Play::Hit || still < 30 || frame % 20 != 0) continue;
             for (game::Enemy* e : Near(course.scene(), at, 3)) {
@@ -91,15 +93,18 @@ TEST(BonusCourseTest, EachBonusCourseIsPlayedWithItsSpecialWeaponIntoTheLift) {
                 player->OnWeaponAttack(weapon, part);
             }
         }
-        for (game::HumanCollider* p : course.scene().FindObjectsOfType<game::HumanCollider>()) cut += p->Dismembered();
-        EXPECT_EQ(game::GameManagement::GameState(), game::GameManagement::StateType::Done) << "the lift was not reached";
+        for (game::HumanCollider* p : course.scene().FindObjectsOfType<game::HumanCollider>())
+            cut += p->Dismembered();
+        EXPECT_EQ(game::GameManagement::GameState(), game::GameManagement::StateType::Done)
+            << "the lift was not reached";
         EXPECT_EQ(player->CurrantHp(), player->MaxHp);
         if (spear) {
             EXPECT_GE(mostOnSpear, 2u) << "a group was carried on the spear";
             EXPECT_TRUE(spear->Killed().empty()) << "every body was flung off";
         }
         if (b.play == Play::Suck) {
-            EXPECT_TRUE(Near(course.scene(), player->transform()->Position(), 1e9f).empty()) << "all swallowed";
+            EXPECT_TRUE(Near(course.scene(), player->transform()->Position(), 1e9f).empty())
+                << "all swallowed";
         }
         if (weapon->GetDamageType() == game::Weapon::DamageTypes::Slice) {
             EXPECT_GE(cut, enemies / 2);
