@@ -8,6 +8,7 @@
 #include "game/combat/IThrowable.h"
 #include "game/combat/SimpleTrigger.h"
 #include "game/combat/Spear.h"
+#include "game/combat/StrikingPart.h"
 #include "tests/game/combat/CombatFixture.h"
 
 namespace combattest {
@@ -210,6 +211,55 @@ TEST_F(SpecialWeaponsTest, CleanerSwallowsEachBodyAndObjectOnceAndNeverThePlayer
     // The kinematic box is held by something else: it waits, unswallowed.
     ASSERT_TRUE(heldRef);
     EXPECT_FLOAT_EQ(held->transform()->LocalScale().x, 1);
+}
+
+// A flail: a handle and a chain of two links ending in a ball with its own trigger. At the start the
+// chain leaves the handle, its lengths measured; the ball strikes for the weapon wherever it swings;
+// the chain goes when the weapon goes.
+TEST_F(SpecialWeaponsTest, FlexibleWeaponReleasesItsChainAndStrikesWithItsEnd) {
+    auto* player = MakeBody<PlayerProbe>("Player", {0, 0, -3});
+    WeaponParts p;
+    auto* flail = MakeWeapon<game::FlexWeapon>(player, {0, 1, 0}, &p);
+    std::vector<hm::GameObject*> chain;
+    {
+        hm::Scene::BuildScope build(scene());
+        hm::Rigidbody* previous = p.root->GetComponent<hm::Rigidbody>();
+        for (int i = 0; i < 3; ++i) {
+            hm::GameObject* link = scene().CreateObject(i < 2 ? "Link" : "Ball", p.root->transform());
+            link->transform()->SetLocalPosition({0, 0.3f + 0.2f * static_cast<float>(i), 0});
+            auto* body = link->AddComponent<hm::Rigidbody>();
+            body->SetMass(0.3f);
+            link->AddComponent<hm::CharacterJoint>()->SetConnectedBody(previous);
+            previous = body;
+            flail->Bones.emplace_back(link->transform());
+            chain.push_back(link);
+        }
+        auto* head = chain.back()->AddComponent<hm::SphereCollider>();
+        head->SetRadius(0.1f);
+        head->SetIsTrigger(true);
+        chain.back()->AddComponent<game::StrikingPart>()->weapon = flail;
+    }
+    BodyParts e;
+    auto* enemy = MakeBody<EnemyProbe>("Enemy", {3, 0, 0}, &e);
+    Steps(1);
+    for (hm::GameObject* link : chain) EXPECT_FALSE(link->transform()->IsChildOf(p.root->transform()));
+    ASSERT_EQ(flail->Lengths().size(), 2u);
+    EXPECT_NEAR(flail->Lengths()[0], 0.2f, 1e-4f);
+    EXPECT_NEAR(flail->Lengths()[1], 0.2f, 1e-4f);
+
+    // The handle turns in place far from the enemy; only the ball is brought onto its arm.
+    chain.back()->GetComponent<hm::Rigidbody>()->SetIsKinematic(true);
+    for (int i = 0; i < 3 && !enemy->Dead(); ++i) {
+        chain.back()->transform()->SetPosition(PositionOf(e.arm));
+        SwingTo(flail, {0, 1, 0});
+    }
+    EXPECT_TRUE(enemy->Dead());
+    EXPECT_EQ(player->heard.kills, std::vector<Human*>{enemy});
+
+    hm::Ref<hm::GameObject> ball(chain.back());
+    hm::Destroy(flail->gameObject());
+    Steps(2);
+    EXPECT_FALSE(ball);
 }
 
 class Cup : public hm::Behaviour, public game::IThrowable {
