@@ -10,9 +10,11 @@
 #include "game/combat/Cleaner.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/EnemyGroup.h"
+#include "game/combat/FlexWeapon.h"
 #include "game/combat/HumanCollider.h"
 #include "game/combat/Spear.h"
 #include "game/flow/GameManagement.h"
+#include "game/flow/LevelManagement.h"
 #include "game/world/Character.h"
 #include "game/world/GameRoad.h"
 #include "tests/game/course/CourseFixture.h"
@@ -110,6 +112,36 @@ TEST(BonusCourseTest, EachBonusCourseIsPlayedWithItsSpecialWeaponIntoTheLift) {
             EXPECT_GE(cut, enemies / 2);
         }
     }
+}
+
+// The flail from the shop on the test course: its chain hangs in the level off the handle in the
+// player's hand, and picking another weapon takes the chain away with the flail.
+TEST(BonusCourseTest, TheFlailsChainHangsInTheLevelAndLeavesWithTheFlail) {
+    constexpr int kFlail = 6, kBat = 0;
+    Course course({720, 1280}, kFlail);
+    course.Frames(3);
+    game::Character* player = game::Character::Active();
+    ASSERT_NE(player, nullptr);
+    auto* flail = dynamic_cast<game::FlexWeapon*>(player->CurrantWeapon());
+    ASSERT_NE(flail, nullptr);
+    ASSERT_FALSE(flail->Bones.empty());
+    hm::Ref<hm::Transform> ball(flail->Bones.back().Get());
+    EXPECT_FALSE(ball->IsChildOf(flail->transform()));
+    EXPECT_EQ(ball->Parent(), game::LevelManagement::GetLevel());
+    course.Start();
+    course.Frames(90);
+    // Still on its chain, within reach of the handle, below it.
+    ASSERT_TRUE(ball);
+    const glm::vec3 handleEnd = flail->transform()->TransformPoint({0, 0.215f, 0});
+    EXPECT_LT(glm::distance(ball->Position(), handleEnd), 0.4f);
+    EXPECT_LT(ball->Position().y, handleEnd.y);
+
+    game::GameManagement::OpenWeapon(kBat);
+    EXPECT_TRUE(game::GameManagement::Active()->SelectWeapon(kBat));
+    player->CreateWeapon();  // as the shop does on a selection
+    course.Frames(3);
+    EXPECT_EQ(player->CurrantWeapon()->gameObject()->Name(), "BaseballBat");
+    EXPECT_FALSE(ball) << "the chain stayed behind";
 }
 
 }  // namespace
