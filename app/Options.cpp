@@ -49,6 +49,8 @@ const char* Usage() {
            "  --headless            no window: null renderer and audio, fixed 1/60 s frames\n"
            "  --frames N            stop after N frames\n"
            "  --seconds S           stop after S seconds of game time\n"
+           "  --levels N            stop once N level attempts have ended; each one prints a line (number,\n"
+           "                        kind, won or lost, kills, money, simulated and wall seconds)\n"
            "  --seed N              seed of the random source; a headless run with a seed also starts its\n"
            "                        wall clock at a fixed date, so it repeats exactly\n"
            "  --data-dir DIR        settings store and service logs (default: ~/.local/share/hollowmere)\n"
@@ -59,6 +61,9 @@ const char* Usage() {
            "                        e.g. levels/test_course.json\n"
            "  --drags FILE          headless: scripted finger drags, a JSON list of\n"
            "                        {\"at\": frame, \"from\": [x, y], \"to\": [x, y], \"frames\": n}\n"
+           "  --autoplay            a bot plays through the input system: Play, swings at what comes near,\n"
+           "                        the reward choices (watching advertisements per --ads) and Next\n"
+           "  --no-steer            with --autoplay: press Play, then never swing (a level that is lost)\n"
            "  --screen WxH          window size (default 720x1280)\n"
            "  --screenshot FILE     write frame --at-frame N as a PNG\n"
            "  --at-frame N          the frame of --screenshot (default 1)\n"
@@ -105,6 +110,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         };
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--no-steer") {
+            o.noSteer = true;
         } else if (a == "--state-hash") {
             o.stateHash = true;
         } else if (a == "--help" || a == "-h") {
@@ -113,6 +122,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             long n = 0;
             if (!count(n, kMaxFrames, "the number of frames")) return std::nullopt;
             o.frames = n;
+        } else if (a == "--levels") {
+            long n = 0;
+            if (!count(n, 1'000'000, "the number of levels")) return std::nullopt;
+            if (n == 0) {
+                error = "--levels: \"0\": at least one level must end";
+                return std::nullopt;
+            }
+            o.levels = n;
         } else if (a == "--seconds") {
             double s = 0;
             if (!number(s, "a number of seconds")) return std::nullopt;
@@ -201,6 +218,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     // A window takes the real fingers and mouse; scripted ones are for headless runs.
     if (!o.drags.empty() && !o.headless) return error = "--drags needs --headless", std::nullopt;
+    if (o.autoplay && !o.drags.empty()) return error = "--autoplay and --drags both steer: give one", std::nullopt;
+    if (o.noSteer && !o.autoplay) return error = "--no-steer needs --autoplay", std::nullopt;
     return o;
 }
 

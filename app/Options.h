@@ -9,6 +9,7 @@ struct Options {
     bool headless = false;
     std::optional<long> frames;
     std::optional<double> seconds;
+    std::optional<long> levels;  // stop once this many level attempts have ended (won or lost)
     std::optional<unsigned long long> seed;
     std::string dataDir;
     std::string contentDir;
@@ -25,6 +26,9 @@ struct Options {
     bool stateHash = false;
     // Show (or, headless, print) the frame rate, frame time, draw calls, triangles and renderer.
     bool stats = false;
+    // A bot plays through the input system; with noSteer it presses Play and then lets go.
+    bool autoplay = false;
+    bool noSteer = false;
     bool help = false;
 };
 

@@ -16,6 +16,8 @@
 
 #include "app/Drags.h"
 #include "app/FramePacer.h"
+#include "app/Autoplay.h"
+#include "app/LevelReport.h"
 #include "app/Lifecycle.h"
 #include "app/Options.h"
 #include "app/Paths.h"
@@ -56,6 +58,9 @@ namespace {
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr const char* kLevelCounterKey = "CurrentLevelCount";
 constexpr double kDefaultHeadlessSeconds = 60.0;
+// A run told to stop after N levels gives each this much game time: a level that cannot end (a player
+// standing in a road that waits) still lets the run finish.
+constexpr double kSecondsPerLevelAtMost = 600.0;
 // Where the wall clock of a repeatable run starts: 2026-01-01T00:00:00Z.
 constexpr std::chrono::seconds kRepeatableEpoch{1767225600};
 
@@ -185,6 +190,13 @@ int Run(const app::Options& o, const char* argv0) {
         }
         Input::SetSource(scripted);
     }
+    std::unique_ptr<app::Autoplay> bot;
+    if (o.autoplay) {
+        // The bot's touches replace the window's; the window still answers its close button.
+        auto botInput = std::make_shared<ScriptedInputSource>();
+        Input::SetSource(botInput);
+        bot = std::make_unique<app::Autoplay>(botInput, ads == AdsAnswer::Watch, !o.noSteer);
+    }
     Input::SetScreenSize(display->Size());
 
     Input::Attach(*scene);
@@ -200,6 +212,9 @@ int Run(const app::Options& o, const char* argv0) {
         levels->LevelFile = levelFile;
     }
 
+    app::LevelReport report(*scene);
+    std::size_t reported = 0;
+
     std::unique_ptr<app::StatsOverlay> statsOverlay;
     if (o.stats && !display->IsNull()) statsOverlay = std::make_unique<app::StatsOverlay>(*scene);
     app::StatsMeter meter(std::chrono::steady_clock::now(), display->RendererName());
@@ -207,7 +222,9 @@ int Run(const app::Options& o, const char* argv0) {
 
     // A window runs until it is closed unless a limit is given; a headless run always has one.
     long frameLimit = o.frames ? *o.frames : -1;
-    double secondsLimit = o.seconds ? *o.seconds : (o.frames || realTime ? -1 : kDefaultHeadlessSeconds);
+    double secondsLimit = o.seconds ? *o.seconds
+                          : o.levels ? static_cast<double>(*o.levels) * kSecondsPerLevelAtMost
+                          : (o.frames || realTime ? -1 : kDefaultHeadlessSeconds);
     bool screenshotOk = true;
     bool screenshotTaken = false;
     auto last = std::chrono::steady_clock::now();
@@ -224,7 +241,14 @@ int Run(const app::Options& o, const char* argv0) {
                 dt = std::chrono::duration<float>(frameStart - last).count();
                 last = frameStart;
             }
+            if (bot) bot->Think(*scene);
             scene->Frame(dt);
+            for (; reported < report.Results().size(); ++reported)
+                std::printf("%s\n", app::LevelReport::Line(report.Results()[reported]).c_str());
+            if (o.levels && reported >= static_cast<std::size_t>(*o.levels)) {
+                ++frame;
+                break;
+            }
             const auto frameEnd = std::chrono::steady_clock::now();
             if (o.stats &&
                 meter.AddFrame(frameEnd, std::chrono::duration<double>(frameEnd - frameStart).count(),
@@ -266,6 +290,12 @@ int Run(const app::Options& o, const char* argv0) {
         std::fprintf(stderr, "hollowmere: screenshot %s: the run ended after %ld frames, before frame %ld\n",
                      o.screenshot.c_str(), frame, o.screenshotFrame);
         screenshotOk = false;
+    }
+    if (o.levels) {
+        std::printf("%s\n", app::LevelReport::Total(report.Results()).c_str());
+        if (report.Results().size() < static_cast<std::size_t>(*o.levels))
+            std::fprintf(stderr, "hollowmere: --levels %ld: only %zu ended before the run's limit\n", *o.levels,
+                         report.Results().size());
     }
     if (o.stateHash) std::printf("%s\n", app::StateHashLine(app::StateHash(*scene)).c_str());
     // The scene goes first: what its objects save as they are destroyed still reaches the store.

@@ -1,6 +1,8 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <mutex>
 
 #include "engine/core/LogConsole.h"
@@ -12,10 +14,22 @@ std::mutex logMutex;
 Log::Sink sink;
 bool console = true;
 
+bool DebugShown() {
+    static const bool shown = [] {
+        const char* v = std::getenv("HM_LOG_DEBUG");
+        return v && std::string_view(v) == "1";
+    }();
+    return shown;
+}
+
 void ToConsole(LogLevel level, const std::string& text) {
     if (!console) return;
-    FILE* out = level == LogLevel::Info ? stdout : stderr;
-    const char* prefix = level == LogLevel::Info ? "" : level == LogLevel::Warning ? "warning: " : "error: ";
+    if (level == LogLevel::Debug && !DebugShown()) return;
+    FILE* out = level <= LogLevel::Info ? stdout : stderr;
+    const char* prefix = level == LogLevel::Debug  ? "debug: "
+                         : level == LogLevel::Info ? ""
+                         : level == LogLevel::Warning ? "warning: "
+                                                      : "error: ";
     // Only what a person reads changes: the log and its capture keep the tags as written.
     static const ConsoleColors outColors = ConsoleColorsOf(fileno(stdout));
     static const ConsoleColors errColors = ConsoleColorsOf(fileno(stderr));
@@ -25,6 +39,7 @@ void ToConsole(LogLevel level, const std::string& text) {
 }
 }  // namespace
 
+void Log::Debug(std::string_view text) { Write(LogLevel::Debug, text); }
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }

@@ -6,7 +6,9 @@
 
 namespace hm {
 
-enum class LogLevel { Info, Warning, Error };
+// Debug lines are for developers: sinks and captures get them, the console shows them only when the
+// environment has HM_LOG_DEBUG=1.
+enum class LogLevel { Debug, Info, Warning, Error };
 
 // The engine log. Texts go to sinks exactly as given (rich-text tags and non-ASCII included); only the
 // console shows the tags as colours on a terminal and drops them elsewhere (LogConsole.h).
@@ -14,6 +16,7 @@ class Log {
 public:
     using Sink = std::function<void(LogLevel, const std::string&)>;
 
+    static void Debug(std::string_view text);
     static void Info(std::string_view text);
     static void Warning(std::string_view text);
     static void Error(std::string_view text);

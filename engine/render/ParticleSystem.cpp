@@ -33,6 +33,7 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
     t.Field("shapeAngle", &ParticleSystem::shapeAngle);
     t.Field("maxParticles", &ParticleSystem::maxParticles);
     t.Field("worldSpace", &ParticleSystem::worldSpace);
+    t.Field("additive", &ParticleSystem::additive);
     t.Method("Play", static_cast<void (ParticleSystem::*)(bool)>(&ParticleSystem::Play));
     t.Method("Stop", static_cast<void (ParticleSystem::*)(bool)>(&ParticleSystem::Stop));
     t.Method("Emit", &ParticleSystem::Emit);
@@ -55,6 +56,7 @@ void ParticleSystem::Play(bool withChildren) {
     emitting_ = true;
     time_ = -startDelay;
     emitDebt_ = 0;
+    hasLastEmit_ = false;
     nextBurst_ = 0;
     // Bursts at time 0 go out at once, so an effect started this frame is visible this frame.
     if (startDelay <= 0) Simulate(0);
@@ -121,6 +123,16 @@ void ParticleSystem::Emit(int count) {
     }
 }
 
+void ParticleSystem::EmitAlong(int count, const glm::vec3& from) {
+    const std::size_t first = particles_.size();
+    Emit(count);
+    const std::size_t made = particles_.size() - first;
+    const glm::vec3 back = from - transform()->Position();
+    // The newest particle sits at the emitter, the oldest nearly where it stood before.
+    for (std::size_t i = 0; i < made; ++i)
+        particles_[first + i].position += back * (1.0f - static_cast<float>(i + 1) / static_cast<float>(made));
+}
+
 void ParticleSystem::Simulate(float dt) {
     if (emitting_) {
         const float before = time_;
@@ -131,7 +143,11 @@ void ParticleSystem::Simulate(float dt) {
                 emitDebt_ += rateOverTime * (time_ - from);
                 const int n = static_cast<int>(emitDebt_);
                 emitDebt_ -= static_cast<float>(n);
-                Emit(n);
+                const glm::vec3 here = transform()->Position();
+                if (worldSpace && hasLastEmit_) EmitAlong(n, lastEmitAt_);
+                else Emit(n);
+                lastEmitAt_ = here;
+                hasLastEmit_ = true;
             }
             std::vector<ParticleBurst> order = bursts;
             std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.time < b.time; });
@@ -167,13 +183,44 @@ void ParticleSystem::Simulate(float dt) {
 
 Bounds ParticleSystem::WorldBounds() const { return bounds_; }
 
+namespace {
+// Particles without a material of their own glow as soft round dots rather than hard squares: white, its
+// alpha falling off from the centre, so that sparks and trails read as light, not as tiles.
+std::shared_ptr<Texture> SoftDot() {
+    static const std::shared_ptr<Texture> dot = [] {
+        constexpr int kSide = 32;
+        std::vector<std::uint8_t> px(kSide * kSide * 4);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const float dx = (x + 0.5f) / kSide * 2 - 1, dy = (y + 0.5f) / kSide * 2 - 1;
+                const float r = std::sqrt(dx * dx + dy * dy);
+                const float a = std::clamp(1 - r, 0.0f, 1.0f);
+                std::uint8_t* p = &px[(y * kSide + x) * 4];
+                p[0] = p[1] = p[2] = 255;
+                p[3] = static_cast<std::uint8_t>(std::lround(255 * a * a * (3 - 2 * a)));
+            }
+        return Texture::FromPixels(kSide, kSide, px.data());
+    }();
+    return dot;
+}
+
+const Material* DefaultParticleMaterial(bool additive) {
+    auto make = [](ShaderKind kind) {
+        auto m = Material::Make(glm::vec4(1), kind);
+        m->name = "Default particle";
+        m->mainTexture = SoftDot();
+        return m;
+    };
+    static const std::shared_ptr<Material> light = make(ShaderKind::Additive);
+    static const std::shared_ptr<Material> matter = make(ShaderKind::Transparent);
+    return additive ? light.get() : matter.get();
+}
+}  // namespace
+
 void ParticleSystem::CollectDynamic(const glm::vec3& cameraPosition, ViewDraws& out) {
     if (particles_.empty()) return;
     const Material* m = MaterialFor(0);
-    if (!m) {
-        static const auto additive = Material::Make(glm::vec4(1), ShaderKind::Additive);
-        m = additive.get();
-    }
+    if (!m) m = DefaultParticleMaterial(additive);
     const glm::mat4& world = transform()->LocalToWorld();
     DynamicBatch b;
     b.material = m;

@@ -46,6 +46,9 @@ public:
     float shapeAngle = 25;  // cone half angle, degrees, around +Z
     int maxParticles = 1000;
     bool worldSpace = true;
+    // Without a material of its own a particle is a soft round dot, added to what is behind (light:
+    // sparks, trails) or, with additive off, blended over it (matter: blood, dust).
+    bool additive = true;
 
     void Play(bool withChildren = true);
     void Stop(bool withChildren = true);  // stops emitting; live particles finish their lives
@@ -77,6 +80,11 @@ private:
     bool emitting_ = false;
     float time_ = 0;
     float emitDebt_ = 0;
+    // Where the emitter stood at the last steady emission, so that a fast-moving world-space emitter
+    // (a swung blade) lays its particles along its path instead of in clumps at each frame's spot.
+    glm::vec3 lastEmitAt_{0};
+    bool hasLastEmit_ = false;
+    void EmitAlong(int count, const glm::vec3& from);
     std::size_t nextBurst_ = 0;
     Bounds bounds_;
     std::uint32_t seed_ = 0x9e3779b9u;  // its own sequence: effects must not shift the game's random draws

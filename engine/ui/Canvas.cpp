@@ -11,6 +11,7 @@ namespace hm {
 
 void Canvas::Reflect(TypeBuilder<Canvas>& t) {
     t.Base<Behaviour>();
+    t.Field("renderMode", &Canvas::renderMode);
     t.Field("sortingOrder", &Canvas::sortingOrder);
     t.Field("scaleFactor", &Canvas::scaleFactor);
 }

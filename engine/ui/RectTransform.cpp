@@ -86,6 +86,12 @@ void RectTransform::Refresh() const {
     s.canvasScale = scale;
     s.version = ++lastVersion;
 
+    if (rootCanvas_ && rootCanvas_->InWorld()) {
+        // A canvas in the world is its own size, in its object's plane; its renderer places that plane.
+        s.rect = {-pivot * sizeDelta, sizeDelta};
+        s.toScreen = glm::mat3(1);
+        return;
+    }
     if (rootCanvas_) {
         // A root canvas spans the screen, centred on it, whatever its fields say.
         const glm::vec2 size = screen / scale;

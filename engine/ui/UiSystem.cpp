@@ -15,6 +15,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/PointerTrigger.h"
+#include "engine/ui/QuadTexture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 
@@ -121,8 +122,8 @@ void UiSystem::Refresh() const {
         treeGraphics_.clear();
         for (Canvas* c : canvases_) {
             if (!c->IsActiveAndEnabled() || !c->IsRoot()) continue;
-            Root r{c, nullptr, nodes_.size(), 0, treeGraphics_.size(), 0};
-            if (auto* s = c->GetComponent<CanvasScaler>(); s && s->IsActiveAndEnabled()) r.scaler = s;
+            Root r{c, nullptr, nodes_.size(), 0, treeGraphics_.size(), 0, c->InWorld()};
+            if (auto* s = c->GetComponent<CanvasScaler>(); !r.world && s && s->IsActiveAndEnabled()) r.scaler = s;
             Collect(c->gameObject());
             r.nodesEnd = nodes_.size();
             r.graphicsEnd = treeGraphics_.size();
@@ -142,7 +143,8 @@ void UiSystem::Refresh() const {
     if (reorder) {
         graphics_.clear();
         for (const Root& r : roots_)
-            graphics_.insert(graphics_.end(),
+            if (!r.world)
+                graphics_.insert(graphics_.end(),
                              treeGraphics_.begin() + static_cast<std::ptrdiff_t>(r.graphicsBegin),
                              treeGraphics_.begin() + static_cast<std::ptrdiff_t>(r.graphicsEnd));
     }
@@ -188,6 +190,18 @@ void UiSystem::BuildQuads(std::vector<UiQuad>& out) const {
         // An invisible graphic (a bare hit area, a faded-out panel) takes pointers but draws nothing.
         if (g->color.a * g->tint.a <= 0) continue;
         g->Build(out);
+    }
+}
+
+void UiSystem::BuildQuads(const Canvas& world, std::vector<UiQuad>& out) const {
+    out.clear();
+    Refresh();
+    for (const Root& r : roots_) {
+        if (r.canvas != &world) continue;
+        for (std::size_t i = r.graphicsBegin; i < r.graphicsEnd; ++i) {
+            Graphic* g = treeGraphics_[i];
+            if (g->color.a * g->tint.a > 0) g->Build(out);
+        }
     }
 }
 
@@ -301,6 +315,23 @@ void UiSystem::Release(int id, glm::vec2 at) {
 }
 
 #ifdef HM_UI_DRAWS
+std::shared_ptr<Texture> QuadTexture(const UiQuad& q) {
+    if (q.font) {
+        if (!q.font->deviceTexture) {
+            const auto& px = q.font->AtlasRgba();
+            q.font->deviceTexture = Texture::FromPixels(Font::kAtlasSize, Font::kAtlasSize, px.data());
+        }
+        return std::static_pointer_cast<Texture>(q.font->deviceTexture);
+    }
+    if (q.sprite) {
+        auto* sprite = const_cast<Sprite*>(q.sprite);
+        if (!sprite->deviceTexture && sprite->Width() > 0 && sprite->Height() > 0)
+            sprite->deviceTexture = Texture::FromPixels(sprite->Width(), sprite->Height(), sprite->Pixels().data());
+        return std::static_pointer_cast<Texture>(sprite->deviceTexture);
+    }
+    return nullptr;
+}
+
 void UiSystem::Draw() {
     // Widgets changed during the frame; lay them out so the picture matches this frame's state.
     Layout();
@@ -326,19 +357,7 @@ void UiSystem::Draw() {
             o.uv[i] = q.uv[kOrder[i]];
         }
         o.color = q.color;
-        if (q.font) {
-            if (!q.font->deviceTexture) {
-                const auto& px = q.font->AtlasRgba();
-                q.font->deviceTexture = Texture::FromPixels(Font::kAtlasSize, Font::kAtlasSize, px.data());
-            }
-            o.texture = std::static_pointer_cast<Texture>(q.font->deviceTexture);
-        } else if (q.sprite) {
-            auto* sprite = const_cast<Sprite*>(q.sprite);
-            if (!sprite->deviceTexture && sprite->Width() > 0 && sprite->Height() > 0)
-                sprite->deviceTexture =
-                    Texture::FromPixels(sprite->Width(), sprite->Height(), sprite->Pixels().data());
-            o.texture = std::static_pointer_cast<Texture>(sprite->deviceTexture);
-        }
+        o.texture = QuadTexture(q);
         overlay.Add(o);
     }
 }

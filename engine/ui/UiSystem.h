@@ -34,13 +34,15 @@ public:
 
     void Layout();
     void DispatchPointers();
-    // Visible widgets in drawing order (back to front).
+    // Visible widgets of the screen-space canvases in drawing order (back to front).
     const std::vector<Graphic*>& Graphics() const;
     // The top-most raycast target under a screen point, or nullptr.
     GameObject* Raycast(glm::vec2 screen) const;
     std::vector<UiQuad> BuildQuads() const;
     // The same into `out` (cleared first), keeping its storage.
     void BuildQuads(std::vector<UiQuad>& out) const;
+    // The quads of one world-space canvas, in its own plane (canvas units, y up), as last laid out.
+    void BuildQuads(const Canvas& world, std::vector<UiQuad>& out) const;
 
     // Canvases list themselves while enabled.
     void AddCanvas(Canvas* canvas);
@@ -69,6 +71,7 @@ private:
         CanvasScaler* scaler;
         std::size_t nodesBegin, nodesEnd;
         std::size_t graphicsBegin, graphicsEnd;  // in treeGraphics_
+        bool world;
     };
 
     void Press(int id, glm::vec2 at);
@@ -92,7 +95,7 @@ private:
     mutable std::vector<Root> roots_;    // root canvases, in sorting order
     mutable std::vector<Node> nodes_;
     mutable std::vector<Graphic*> treeGraphics_;  // per root, in tree order
-    mutable std::vector<Graphic*> graphics_;      // all of them in drawing order
+    mutable std::vector<Graphic*> graphics_;      // those of screen canvases in drawing order
     std::vector<UiQuad> quads_;
 
     inline static std::uint64_t epoch_ = 1;

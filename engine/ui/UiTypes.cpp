@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #if HM_UI_DRAWS
 #include "engine/render/RenderTypes.h"
+#include "engine/ui/WorldCanvasRenderer.h"
 #endif
 
 namespace hm {
@@ -34,6 +35,9 @@ void RegisterUiTypes() {
     Registry::Register<PointerTrigger>("PointerTrigger");
     Registry::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
     Registry::Register<AspectRatioFitter>("AspectRatioFitter");
+#if HM_UI_DRAWS
+    Registry::Register<WorldCanvasRenderer>("WorldCanvasRenderer");
+#endif
 }
 
 }  // namespace hm

@@ -9,6 +9,7 @@
 #include "game/audio/GameAudioTypes.h"
 #include "game/combat/Armor.h"
 #include "game/combat/Cleaner.h"
+#include "game/combat/Destroyable.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/EnemyArmored.h"
 #include "game/combat/EnemyGroup.h"
@@ -18,9 +19,12 @@
 #include "game/combat/SimpleTrigger.h"
 #include "game/combat/Spear.h"
 #include "game/combat/StrikingPart.h"
+#include "game/combat/ThrowWeapon.h"
 #include "game/combat/Weapon.h"
+#include "game/feel/GameFeelTypes.h"
 #include "game/flow/GameFlowTypes.h"
 #include "kit/physics/KitPhysicsTypes.h"
+#include "platform/fracture/PlatformFractureTypes.h"
 #include "platform/tween/PlatformTweenTypes.h"
 
 namespace game {
@@ -28,6 +32,7 @@ namespace game {
 void RegisterGameCombatTypes() {
     hm::RegisterCoreTypes();
     RegisterGameFlowTypes();
+    RegisterGameFeelTypes();
     RegisterGameAudioTypes();
     hm::RegisterPhysicsTypes();
     hm::RegisterRenderTypes();
@@ -35,6 +40,7 @@ void RegisterGameCombatTypes() {
     hm::RegisterUiTypes();
     hm::RegisterPlatformTweenTypes();
     hm::RegisterKitPhysicsTypes();  // the limb cutter an enemy hands its cuts to
+    hm::RegisterPlatformFractureTypes();  // the fracture a breakable prop breaks with
     // A new component or data asset of this area gets its line here, under the name files know it by.
     hm::Registry::Register<Enemy>("Enemy");
     hm::Registry::Register<EnemyArmored>("EnemyArmored");
@@ -43,6 +49,8 @@ void RegisterGameCombatTypes() {
     hm::Registry::Register<Human>("Human");
     hm::Registry::Register<HumanCollider>("HumanCollider");
     hm::Registry::Register<Armor>("Armor");
+    hm::Registry::Register<ThrowWeapon>("ThrowWeapon");
+    hm::Registry::Register<Destroyable>("Destroyable");
     hm::Registry::Register<Spear>("Spear");
     hm::Registry::Register<Cleaner>("Cleaner");
     hm::Registry::Register<FlexWeapon>("FlexWeapon");

@@ -10,6 +10,7 @@
 #include "game/combat/CombatMath.h"
 #include "game/combat/HumanCollider.h"
 #include "game/combat/IThrowable.h"
+#include "game/feel/HitFeel.h"
 #include "game/combat/Tags.h"
 #include "game/combat/Weapon.h"
 
@@ -89,6 +90,7 @@ void Human::OnWeaponAttack(Weapon* weapon, HumanCollider* enemy) {
     hm::Ref<Weapon> weaponRef(weapon);
     if (!target->Dead()) OnHitEnemy(target);
     if (!partRef) return;
+    HitFeel::BodyHit(enemy->transform()->Position(), impulse);
     enemy->DoDamage(impulse, weapon, [targetRef, partRef, weaponRef, impulse] {
         if (Human* t = targetRef.Get()) t->GetDamage(kWeaponDamage, impulse, partRef.Get(), weaponRef.Get());
     });

@@ -25,6 +25,13 @@ void GameData::Reflect(hm::TypeBuilder<GameData>& t) {
     t.Field("MoneyIcon", &GameData::MoneyIcon);
     t.Field("Confitty", &GameData::Confitty);
     t.Field("ShopWeapons", &GameData::ShopWeapons);
+    t.Field("HitStopTime", &GameData::HitStopTime);
+    t.Field("HitShakeDealt", &GameData::HitShakeDealt);
+    t.Field("HitShakeTaken", &GameData::HitShakeTaken);
+    t.Field("HitShakeMax", &GameData::HitShakeMax);
+    t.Field("HitShakeTime", &GameData::HitShakeTime);
+    t.Field("HitVibrate", &GameData::HitVibrate);
+    t.Field("BodyHitEffect", &GameData::BodyHitEffect);
 }
 
 void GameData::Init() {

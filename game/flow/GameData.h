@@ -27,6 +27,16 @@ public:
     hm::Ref<hm::GameObject> MoneyIcon;
     std::vector<hm::Ref<hm::GameObject>> Confitty;
     std::vector<WeaponData> ShopWeapons;
+    // The feel of a hit; 0 turns each off. Real seconds of standing time on a killing blow; camera shake
+    // (world units) on a hit dealt and a hit taken, capped, fading over HitShakeTime seconds; vibration
+    // in milliseconds (twice as long on a hit taken); the burst played where a weapon strikes a body.
+    float HitStopTime = 0.05f;
+    float HitShakeDealt = 0.025f;
+    float HitShakeTaken = 0.08f;
+    float HitShakeMax = 0.12f;
+    float HitShakeTime = 0.25f;
+    int HitVibrate = 20;
+    hm::Ref<hm::GameObject> BodyHitEffect;
 
     // The asset last initialised for the running scene; null before its ScriptableInitializer has run
     // (or once the asset is unloaded).

@@ -1,6 +1,7 @@
 #include "game/world/CameraMovement.h"
 
 #include "engine/core/Transform.h"
+#include "game/feel/HitFeel.h"
 #include "game/world/Blend.h"
 #include "game/world/Character.h"
 
@@ -15,11 +16,12 @@ void CameraMovement::OnPhysicsStep() {
     Character* c = Character::Active();
     if (!c) return;
     transform()->SetPositionAndRotation(
-        c->GetCameraPosition(), Blend(transform()->Rotation(), c->GetCameraRotation(), c->GetCameraSmooth()));
+        c->GetCameraPosition() + HitFeel::ShakeOffset(),
+        Blend(transform()->Rotation(), c->GetCameraRotation(), c->GetCameraSmooth()));
 }
 
 void CameraMovement::OnLateFrame() {
-    if (Character* c = Character::Active()) transform()->SetPosition(c->GetCameraPosition());
+    if (Character* c = Character::Active()) transform()->SetPosition(c->GetCameraPosition() + HitFeel::ShakeOffset());
 }
 
 }  // namespace game

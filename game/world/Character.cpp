@@ -16,6 +16,7 @@
 #include "game/audio/SoundManagment.h"
 #include "game/combat/CombatMath.h"
 #include "game/combat/IThrowable.h"
+#include "game/feel/HitFeel.h"
 #include "game/combat/Weapon.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameManagement.h"
@@ -322,6 +323,7 @@ hm::Routine Character::KickCour(std::function<void()> callback) {
 // ---- following -----------------------------------------------------------------------------
 
 void Character::OnHitEnemy(Human* enemy) {
+    HitFeel::HitDealt();
     if (!enemy || !enemy->FollowOnDeath() || followRoutine.Running()) return;
     followRoutine = StartRoutine(FollowEnemyCour(hm::Ref<Human>(enemy)));
 }
@@ -383,6 +385,7 @@ void Character::GetDamage(int damage) {
 
 void Character::SetCurrantHp(int v) {
     if (hp < 0) return;
+    if (v < hp) HitFeel::HitTaken();
     hp = v;
     if (v <= 0)
         OnDeath();
@@ -408,6 +411,7 @@ void Character::OnDeath() {
 }
 
 void Character::OnKillEnemy(Human* /*enemy*/) {
+    HitFeel::KillingHit();
     if (GameManagement* gm = GameManagement::Active()) gm->OnEnemyKilled();
 }
 

@@ -14,27 +14,13 @@
 #include <chrono>
 
 #include "engine/storage/Settings.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-struct Result {
-    int code;
-    std::string output;  // stdout and stderr together
-};
-
-// `env` is put before the program on the shell's command line ("SDL_VIDEODRIVER=offscreen").
-Result RunProgram(const std::string& args, const std::string& env = "") {
-    std::string cmd = env + " " + std::string(HM_PROGRAM) + " " + args + " 2>&1";
-    Result r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using Result = hm::test::ProgramResult;
+using hm::test::RunProgram;
 
 TEST(ProgramTest, HeadlessRunExitsCleanly) {
     hm::test::TempDir data;
@@ -212,6 +198,9 @@ TEST(ProgramTest, FlagsThatWouldRunForeverOrWriteNothingAreRefused) {
         {"--headless --seconds inf", "\"inf\" is not a number of seconds"},
         {"--headless --at-frame 0 --screenshot x.png", "frames count from 1"},
         {"--headless --frames -1", "from 0 to"},
+        {"--headless --levels 0", "at least one level must end"},
+        {"--headless --autoplay --drags swings.json", "both steer"},
+        {"--headless --no-steer", "--no-steer needs --autoplay"},
     };
     for (const auto& [args, message] : cases) {
         Result r = RunProgram(args);

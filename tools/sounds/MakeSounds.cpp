@@ -231,6 +231,21 @@ Buffer Crockery(int v) {
     return b;
 }
 
+Buffer Splinter(int v) {
+    Buffer b = Silence(0.55);
+    Noise pick(131u + static_cast<std::uint32_t>(v));
+    // A dry crack, the body of the wood giving way, then boards clattering down at woody pitches.
+    AddNoise(b, 0, 0.06, 0.9, 0.3, 0.9, 45, 141u + static_cast<std::uint32_t>(v));
+    AddTone(b, 0, 0.2, 150, 70, 0.6, 18, {1.0, 0.4});
+    for (int k = 0; k < 5; ++k) {
+        const double start = 0.05 + 0.07 * k + 0.02 * pick.Next();
+        const double f = 380 + 160 * pick.Next();
+        AddTone(b, std::max(0.0, start), 0.1, f, f * 0.9, 0.3, 40, {1.0, 0.0, 0.5});
+        AddNoise(b, std::max(0.0, start), 0.03, 0.5, 0.2, 0.25, 90, 151u + static_cast<std::uint32_t>(k));
+    }
+    return b;
+}
+
 Buffer Creak() {
     Buffer b = Silence(0.8);
     AddTone(b, 0, 0.7, 210, 160, 0.35, 1.5, {1.0, 0.7, 0.5, 0.4}, 0.05);
@@ -312,6 +327,7 @@ int main(int argc, char** argv) {
         {"door_kick", [] { return Thud(2); }},
         {"door_creak", Creak},
         {"prop_break", [] { return Crockery(2); }},
+        {"wood_break", [] { return Splinter(0); }},
         {"music", Music},
     };
     bool ok = true;

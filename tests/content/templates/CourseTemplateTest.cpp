@@ -10,7 +10,7 @@ namespace {
 
 using CourseTemplateTest = TemplateTest;
 
-// The course stands on its street: crates settle on it, the bodies wait upright beside the road and
+// The course stands on its street: crates settle on it whole, the bodies wait upright beside the road and
 // a dead one lands on the street rather than falling through it.
 TEST_F(CourseTemplateTest, TheTestCourseHoldsBodiesAndCratesOnItsStreet) {
     // The course's player takes the shop's selected weapon, which the saved settings name.
@@ -34,8 +34,9 @@ TEST_F(CourseTemplateTest, TheTestCourseHoldsBodiesAndCratesOnItsStreet) {
     EXPECT_EQ(armoured, 1);
     int crates = 0;
     for (const auto& child : course->Children()) {
-        if (!child->CompareTag(game::Tags::Objects)) continue;
+        if (!child->CompareTag(game::Tags::Destroyable)) continue;
         ++crates;
+        EXPECT_TRUE(child->ActiveSelf()) << child->Name() << " broke while nothing touched it";
         const glm::vec3 p = child->transform()->Position();
         EXPECT_GT(p.y, 0.2f) << child->Name();
         EXPECT_NE(child->GetComponent<hm::Rigidbody>(), nullptr);

@@ -46,27 +46,29 @@ TEST_F(SpecialWeaponTemplatesTest, ASpearThrustThroughTheChestLeavesTheBodyOnThe
     EXPECT_LT(enemy->GetCenter().z, before.z - 0.3f);
 }
 
-TEST_F(SpecialWeaponTemplatesTest, TheCleanersZoneSwallowsABodyAndACrateAheadOfTheNozzle) {
+// One after the other: a crate pulled into a body being pulled would break on it before the nozzle.
+TEST_F(SpecialWeaponTemplatesTest, TheCleanersZoneSwallowsACrateAndABodyAheadOfTheNozzle) {
     fx.Ground();
     auto* holder = MakeBody<combattest::PlayerProbe>("Holder", {0, 0, -1.5f});
-    hm::Ref<hm::GameObject> body(Place(kBrawler, {0.3f, 0, 2.2f}));
-    hm::Ref<hm::GameObject> crate(Place("templates/props/crate.json", {-0.4f, 0.25f, 1.6f}));
     hm::GameObject* held = Place("templates/weapons/cleaner.json", {0, 1.3f, -0.6f});
     held->transform()->SetRotation(hm::EulerToQuat({100, 0, 0}));  // along +Z, the nozzle a little down
     auto* cleaner = held->GetComponent<game::Cleaner>();
     ASSERT_NE(cleaner, nullptr);
     cleaner->SetHolder(holder);
-    bool streamed = false;
-    for (int i = 0; i < 400 && (body || crate); ++i) {
-        Steps(1);
-        streamed |= cleaner->Stream->IsPlaying(false);
+    for (const char* file : {"templates/props/crate.json", kBrawler}) {
+        SCOPED_TRACE(file);
+        hm::Ref<hm::GameObject> thing(Place(file, {0.2f, file == kBrawler ? 0.0f : 0.25f, 1.8f}));
+        bool streamed = false;
+        for (int i = 0; i < 300 && thing; ++i) {
+            Steps(1);
+            streamed |= cleaner->Stream->IsPlaying(false);
+        }
+        EXPECT_FALSE(thing) << "not swallowed";
+        EXPECT_TRUE(streamed);
+        Steps(20);
+        EXPECT_FALSE(cleaner->Stream->IsPlaying(false)) << "the stream runs on with nothing to pull";
     }
-    EXPECT_FALSE(body) << "the body was not swallowed";
-    EXPECT_FALSE(crate) << "the crate was not swallowed";
     EXPECT_EQ(holder->heard.kills.size(), 1u);
-    EXPECT_TRUE(streamed);
-    Steps(20);
-    EXPECT_FALSE(cleaner->Stream->IsPlaying(false)) << "the stream runs on with nothing to pull";
 }
 
 }  // namespace

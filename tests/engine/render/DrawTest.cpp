@@ -154,6 +154,40 @@ TEST_F(RenderFixture, ParticleBurstShowsAndFadesAway) {
     EXPECT_THAT(Center(), NearColor(kBlack, 0.02f));
 }
 
+// A world-space emitter that moves fast lays its steady emission along its path (a blade's trail), and
+// a particle without a material is drawn as a soft dot: brightest in its middle.
+TEST_F(RenderFixture, MovingEmitterLeavesAStreakOfSoftDots) {
+    GameObject* o = scene().CreateObject("Trail");
+    o->transform()->SetPosition({-2, 0, 5});
+    auto* ps = o->AddComponent<ParticleSystem>();
+    ps->playOnAwake = false;
+    ps->looping = true;
+    ps->startSpeed = 0;
+    ps->startLifetime = 1;
+    ps->rateOverTime = 600;
+    ps->maxParticles = 100;
+    ps->shape = ParticleShape::Point;
+    ps->Play();
+    fixture.Frames(1);
+    ps->Clear();  // only what the move itself emits is left to look at
+    o->transform()->SetPosition({2, 0, 5});
+    fixture.Frames(1);
+    EXPECT_NEAR(ps->WorldBounds().min.x, -2, 0.5f);
+    EXPECT_NEAR(ps->WorldBounds().max.x, 2, 0.1f);
+
+    o->transform()->SetPosition({0, 0, 5});
+    ps->startSize = 1.5f;
+    ps->rateOverTime = 0;
+    ps->Clear();
+    ps->Emit(1);
+    Draw();
+    const float middle = Center().r;
+    EXPECT_GT(middle, 0.5f);
+    const glm::ivec2 size = display->Size();
+    const int off = size.y / 10;  // towards the dot's corner, outside its round edge
+    EXPECT_LT(At(size.x / 2 + off, size.y / 2 + off).r, middle * 0.5f) << "the dot's corner fades out";
+}
+
 TEST_F(RenderFixture, RenderTextureShowsOnASurface) {
     // A second camera films a red cube far off to the side into a texture ...
     AddMesh(Mesh::Cube(), {100, 0, 5}, kRed);

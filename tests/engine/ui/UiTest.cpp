@@ -18,6 +18,7 @@
 #include "engine/ui/PointerTrigger.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/WorldCanvasRenderer.h"
 #include "tests/support/TestSupport.h"
 
 namespace hm {
@@ -224,6 +225,40 @@ TEST_F(UiTest, PointerEventsGoToTheTopMostWidget) {
     fx.Frames(3);
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(backClicks, 1);  // a disabled button still blocks what lies under it
+}
+
+// A canvas in the world is a panel of its own size in its object's plane: it takes no pointer, is not
+// drawn over the screen, and its renderer puts its quads where its transform says.
+TEST_F(UiTest, WorldCanvasIsAPanelInTheSceneNotOnTheScreen) {
+    GameObject* sign = fx.scene().CreateObject("Sign");
+    auto* rt = sign->AddComponent<RectTransform>();
+    rt->sizeDelta = {2, 1};
+    auto* world = sign->AddComponent<Canvas>();
+    world->renderMode = CanvasRenderMode::WorldSpace;
+    auto* renderer = sign->AddComponent<WorldCanvasRenderer>();
+    auto* face = Widget("Face", {0, 0}, {2, 1}, sign);
+    face->gameObject()->AddComponent<Button>();
+    auto* screen = Widget("Screen", {0, 0}, {10, 10});
+    sign->transform()->SetPosition({5, 0, 3});
+
+    fx.Frames(1);
+    UiSystem& ui = UiSystem::Of(fx.scene());
+    ASSERT_EQ(ui.Graphics().size(), 1u);
+    EXPECT_EQ(ui.Graphics()[0], screen);
+    EXPECT_EQ(ui.Raycast({1, 0.5f}), screen->gameObject()) << "the world panel never takes a pointer";
+    std::vector<UiQuad> quads;
+    ui.BuildQuads(*world, quads);
+    ASSERT_EQ(quads.size(), 1u);
+    // The face fills the sign: its corners are the sign's own, centred on its pivot.
+    EXPECT_FLOAT_EQ(quads[0].corners[0].x, -1);
+    EXPECT_FLOAT_EQ(quads[0].corners[0].y, -0.5f);
+    EXPECT_FLOAT_EQ(quads[0].corners[2].x, 1);
+    EXPECT_FLOAT_EQ(quads[0].corners[2].y, 0.5f);
+    const Bounds b = renderer->WorldBounds();
+    EXPECT_NEAR(b.min.x, 4, 1e-5f);
+    EXPECT_NEAR(b.max.x, 6, 1e-5f);
+    EXPECT_NEAR(b.max.y, 0.5f, 1e-5f);
+    EXPECT_NEAR(b.min.z, 3, 1e-5f);
 }
 
 TEST_F(UiTest, DragDeltasAddUpToThePointerPath) {

@@ -144,7 +144,7 @@ protected:
         // Sounds go to the top of the scene for want of a level, which GetLevel reports; anything else
         // (an unknown sound id, a refused NaN push) is a fault.
         for (const auto& line : log.Lines())
-            if (line.level != hm::LogLevel::Info) {
+            if (line.level > hm::LogLevel::Info) {
                 EXPECT_EQ(line.text, "No childs in LevelManager");
             }
         hm::Assets::ClearCache();

@@ -85,7 +85,7 @@ TEST_F(FlowTest, EmptyListsAndOutOfRangePositionsAreReportedNotCrashed) {
         c.run();
         bool said = false;
         for (const auto& line : log.Lines())
-            said |= line.level != hm::LogLevel::Info && line.text.find(c.logged) != std::string::npos;
+            said |= line.level > hm::LogLevel::Info && line.text.find(c.logged) != std::string::npos;
         EXPECT_TRUE(said) << "expected a log line with: " << c.logged;
     }
 }

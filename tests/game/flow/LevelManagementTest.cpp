@@ -1,6 +1,8 @@
 #include "engine/assets/AssetError.h"
+#include "game/combat/Destroyable.h"
 #include "game/ui/KillsLine.h"
 #include "game/ui/UIManager.h"
+#include "platform/fracture/Fracture.h"
 #include "platform/fracture/FractureManager.h"
 #include "tests/game/flow/FlowFixture.h"
 
@@ -173,6 +175,45 @@ TEST_F(LevelTest, FracturePoolsSurviveARebuildAndDebrisGoes) {
     std::vector<std::string> left;
     for (const auto& ch : fracture->Children()) left.push_back(ch->Name());
     EXPECT_EQ(left, (std::vector<std::string>{"Pool_Fragments", "Pool_Particles"}));
+}
+
+TEST_F(LevelTest, PiecesOfABrokenPropGoBackToThePoolWhenItsLevelIsRebuilt) {
+    hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
+    Start(0);
+    hm::Fracture* vase;
+    {
+        hm::Scene::BuildScope build(scene());
+        vase = scene().CreateObject("Vase", LevelManagement::GetLevel())->AddComponent<hm::Fracture>();
+        vase->chunks = "models/props/vase_chunks.glb";
+    }
+    vase->Demolish();
+    hm::FractureManager* manager = hm::FractureManager::Of(scene());
+    const int pieces = manager->LiveChunks();
+    ASSERT_GT(pieces, 0);
+    lm->RestartLevel();
+    fx.Frames(2);
+    EXPECT_EQ(manager->LiveChunks(), 0) << "none lies about in the new level";
+    EXPECT_EQ(manager->ChunkObjects(), pieces) << "kept for the next level";
+    std::vector<std::string> left;
+    for (const auto& ch : manager->gameObject()->Children()) left.push_back(ch->Name());
+    EXPECT_EQ(left, (std::vector<std::string>{"Pool_Fragments", "Pool_Particles"}));
+    hm::Assets::SetGeneratedRoot({});
+}
+
+TEST_F(LevelTest, ABreakablePropsTriggerZoneMovesToTheLevelAtItsFirstFrame) {
+    Start(0);
+    hm::Transform* level = LevelManagement::GetLevel();
+    hm::GameObject* zone;
+    {
+        hm::Scene::BuildScope build(scene());
+        hm::GameObject* props = scene().CreateObject("Props", level);
+        hm::GameObject* barrel = scene().CreateObject("Barrel", props->transform());
+        zone = scene().CreateObject("Zone", barrel->transform());
+        barrel->AddComponent<Destroyable>()->trigger = zone;
+    }
+    EXPECT_NE(zone->transform()->Parent(), level);
+    fx.Frames(1);
+    EXPECT_EQ(zone->transform()->Parent(), level);
 }
 
 TEST_F(LevelTest, MissingTemplateKeepsThePreviousLevelAndTheSavedCounter) {

@@ -490,7 +490,7 @@ TEST_F(RoadTest, TheTestCourseRunsFromStartToWin) {
     auto* door = level->gameObject()->GetComponentInChildren<game::Door>();
     ASSERT_NE(door, nullptr);
     EXPECT_FALSE(door->rigidbody->IsKinematic()) << "the player kicked the door open";
-    for (const auto& line : log.Lines()) EXPECT_EQ(line.level, hm::LogLevel::Info) << line.text;
+    for (const auto& line : log.Lines()) EXPECT_LE(line.level, hm::LogLevel::Info) << line.text;
 }
 
 }  // namespace worldtest

@@ -1,0 +1,142 @@
+#include "app/Autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInputSource.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "game/combat/Enemy.h"
+#include "game/combat/IThrowable.h"
+#include "game/flow/GameData.h"
+#include "game/flow/GameManagement.h"
+#include "game/world/Character.h"
+#include "game/world/TouchManager.h"
+
+namespace hm::app {
+
+namespace {
+using State = game::GameManagement::StateType;
+
+constexpr int kFinger = 1;
+// A body this close to the player is within a swing; a cup is met a little further out, so that the
+// blade is already moving when it arrives.
+constexpr float kEnemyReach = 3.2f;
+constexpr float kCupReach = 5.5f;
+// Frames of one sweep across the screen, and the pause after it (a fast stroke swings hard).
+constexpr int kSweepFrames = 6;
+constexpr int kSweepPause = 2;
+// Frames between two button presses: screens animate in before they take a press.
+constexpr int kTapInterval = 30;
+// Where the blade is held for a body and for a cup, on the touch controller's vertical axis.
+constexpr float kBodyHeight = 0.0f;
+constexpr float kCupHeight = 0.35f;
+
+// The centre of an active, pressable button called `name` that a tap there would reach.
+bool ButtonCentre(Scene& scene, const char* name, glm::vec2& centre) {
+    for (Button* b : scene.FindObjectsOfType<Button>()) {
+        if (b->gameObject()->Name() != name || !b->IsActiveAndEnabled() || !b->Interactable()) continue;
+        const RectTransform* rt = b->GetComponent<RectTransform>();
+        if (!rt) continue;
+        glm::vec2 c[4];
+        rt->ScreenCorners(c);
+        const glm::vec2 at = (c[0] + c[2]) * 0.5f;
+        if (glm::length(c[2] - c[0]) < 4) continue;  // shrunk away
+        GameObject* hit = UiSystem::Of(scene).Raycast(at);
+        if (!hit || !hit->transform()->IsChildOf(b->transform())) continue;  // covered by something else
+        centre = at;
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+Autoplay::Autoplay(std::shared_ptr<ScriptedInputSource> source, bool watchAds, bool steer)
+    : source_(std::move(source)), watchAds_(watchAds), steer_(steer) {}
+
+bool Autoplay::TapButton(Scene& scene, const char* name) {
+    glm::vec2 at;
+    if (!ButtonCentre(scene, name, at)) return false;
+    source_->Tap(kFinger, at);
+    tapWait_ = kTapInterval;
+    return true;
+}
+
+void Autoplay::Fight(Scene& scene) {
+    game::Character* player = game::Character::Active();
+    if (!player || player->Dead()) return;
+    const glm::vec3 me = player->GetCenter();
+    float height = -1;
+    float nearest = 1e9f;
+    for (game::IThrowable* cup : scene.FindObjectsOfType<game::IThrowable>()) {
+        Transform* t = cup->Active() ? cup->GetTransform() : nullptr;
+        if (!t) continue;
+        const float d = glm::length(t->Position() - me);
+        if (d < kCupReach && d < nearest) {
+            nearest = d;
+            height = kCupHeight;
+        }
+    }
+    if (height < 0)
+        for (game::Enemy* e : scene.FindObjectsOfType<game::Enemy>()) {
+            if (e->Dead()) continue;
+            const float d = glm::length(e->GetCenter() - me);
+            if (d < kEnemyReach && d < nearest) {
+                nearest = d;
+                height = kBodyHeight;
+            }
+        }
+    if (height < 0) return;
+    // The controller's axes move with the finger, so the stroke rises or falls by what brings the blade
+    // to the height wanted, and runs the full width so the blade crosses the whole front.
+    const glm::vec2 screen(Input::ScreenSize());
+    float rise = 0;
+    if (auto pads = scene.FindObjectsOfType<game::TouchManager>(); !pads.empty()) {
+        static const game::GameData kBuiltIn;
+        const game::GameData* data = game::GameData::Default() ? game::GameData::Default() : &kBuiltIn;
+        const float k = std::max(data->TouchSensivity, 0.01f);
+        rise = (height - pads.front()->deltaY) * screen.x * game::TouchManager::kVerticalDamping / k;
+    }
+    const float y = std::clamp(screen.y * 0.45f, 1.0f, screen.y - 1);
+    const float fromX = toRight_ ? 1.0f : screen.x - 1;
+    const float toX = toRight_ ? screen.x - 1 : 1.0f;
+    source_->TouchDown(kFinger, {fromX, y});
+    for (int i = 1; i <= kSweepFrames; ++i) {
+        const float t = static_cast<float>(i) / kSweepFrames;
+        source_->TouchMove(kFinger, {fromX + (toX - fromX) * t, std::clamp(y + rise * t, 1.0f, screen.y - 1)}, i);
+    }
+    source_->TouchUp(kFinger, {toX, y + rise}, kSweepFrames + 1);
+    busy_ = kSweepFrames + 2 + kSweepPause;
+    toRight_ = !toRight_;
+}
+
+void Autoplay::Think(Scene& scene) {
+    if (busy_ > 0) {
+        --busy_;
+        return;
+    }
+    if (tapWait_ > 0) --tapWait_;
+    switch (game::GameManagement::GameState()) {
+        case State::Started:
+            if (steer_) Fight(scene);
+            return;
+        case State::NotStarted:
+            if (tapWait_ == 0) TapButton(scene, "StartButton") || TapButton(scene, "Start Pad");
+            return;
+        case State::Done:
+            if (tapWait_ == 0)
+                TapButton(scene, watchAds_ ? "GetItButton_Money" : "LoseItButton_Money") ||
+                    TapButton(scene, watchAds_ ? "GetItButton" : "LoseItButton") || TapButton(scene, "NextButton");
+            return;
+        case State::Failed:
+            if (tapWait_ == 0) TapButton(scene, "RestartButton");
+            return;
+    }
+}
+
+}  // namespace hm::app

@@ -1,0 +1,84 @@
+#include "app/LevelReport.h"
+
+#include <cstdio>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "game/combat/Enemy.h"
+#include "game/flow/GameManagement.h"
+#include "game/flow/LevelManagement.h"
+
+namespace hm::app {
+
+namespace {
+std::string KindName(game::Level::LevelTypes t) {
+    for (const auto& [name, value] : hm::EnumNames<game::Level::LevelTypes>())
+        if (value == t) return std::string(name);
+    return "Simple";
+}
+
+int DeadEnemies() {
+    Transform* level = game::LevelManagement::GetLevel();
+    if (!level) return 0;
+    int dead = 0;
+    for (game::Enemy* e : level->gameObject()->GetComponentsInChildren<game::Enemy>(true))
+        if (e->Dead()) ++dead;
+    return dead;
+}
+
+std::string Figures(int kills, int money, double simulated, double wall) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "kills %d, money %d, %.1f s simulated, %.2f s wall", kills, money, simulated,
+                  wall);
+    return buf;
+}
+}  // namespace
+
+LevelReport::LevelReport(Scene& scene) : scene_(scene) {
+    game::GameManagement::OnGameStarted(&scene).Subscribe([this] { OnStarted(); });
+    game::GameManagement::OnGameWin(&scene).Subscribe([this] { OnEnded(true); });
+    game::GameManagement::OnGameFailed(&scene).Subscribe([this] { OnEnded(false); });
+}
+
+void LevelReport::OnStarted() {
+    running_ = true;
+    startedAt_ = Time::TimeSinceStart();
+    wallStartedAt_ = std::chrono::steady_clock::now();
+}
+
+void LevelReport::OnEnded(bool won) {
+    if (!running_) return;  // a second end of the same attempt
+    running_ = false;
+    LevelResult r;
+    r.number = game::LevelManagement::CurrentLevelIndex() + 1;
+    if (game::LevelManagement* levels = game::LevelManagement::Default())
+        r.kind = KindName(levels->GetLevelType(game::LevelManagement::CurrentLevelIndex()));
+    r.won = won;
+    r.kills = DeadEnemies();
+    if (game::GameManagement* gm = game::GameManagement::Active()) r.money = gm->GetCurrantMoney();
+    r.simulated = Time::TimeSinceStart() - startedAt_;
+    r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStartedAt_).count();
+    results_.push_back(r);
+}
+
+std::string LevelReport::Line(const LevelResult& r) {
+    return "level " + std::to_string(r.number) + " " + r.kind + ": " + (r.won ? "won" : "lost") + ", " +
+           Figures(r.kills, r.money, r.simulated, r.wall);
+}
+
+std::string LevelReport::Total(const std::vector<LevelResult>& rows) {
+    int won = 0, kills = 0, money = 0;
+    double simulated = 0, wall = 0;
+    for (const LevelResult& r : rows) {
+        won += r.won;
+        kills += r.kills;
+        money += r.money;
+        simulated += r.simulated;
+        wall += r.wall;
+    }
+    return "total: " + std::to_string(rows.size()) + " levels, " + std::to_string(won) + " won, " +
+           Figures(kills, money, simulated, wall);
+}
+
+}  // namespace hm::app

@@ -1,0 +1,46 @@
+#pragma once
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace hm {
+class Scene;
+}
+
+namespace hm::app {
+
+// How one level attempt ended.
+struct LevelResult {
+    int number = 0;     // the level counter + 1, as the titles show it
+    std::string kind;   // Simple, BonusSpear, BonusCleaner, BonusKatana, Boss
+    bool won = false;
+    int kills = 0;      // enemies of the level lying dead when it ended
+    int money = 0;      // the attempt's kill money
+    double simulated = 0;  // game seconds from Play to the end
+    double wall = 0;       // real seconds over the same stretch
+};
+
+// Follows the game's events in a scene and keeps a row per finished level attempt. Kills are counted
+// from the bodies, not from the money, so that a kill whose report was lost shows as a difference.
+class LevelReport {
+public:
+    explicit LevelReport(Scene& scene);
+    const std::vector<LevelResult>& Results() const { return results_; }
+
+    // "level 1 Simple: won, kills 5, money 50, 31.4 s simulated, 0.21 s wall"
+    static std::string Line(const LevelResult& r);
+    // "total: 3 levels, 3 won, kills 14, money 140, 92.0 s simulated, 0.61 s wall"
+    static std::string Total(const std::vector<LevelResult>& rows);
+
+private:
+    void OnStarted();
+    void OnEnded(bool won);
+
+    Scene& scene_;
+    double startedAt_ = 0;
+    std::chrono::steady_clock::time_point wallStartedAt_;
+    bool running_ = false;
+    std::vector<LevelResult> results_;
+};
+
+}  // namespace hm::app
