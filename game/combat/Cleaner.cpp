@@ -130,8 +130,13 @@ void Cleaner::UpdateStream() {
     const bool pulling = std::any_of(objToPull.begin(), objToPull.end(), [](const PullData& d) {
         return d.rig && (!d.simple() || !d.rig->IsKinematic());
     });
-    if (pulling && !stream->IsPlaying(false)) stream->Play();
-    if (!pulling && stream->IsPlaying(false)) stream->Stop();
+    // Its own flag: a stopped stream still has live particles for a moment, and must start again at once.
+    if (pulling == streaming) return;
+    streaming = pulling;
+    if (pulling)
+        stream->Play();
+    else
+        stream->Stop();
 }
 
 void Cleaner::Swallow(PullData& d) {
@@ -204,6 +209,7 @@ hm::Routine Cleaner::SoundCour() {
 void Cleaner::OnDisable() {
     Weapon::OnDisable();
     isPlayingSound = false;
+    streaming = false;
 }
 
 void Cleaner::Reflect(hm::TypeBuilder<Cleaner>& t) {

@@ -68,6 +68,7 @@ private:
 
     std::vector<PullData> objToPull;
     bool isPlayingSound = false;
+    bool streaming = false;
 };
 
 }  // namespace game
