@@ -12,10 +12,11 @@
 namespace hm::app {
 
 namespace {
-std::string KindName(game::Level::LevelTypes t) {
-    for (const auto& [name, value] : hm::EnumNames<game::Level::LevelTypes>())
-        if (value == t) return std::string(name);
-    return "Simple";
+template <class E>
+std::string NameOf(E v) {
+    for (const auto& [name, value] : hm::EnumNames<E>())
+        if (value == v) return std::string(name);
+    return "?";
 }
 
 int DeadEnemies() {
@@ -53,13 +54,17 @@ void LevelReport::OnEnded(bool won) {
     LevelResult r;
     r.number = game::LevelManagement::CurrentLevelIndex() + 1;
     if (game::LevelManagement* levels = game::LevelManagement::Default())
-        r.kind = KindName(levels->GetLevelType(game::LevelManagement::CurrentLevelIndex()));
+        r.kind = NameOf(levels->GetLevelType(game::LevelManagement::CurrentLevelIndex()));
     r.won = won;
     r.kills = DeadEnemies();
     if (game::GameManagement* gm = game::GameManagement::Active()) r.money = gm->GetCurrantMoney();
     r.simulated = Time::TimeSinceStart() - startedAt_;
     r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStartedAt_).count();
     results_.push_back(r);
+}
+
+std::string LevelReport::GameStateName() {
+    return NameOf(game::GameManagement::GameState());
 }
 
 std::string LevelReport::Line(const LevelResult& r) {

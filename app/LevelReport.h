@@ -31,6 +31,8 @@ public:
     static std::string Line(const LevelResult& r);
     // "total: 3 levels, 3 won, kills 14, money 140, 92.0 s simulated, 0.61 s wall"
     static std::string Total(const std::vector<LevelResult>& rows);
+    // The flow's state now: NotStarted, Started, Failed or Done.
+    static std::string GameStateName();
 
 private:
     void OnStarted();

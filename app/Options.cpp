@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <type_traits>
 
 namespace hm::app {
@@ -61,6 +62,12 @@ const char* Usage() {
            "                        e.g. levels/test_course.json\n"
            "  --drags FILE          headless: scripted finger drags, a JSON list of\n"
            "                        {\"at\": frame, \"from\": [x, y], \"to\": [x, y], \"frames\": n}\n"
+           "  --record FILE         write every input event the game receives, by frame, with the seed,\n"
+           "                        level counter, screen, level file and ads answer (docs/REPLAYS.md)\n"
+           "  --replay FILE         headless: play a recorded run back; it takes its seed, level counter,\n"
+           "                        screen, level file, ads answer and length from the file\n"
+           "  --check-levels        check every level of levels/levels.json (or the --level-file) and print\n"
+           "                        one row per level; non-zero when a level has a problem\n"
            "  --autoplay            a bot plays through the input system: Play, swings at what comes near,\n"
            "                        the reward choices (watching advertisements per --ads) and Next\n"
            "  --no-steer            with --autoplay: press Play, then never swing (a level that is lost)\n"
@@ -79,8 +86,10 @@ const char* Usage() {
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     Options o;
     bool atFrameGiven = false;
+    std::set<std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        given.insert(a);
         auto value = [&](const char* what) -> const std::string* {
             if (i + 1 >= args.size()) {
                 error = a + " needs " + what;
@@ -172,13 +181,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             atFrameGiven = true;
         } else if (a == "--stats") {
             o.stats = true;
+        } else if (a == "--check-levels") {
+            o.checkLevels = true;
         } else if (a == "--data-dir" || a == "--content" || a == "--scene" || a == "--screenshot" ||
-                   a == "--level-file" || a == "--drags") {
+                   a == "--level-file" || a == "--drags" || a == "--record" || a == "--replay") {
             const std::string* v = value("a path");
             if (!v) return std::nullopt;
             if (a == "--data-dir") o.dataDir = *v;
             else if (a == "--level-file") o.levelFile = *v;
             else if (a == "--drags") o.drags = *v;
+            else if (a == "--record") o.record = *v;
+            else if (a == "--replay") o.replay = *v;
             else if (a == "--content") o.contentDir = *v;
             else if (a == "--scene") o.scene = *v;
             else o.screenshot = *v;
@@ -220,6 +233,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     if (!o.drags.empty() && !o.headless) return error = "--drags needs --headless", std::nullopt;
     if (o.autoplay && !o.drags.empty()) return error = "--autoplay and --drags both steer: give one", std::nullopt;
     if (o.noSteer && !o.autoplay) return error = "--no-steer needs --autoplay", std::nullopt;
+    if (!o.replay.empty()) {
+        // A replay is one input source and one start; anything that would change either breaks it.
+        if (!o.record.empty()) return error = "--record and --replay cannot be used together", std::nullopt;
+        if (!o.headless) return error = "--replay needs --headless", std::nullopt;
+        if (!o.drags.empty()) return error = "--replay and --drags cannot be used together", std::nullopt;
+        if (o.autoplay) return error = "--replay and --autoplay cannot be used together", std::nullopt;
+        for (const char* flag : {"--seed", "--level", "--level-file", "--screen", "--ads"})
+            if (given.count(flag))
+                return error = std::string(flag) + " cannot be given with --replay: the replay file sets it",
+                       std::nullopt;
+    }
+    if (o.checkLevels && (!o.record.empty() || !o.replay.empty() || !o.drags.empty() || o.autoplay))
+        return error = "--check-levels plays nothing: leave out --record, --replay, --drags and --autoplay",
+               std::nullopt;
     return o;
 }
 

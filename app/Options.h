@@ -17,6 +17,10 @@ struct Options {
     std::optional<int> level;
     std::string levelFile;  // one level template to play, relative to the content root
     std::string drags;      // a file of scripted finger drags fed through the input system (headless)
+    std::string record;     // write every input event the game receives, and what the run started from
+    std::string replay;     // play a recorded run back through the input system (headless)
+    // Check every level of the list (or the --level-file) instead of playing.
+    bool checkLevels = false;
     int screenWidth = 720;
     int screenHeight = 1280;
     std::string screenshot;

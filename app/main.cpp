@@ -10,6 +10,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <random>
 #include <thread>
 
 #include <SDL.h>
@@ -21,6 +22,7 @@
 #include "app/Lifecycle.h"
 #include "app/Options.h"
 #include "app/Paths.h"
+#include "app/Replay.h"
 #include "app/StateHash.h"
 #include "app/StatsOverlay.h"
 #include "engine/animation/AnimationTypes.h"
@@ -32,6 +34,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/ReplayInputSource.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/input/SdlInputSource.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -39,6 +42,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/Settings.h"
 #include "game/audio/GameAudioTypes.h"
+#include "game/check/LevelCheck.h"
 #include "game/flow/LevelManagement.h"
 #include "game/services/GameServicesTypes.h"
 #include "game/ui/GameUiTypes.h"
@@ -57,6 +61,7 @@ namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr const char* kLevelCounterKey = "CurrentLevelCount";
+constexpr const char* kLevelList = "levels/levels.json";
 constexpr double kDefaultHeadlessSeconds = 60.0;
 // A run told to stop after N levels gives each this much game time: a level that cannot end (a player
 // standing in a road that waits) still lets the run finish.
@@ -117,7 +122,52 @@ std::string JoinStats(const std::vector<std::string>& lines) {
     return out;
 }
 
-int Run(const app::Options& o, const char* argv0) {
+// --check-levels: one row per level on the output; the problems, and a non-zero code, when any has one.
+int CheckLevels(const app::Options& o, const fs::path& content) {
+    std::vector<game::LevelCheck> checks;
+    std::vector<std::string> listProblems;
+    try {
+        if (!o.levelFile.empty()) {
+            std::string why;
+            const std::string file = app::ContentFilePath(o.levelFile, content, why);
+            if (file.empty()) {
+                std::fprintf(stderr, "hollowmere: --level-file %s\n", why.c_str());
+                return 1;
+            }
+            checks.push_back(game::CheckLevelFile(file, game::KindInList(kLevelList, file)));
+        } else {
+            checks = game::CheckLevelList(kLevelList);
+            listProblems = game::CheckListKinds(kLevelList);
+        }
+    } catch (const AssetError& e) {
+        std::fprintf(stderr, "hollowmere: --check-levels: %s\n", e.what());
+        return 1;
+    }
+    int failed = 0;
+    for (const game::LevelCheck& c : checks) {
+        std::printf("%s\n", game::LevelCheckRow(c).c_str());
+        if (!c.Ok()) ++failed;
+    }
+    std::fflush(stdout);
+    for (const game::LevelCheck& c : checks) {
+        std::string all;
+        for (const std::string& problem : c.problems) all += (all.empty() ? "" : "; ") + problem;
+        if (!c.Ok()) std::fprintf(stderr, "hollowmere: %s: %s\n", c.file.c_str(), all.c_str());
+    }
+    for (const std::string& problem : listProblems)
+        std::fprintf(stderr, "hollowmere: %s: %s\n", kLevelList, problem.c_str());
+    if (failed == 0) return listProblems.empty() ? 0 : 1;
+    std::fprintf(stderr, "hollowmere: --check-levels: %d of %zu levels cannot be played through\n", failed,
+                 checks.size());
+    return 1;
+}
+
+// Stops the recording however the run ends: the recorder it holds lives in Run.
+struct RecordingScope {
+    ~RecordingScope() { Input::SetRecorder({}); }
+};
+
+int Run(const app::Options& o, const char* argv0, std::vector<ReplayInputSource::Entry>* replay) {
     std::string why;
     fs::path content = app::FindContentRoot(o.contentDir, argv0, why);
     if (content.empty()) {
@@ -128,6 +178,7 @@ int Run(const app::Options& o, const char* argv0) {
     const fs::path generated = app::FindGeneratedRoot(argv0);
     Assets::SetGeneratedRoot(generated);
     AnimatorController::SetSearchRoots({content, generated});
+    if (o.checkLevels) return CheckLevels(o, content);
 
     fs::path dataDir = o.dataDir.empty() ? app::DefaultDataDir() : fs::path(o.dataDir);
     // A store that cannot be written (a read-only folder or file, a full disk) has said why, once; the
@@ -157,6 +208,7 @@ int Run(const app::Options& o, const char* argv0) {
     const bool realTime = !o.headless && display->Mode() == DisplayMode::Window;
     Audio::Open(o.headless ? AudioBackend::Null : AudioBackend::Auto);
     AdsAnswer ads = realTime ? AdsAnswer::Screen : AdsAnswer::Watch;
+    const std::string adsWord = !o.ads.empty() ? o.ads : realTime ? "screen" : "watch";
     if (!o.ads.empty()) AdsLayer::ParseAnswer(o.ads, ads);  // the parser has checked the word
     AdsLayer::SetAnswer(ads);
 
@@ -166,7 +218,9 @@ int Run(const app::Options& o, const char* argv0) {
     if (!o.levelFile.empty()) {
         levelFile = app::ContentFilePath(o.levelFile, content, why);
         if (levelFile.empty()) {
-            std::fprintf(stderr, "hollowmere: --level-file %s\n", why.c_str());
+            // A replay's level file comes from the replay, not from the command line.
+            const std::string from = o.replay.empty() ? "--level-file" : "--replay " + o.replay + ": level-file";
+            std::fprintf(stderr, "hollowmere: %s %s\n", from.c_str(), why.c_str());
             return 1;
         }
     }
@@ -189,6 +243,8 @@ int Run(const app::Options& o, const char* argv0) {
             return 1;
         }
         Input::SetSource(scripted);
+    } else if (replay) {
+        Input::SetSource(std::make_shared<ReplayInputSource>(std::move(*replay)));
     }
     std::unique_ptr<app::Autoplay> bot;
     if (o.autoplay) {
@@ -198,6 +254,24 @@ int Run(const app::Options& o, const char* argv0) {
         bot = std::make_unique<app::Autoplay>(botInput, ads == AdsAnswer::Watch, !o.noSteer);
     }
     Input::SetScreenSize(display->Size());
+
+    // Taken where every source's events enter, so that the replay hands the game the same events.
+    RecordingScope recordingScope;
+    app::ReplayWriter recording;
+    if (!o.record.empty()) {
+        app::Replay start;
+        start.seed = *o.seed;  // a recording always has one (see main)
+        start.level = Settings::GetInt(kLevelCounterKey, 0);
+        start.screenWidth = Input::ScreenSize().x;
+        start.screenHeight = Input::ScreenSize().y;
+        start.levelFile = levelFile;
+        start.ads = adsWord;
+        if (!recording.Open(o.record, start, why)) {
+            std::fprintf(stderr, "hollowmere: --record %s\n", why.c_str());
+            return 1;
+        }
+        Input::SetRecorder([&recording](long frame, const InputEvent& e) { recording.Add(frame, e); });
+    }
 
     Input::Attach(*scene);
     if (!LoadGame(*scene, scenePath)) return 1;
@@ -284,6 +358,9 @@ int Run(const app::Options& o, const char* argv0) {
         std::fprintf(stderr, "hollowmere: stopped at frame %ld: %s\n", frame, e.what());
         return 1;
     }
+    bool recordingOk = true;
+    if (!o.record.empty() && !(recordingOk = recording.Finish(frame, why)))
+        std::fprintf(stderr, "hollowmere: --record %s\n", why.c_str());
     if (o.stats && !statsPrinted && meter.Flush(std::chrono::steady_clock::now()))
         std::printf("stats: %s\n", JoinStats(app::StatsLines(meter.Figures())).c_str());
     if (!o.screenshot.empty() && !screenshotTaken) {
@@ -293,6 +370,7 @@ int Run(const app::Options& o, const char* argv0) {
     }
     if (o.levels) {
         std::printf("%s\n", app::LevelReport::Total(report.Results()).c_str());
+        std::printf("game state: %s\n", app::LevelReport::GameStateName().c_str());
         if (report.Results().size() < static_cast<std::size_t>(*o.levels))
             std::fprintf(stderr, "hollowmere: --levels %ld: only %zu ended before the run's limit\n", *o.levels,
                          report.Results().size());
@@ -303,7 +381,7 @@ int Run(const app::Options& o, const char* argv0) {
     scene.reset();
     Audio::Close();
     Settings::Close();
-    return screenshotOk ? 0 : 1;
+    return screenshotOk && recordingOk ? 0 : 1;
 }
 
 }  // namespace
@@ -320,6 +398,20 @@ int main(int argc, char** argv) {
         std::fputs(app::Usage(), stdout);
         return 0;
     }
+    // A replay brings its own start: the seed, level counter, screen, level file, ads answer and length.
+    app::Replay replay;
+    if (!options->replay.empty()) {
+        if (!app::LoadReplay(options->replay, replay, error)) {
+            std::fprintf(stderr, "hollowmere: --replay %s\n", error.c_str());
+            return 1;
+        }
+        app::UseReplayStart(replay, *options);
+    }
+    // Without its seed a recording could not be replayed: a run given none gets one, noted in the file.
+    if (!options->record.empty() && !options->seed) {
+        std::random_device device;
+        options->seed = (static_cast<unsigned long long>(device()) << 32) | device();
+    }
     RegisterTypes();
-    return Run(*options, argv[0]);
+    return Run(*options, argv[0], options->replay.empty() ? nullptr : &replay.events);
 }

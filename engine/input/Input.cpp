@@ -35,6 +35,8 @@ struct State {
     bool cursorDirty = false;
     glm::ivec2 screen{720, 1280};
     std::vector<InputEvent> events, deferred;
+    Input::Recorder recorder;
+    long updates = 0;
     std::set<std::string, std::less<>> reported;
 };
 
@@ -238,7 +240,13 @@ void Input::Update() {
 
     s.events.clear();
     s.events.swap(s.deferred);
+    const std::size_t carried = s.events.size();
     if (s.source) s.source->Pump(s.events);
+    // Only what the source handed in: the carried-over releases were recorded when they arrived, and a
+    // replay carries them over again by itself.
+    if (s.recorder)
+        for (std::size_t i = carried; i < s.events.size(); ++i) s.recorder(s.updates, s.events[i]);
+    ++s.updates;
     for (const auto& e : s.events) Apply(s, e);
     SimulateMouse(s);
 
@@ -249,6 +257,14 @@ void Input::Update() {
         s.source->ApplyCursor(s.lock, s.cursorVisible);
         s.cursorDirty = false;
     }
+}
+
+void Input::SetRecorder(Recorder recorder) {
+    S().recorder = std::move(recorder);
+}
+
+long Input::UpdateCount() {
+    return S().updates;
 }
 
 void Input::Reset() {

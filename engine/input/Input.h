@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,13 @@ public:
 
     static void SetSource(std::shared_ptr<InputSource> source);
     static InputSource* Source();
+    // Sees every event a source hands in, in order, with the number of the update it arrived at (the
+    // first update since the last Reset is 0). Every device, script and replay passes here, so this is
+    // where a recording is taken. Empty stops recording.
+    using Recorder = std::function<void(long update, const InputEvent& event)>;
+    static void SetRecorder(Recorder recorder);
+    // Updates since the last Reset.
+    static long UpdateCount();
     // Makes `scene` poll input at the start of its frames (idempotent).
     static void Attach(Scene& scene);
     // Reads the source into the state of a new frame.

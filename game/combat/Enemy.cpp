@@ -2,13 +2,297 @@
 
 #include <algorithm>
 
+#include "engine/animation/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "game/audio/SoundManagment.h"
+#include "game/combat/CombatMath.h"
+#include "game/combat/IPlayerCharacter.h"
+#include "game/combat/IThrowable.h"
+#include "game/combat/Weapon.h"
+#include "platform/tween/Tweens.h"
+
 namespace game {
+namespace {
+
+constexpr float kRunBlend = 0.1f;    // per step, towards the running or approaching velocity
+constexpr float kStopBlend = 0.25f;  // per step, towards standing still
+constexpr float kTurnBlend = 0.1f;   // per step, of the forward axis towards the player
+constexpr float kSpeedParameterBase = 0.25f;
+constexpr float kFallLow = -1, kFallHigh = 5;
+constexpr float kCollideSpeed = 2;
+constexpr float kCollideSoundPause = 3;
+constexpr float kCupGrowTime = 0.5f;
+
+glm::vec3 Blend(const glm::vec3& from, const glm::vec3& to, float t) {
+    return glm::mix(from, to, t);
+}
+
+}  // namespace
 
 void Enemy::Reflect(hm::TypeBuilder<Enemy>& t) {
     t.Base<Human>();
+    t.Field("AttackDelay", &Enemy::AttackDelay);
+    t.Field("MinAttackDistance", &Enemy::MinAttackDistance);
+    t.Field("MinRunDistance", &Enemy::MinRunDistance);
+    t.Field("AmmoCount", &Enemy::AmmoCount);
+    t.Field("PunchReloadTime", &Enemy::PunchReloadTime);
+    t.Field("ThrowReloadTime", &Enemy::ThrowReloadTime);
+    t.Field("MaxRunSpeed", &Enemy::MaxRunSpeed);
+    t.Field("MaxIdleSpeed", &Enemy::MaxIdleSpeed);
+    t.Field("Cup", &Enemy::Cup);
+    t.Field("_weaponHolder", &Enemy::_weaponHolder);
+    t.Field("_eye", &Enemy::_eye);
+    t.Field("_deathEye", &Enemy::_deathEye);
     t.Field("Dismemberment", &Enemy::Dismemberment);
     t.Field("IgnoreLimbs", &Enemy::IgnoreLimbs);
+    t.Method("StartAttack", &Enemy::StartAttack);
+    t.Method("OnStartAttack", &Enemy::OnStartAttack);
+    t.Method("Punch", &Enemy::Punch);
+    t.Method("SpawnThrowWeapon", &Enemy::SpawnThrowWeapon);
+    t.Method("Throw", &Enemy::Throw);
 }
+
+// ---- start and attack order ----------------------------------------------------------------
+
+void Enemy::OnFirstFrame() {
+    // Gear a body template keeps switched off (the humanoid's spare weapon) is not in the hand.
+    if (hm::Transform* holder = _weaponHolder.Get(); holder && holder->ChildCount() > 0) {
+        hm::GameObject* held = holder->GetChild(0)->gameObject();
+        if (Weapon* w = held->ActiveSelf() ? held->GetComponent<Weapon>() : nullptr) {
+            currantWeapon = w;
+            w->SetHolder(this);
+            w->SetNomalLayer();
+        }
+    }
+    PunchReloadTime = std::max(PunchReloadTime, kMinReloadTime);
+    ThrowReloadTime = std::max(ThrowReloadTime, kMinReloadTime);
+}
+
+void Enemy::StartAttack() {
+    if (attacking || Dead()) return;
+    StartRoutine(AttackDelayCour());
+}
+
+hm::Routine Enemy::AttackDelayCour() {
+    co_await hm::Seconds(AttackDelay);
+    attacking = true;
+}
+
+// ---- movement ------------------------------------------------------------------------------
+
+void Enemy::OnPhysicsStep() {
+    Human* player = IPlayerCharacter::Active(scene());
+    if (!attacking || Dead() || !player)
+        velocity = glm::vec3(0);
+    else if (AmmoCount != 0)
+        ThrowMovement(*player);
+    else
+        PunchMovement(*player);
+    CheckFall();
+}
+
+void Enemy::ThrowMovement(Human& player) {
+    const glm::vec3 dir = Normalized(player.transform()->Position() - transform()->Position());
+    SetAttackType(AttackType::Throw);
+    if (!attackingMove && !player.Dead()) StartRoutine(ThrowCour());
+    velocity = Blend(velocity, glm::vec3(0), kStopBlend);
+    SetSpeedParameter();
+    Face(dir);
+}
+
+void Enemy::PunchMovement(Human& player) {
+    const glm::vec3 toPlayer = player.transform()->Position() - transform()->Position();
+    const glm::vec3 dir = Normalized(toPlayer);
+    const float d = glm::length(toPlayer);
+    if (d > MinRunDistance) {
+        velocity = Blend(velocity, dir * MaxRunSpeed, kRunBlend);
+        SetAttackType(AttackType::Run);
+    } else if (d > MinAttackDistance) {
+        velocity = Blend(velocity, dir * MaxIdleSpeed, kRunBlend);
+        SetAttackType(AttackType::Punch);
+    } else {
+        // Close: the mode stays what it was, so one that started close punches from Null.
+        if (!attackingMove && !player.Dead()) StartRoutine(PunchCour());
+        velocity = Blend(velocity, glm::vec3(0), kStopBlend);
+    }
+    SetSpeedParameter();
+    Face(dir);
+    transform()->SetPosition(transform()->Position() + velocity * hm::Time::DeltaTime());
+}
+
+void Enemy::SetSpeedParameter() {
+    hm::Animator* animator = _animator.Get();
+    if (!animator || MaxRunSpeed <= 0) return;
+    animator->SetFloat(ANIM_VELOCITY, glm::length(velocity) / MaxRunSpeed + kSpeedParameterBase);
+}
+
+void Enemy::Face(const glm::vec3& dir) {
+    const glm::vec3 forward = Blend(transform()->Forward(), dir, kTurnBlend);
+    if (glm::length(forward) > 1e-5f) transform()->SetForward(glm::normalize(forward));
+}
+
+void Enemy::SetAttackType(AttackType type) {
+    if (type == currantAttack) return;
+    const char* trigger = nullptr;
+    switch (type) {
+        case AttackType::Throw:
+            trigger = ANIM_EnterTHROWING;
+            break;
+        case AttackType::Run:
+            trigger = ANIM_EnterRUN;
+            break;
+        case AttackType::Punch:
+            trigger = ANIM_EnterBOXING;
+            break;
+        case AttackType::Null:
+            break;
+    }
+    if (hm::Animator* animator = _animator.Get(); animator && trigger) animator->SetTrigger(trigger);
+    currantAttack = type;
+}
+
+// ---- punch ---------------------------------------------------------------------------------
+
+hm::Routine Enemy::PunchCour() {
+    attackingMove = true;
+    co_await hm::Seconds(PunchReloadTime);
+    hm::Ref<hm::Animator> animator = _animator;
+    const hm::AnimatorController* controller = animator ? animator->Controller() : nullptr;
+    if (controller && !controller->Layers().empty() && controller->Layers()[0].FindState(STATE_PUNCH) >= 0) {
+        animator->SetTrigger(ANIM_EnterPUNCH);
+        // The looping state before the punch has long passed a normalised time of 1, so the end is
+        // looked for in the punch itself: once the trigger is taken, until that clip has played out.
+        while (animator && !animator->GetCurrentStateInfo(0).IsName(STATE_PUNCH))
+            co_await hm::NextPhysicsStep();
+        while (animator) {
+            const hm::AnimatorStateInfo s = animator->GetCurrentStateInfo(0);
+            if (!s.IsName(STATE_PUNCH) || s.normalizedTime >= 1) break;
+            co_await hm::NextPhysicsStep();
+        }
+    }
+    attackingMove = false;
+}
+
+void Enemy::Punch() {
+    Human* player = IPlayerCharacter::Active(scene());
+    if (!player) return;
+    player->SetCurrantHp(player->CurrantHp() - kPunchDamage);
+    // An armed enemy's weapon sounds by itself when it touches.
+    if (!currantWeapon) SoundManagment::PlaySound("hit_enemy", nullptr, 0);
+}
+
+// ---- throw ---------------------------------------------------------------------------------
+
+hm::Routine Enemy::ThrowCour() {
+    attackingMove = true;
+    hm::Ref<hm::Animator> animator = _animator;
+    if (animator) animator->SetTrigger(ANIM_EnterTHROW);
+    while (currantBullet) co_await hm::NextPhysicsStep();
+    while (animator && !animator->GetCurrentStateInfo(0).IsName(STATE_THROWING_IDLE))
+        co_await hm::NextPhysicsStep();
+    while (animator && !animator->GetCurrentStateInfo(0).IsName(STATE_THROW)) co_await hm::NextPhysicsStep();
+    while (animator) {
+        const hm::AnimatorStateInfo s = animator->GetCurrentStateInfo(0);
+        if (!s.IsName(STATE_THROW) || s.normalizedTime >= 1) break;
+        co_await hm::NextPhysicsStep();
+    }
+    co_await hm::Seconds(ThrowReloadTime);
+    attackingMove = false;
+    AmmoCount -= 1;
+}
+
+void Enemy::SpawnThrowWeapon() {
+    if (hm::GameObject* old = currantBullet.Get()) {
+        hm::Log::Warning("Bullet Already Exists!");
+        hm::Destroy(old);
+        currantBullet = nullptr;
+    }
+    hm::GameObject* cup = Cup.Get();
+    hm::Transform* holder = _weaponHolder.Get();
+    if (!cup || !holder) {
+        hm::Log::Error("Enemy on \"" + gameObject()->Name() + "\": " + (cup ? "_weaponHolder" : "Cup") +
+                       " is not set, so there is nothing to throw");
+        return;
+    }
+    hm::GameObject* bullet = scene()->Instantiate(*cup, holder->Position(), holder->Rotation(), holder);
+    currantBullet = bullet;
+    if (IThrowable* t = bullet->GetComponent<IThrowable>()) t->Init(this);
+    const glm::vec3 full = cup->transform()->LocalScale();
+    bullet->transform()->SetLocalScale(glm::vec3(0));
+    hm::TweenScale(bullet->transform(), full, kCupGrowTime).SetEase(hm::Ease::InOutSine);
+}
+
+void Enemy::Throw() {
+    hm::GameObject* bullet = currantBullet.Get();
+    if (!bullet) return;
+    currantBullet = nullptr;
+    if (IThrowable* t = bullet->GetComponent<IThrowable>()) t->Throw(IPlayerCharacter::Active(scene()));
+}
+
+// ---- damage and death ----------------------------------------------------------------------
+
+void Enemy::GetDamage(int damage) {
+    if (Dead()) return;
+    SetCurrantHp(CurrantHp() - damage);
+    ReportKill();
+}
+
+void Enemy::GetDamage(int damage, const glm::vec3& impulse) {
+    if (Dead()) return;
+    prevImpulse = impulse;
+    SetCurrantHp(CurrantHp() - damage);
+    ReportKill();
+}
+
+// Kills by a weapon are reported by the weapon; these are the others (a flying door, a cup).
+void Enemy::ReportKill() {
+    if (!Dead()) return;
+    if (Human* player = IPlayerCharacter::Active(scene())) player->OnKillEnemy(this);
+}
+
+void Enemy::OnRagdoll() {
+    if (hm::Rigidbody* main = MainRig()) main->AddForce(prevImpulse, hm::ForceMode::VelocityChange);
+    if (hm::Transform* eye = _eye.Get()) eye->gameObject()->SetActive(false);
+    if (hm::Transform* eye = _deathEye.Get()) eye->gameObject()->SetActive(true);
+    attacking = false;
+    if (Weapon* w = currantWeapon.Get()) {
+        w->ThrowOut(prevImpulse / 5.0f);
+        currantWeapon = nullptr;
+    }
+}
+
+void Enemy::CheckFall() {
+    const float y = GetCenter().y;
+    if (y < kFallLow || y > kFallHigh) Fall();
+}
+
+void Enemy::OnCollideFall(hm::GameObject*) {
+    Fall();
+}
+
+void Enemy::Fall() {
+    if (!Dead() || falled) return;
+    SoundManagment::PlaySound("falling", nullptr, 0);
+    falled = true;
+}
+
+void Enemy::OnCollideObject(hm::GameObject*) {
+    const hm::Rigidbody* main = MainRig();
+    if (playingCollideSound || !main || glm::length(main->Velocity()) <= kCollideSpeed) return;
+    StartRoutine(CollideSoundCour());
+}
+
+hm::Routine Enemy::CollideSoundCour() {
+    playingCollideSound = true;
+    SoundManagment::PlaySound("collide", nullptr, 0);
+    co_await hm::Seconds(kCollideSoundPause);
+    playingCollideSound = false;
+}
+
+// ---- limbs ---------------------------------------------------------------------------------
 
 bool Enemy::Ignored(const std::string& name) const {
     return std::find(IgnoreLimbs.begin(), IgnoreLimbs.end(), name) != IgnoreLimbs.end();

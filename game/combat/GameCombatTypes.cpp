@@ -6,11 +6,14 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "platform/tween/PlatformTweenTypes.h"
 #include "game/audio/GameAudioTypes.h"
+#include "game/combat/AnimationSelect.h"
 #include "game/combat/Armor.h"
 #include "game/combat/Cleaner.h"
 #include "game/combat/Destroyable.h"
 #include "game/combat/Enemy.h"
+#include "game/combat/EnemyAnimationEvents.h"
 #include "game/combat/EnemyArmored.h"
 #include "game/combat/EnemyGroup.h"
 #include "game/combat/FlexWeapon.h"
@@ -25,7 +28,6 @@
 #include "game/flow/GameFlowTypes.h"
 #include "kit/physics/KitPhysicsTypes.h"
 #include "platform/fracture/PlatformFractureTypes.h"
-#include "platform/tween/PlatformTweenTypes.h"
 
 namespace game {
 
@@ -38,7 +40,7 @@ void RegisterGameCombatTypes() {
     hm::RegisterRenderTypes();
     hm::RegisterAnimationTypes();
     hm::RegisterUiTypes();
-    hm::RegisterPlatformTweenTypes();
+    hm::RegisterPlatformTweenTypes();  // the grow-in of a spawned cup
     hm::RegisterKitPhysicsTypes();  // the limb cutter an enemy hands its cuts to
     hm::RegisterPlatformFractureTypes();  // the fracture a breakable prop breaks with
     // A new component or data asset of this area gets its line here, under the name files know it by.
@@ -51,6 +53,9 @@ void RegisterGameCombatTypes() {
     hm::Registry::Register<Armor>("Armor");
     hm::Registry::Register<ThrowWeapon>("ThrowWeapon");
     hm::Registry::Register<Destroyable>("Destroyable");
+    hm::Registry::Register<EnemyAnimationEvents>("EnemyAnimationEvents");
+    hm::Registry::Register<AnimationSelect>("AnimationSelect");
+    hm::Registry::Register<AnimationData>("AnimationData");
     hm::Registry::Register<Spear>("Spear");
     hm::Registry::Register<Cleaner>("Cleaner");
     hm::Registry::Register<FlexWeapon>("FlexWeapon");

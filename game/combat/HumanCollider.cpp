@@ -50,7 +50,8 @@ void HumanCollider::Init(Human* p, ArmorCallback addArmor, ArmorCallback removeA
     Bind(p);
     for (const auto& child : gameObject()->Children()) {
         if (child->CompareTag(Tags::Hole)) hole = child.get();
-        if (!child->CompareTag(Tags::Armor)) continue;
+        // A piece the body template keeps switched off is not worn: nothing could ever knock it off.
+        if (!child->ActiveSelf() || !child->CompareTag(Tags::Armor)) continue;
         Armor* piece = child->GetComponent<Armor>();
         if (!piece) continue;
         armor = piece;

@@ -87,6 +87,7 @@ void Character::OnCreate() {
     // the character being played.
     hm::SceneSingleton<Character>::Set(this, scene());
     ICharacter::SetCurrent(this);
+    IPlayerCharacter::SetActive(this);
     const std::pair<const char*, const hm::Ref<hm::Transform>*> required[] = {
         {"_weaponRotator", &_weaponRotator}, {"_weaponHolder", &_weaponHolder},
         {"_weaponMove", &_weaponMove},       {"_weaponDir", &_weaponDir},

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include <stb_image.h>
@@ -355,6 +356,140 @@ TEST(ProgramTest, StatsArePrintedHeadlessAndDrawnInTheCorner) {
     corner("--stats", statsCorner, statsMiddle);
     EXPECT_LT(statsCorner, plainCorner * 0.6) << "no dark box behind the figures";
     EXPECT_NEAR(statsMiddle, plainMiddle, 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string text, line;
+    while (std::getline(in, line)) text += line + "\n";
+    return text;
+}
+
+TEST(ProgramTest, ARecordedRunReplaysToTheSameState) {
+    hm::test::TempDir script;
+    const std::filesystem::path drags = script.Path() / "swings.json";
+    const std::filesystem::path recording = script.Path() / "run.replay";
+    WriteSwings(drags);
+    const std::string recorded = HashedRun("--seed 7 --level-file levels/test_course.json --drags " +
+                                           drags.string() + " --record " + recording.string());
+    const std::string text = ReadText(recording);
+    EXPECT_EQ(text.rfind("hollowmere replay 1\nseed 7\nlevel 0\nscreen 720x1280\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\nlevel-file levels/test_course.json\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n5 touch-down 0 360 640\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nend 1200\n"), std::string::npos) << text;
+
+    // The replay brings the seed, the course and the length; a fresh store plays it out the same.
+    hm::test::TempDir data;
+    Result replayed =
+        RunProgram("--headless --state-hash --replay " + recording.string() + " --data-dir " + data.Str());
+    ASSERT_EQ(replayed.code, 0) << replayed.output;
+    EXPECT_EQ(StateHashOf(replayed), recorded) << "the replay must end where the recorded run ended";
+    EXPECT_NE(HashedRun("--seed 7 --level-file levels/test_course.json"), recorded)
+        << "the drags reach the game";
+
+    // Without a seed the recording picks one and notes it: the run still replays exactly.
+    const std::filesystem::path unseeded = script.Path() / "unseeded.replay";
+    const std::string first = HashedRun("--level 25 --record " + unseeded.string());
+    hm::test::TempDir again;
+    Result second =
+        RunProgram("--headless --state-hash --replay " + unseeded.string() + " --data-dir " + again.Str());
+    ASSERT_EQ(second.code, 0) << second.output;
+    EXPECT_EQ(StateHashOf(second), first);
+}
+
+TEST(ProgramTest, TheBotsRunReplaysWithoutTheBot) {
+    hm::test::TempDir script, data, again;
+    const std::filesystem::path recording = script.Path() / "bot.replay";
+    Result bot = RunProgram("--headless --seed 3 --autoplay --levels 1 --seconds 60 --state-hash --data-dir " +
+                            data.Str() + " --level-file levels/barrier_course.json --record " + recording.string());
+    ASSERT_EQ(bot.code, 0) << bot.output;
+    ASSERT_NE(bot.output.find("level 1 Simple: won"), std::string::npos) << bot.output;
+    // The bot's touches are in the file; played back alone they win the same level the same way.
+    Result replayed =
+        RunProgram("--headless --state-hash --replay " + recording.string() + " --data-dir " + again.Str());
+    ASSERT_EQ(replayed.code, 0) << replayed.output;
+    EXPECT_NE(replayed.output.find("level 1 Simple: won"), std::string::npos) << replayed.output;
+    EXPECT_EQ(StateHashOf(replayed), StateHashOf(bot));
+    EXPECT_FALSE(StateHashOf(bot).empty());
+}
+
+TEST(ProgramTest, AMalformedReplayOrAClashOfFlagsIsRefused) {
+    hm::test::TempDir data, script;
+    const std::filesystem::path broken = script.Path() / "broken.replay";
+    std::ofstream(broken)
+        << "hollowmere replay 1\nseed 7\nlevel 0\n5 touch-down 0 360 640\n6 touch-slide 0 1 2\n";
+    Result r = RunProgram("--headless --replay " + broken.string() + " --data-dir " + data.Str());
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find(broken.string() + ": line 5: \"touch-slide\" is not an event"), std::string::npos)
+        << r.output;
+
+    const std::pair<std::string, const char*> flags[] = {
+        {"--headless --record a.replay --replay " + broken.string(),
+         "--record and --replay cannot be used together"},
+        {"--headless --replay " + broken.string() + " --seed 7", "--seed cannot be given with --replay"},
+        {"--replay " + broken.string(), "--replay needs --headless"},
+    };
+    for (const auto& [args, says] : flags) {
+        Result f = RunProgram(args);
+        EXPECT_EQ(f.code, 2) << args << "\n" << f.output;
+        EXPECT_NE(f.output.find(says), std::string::npos) << f.output;
+        EXPECT_NE(f.output.find("usage: hollowmere"), std::string::npos) << f.output;
+    }
+    Result unwritable =
+        RunProgram("--headless --frames 2 --record " + (script.Path() / "no/such/dir.replay").string() +
+                   " --data-dir " + data.Str());
+    EXPECT_EQ(unwritable.code, 1) << unwritable.output;
+    EXPECT_NE(unwritable.output.find("dir.replay: cannot be written"), std::string::npos)
+        << unwritable.output;
+}
+
+int Rows(const std::string& output, const std::string& part) {
+    int n = 0;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(part) != std::string::npos && line.rfind("hollowmere:", 0) != 0) ++n;
+    return n;
+}
+
+TEST(ProgramTest, CheckLevelsPrintsARowPerLevelAndNamesEveryProblem) {
+    Result course = RunProgram("--check-levels --level-file levels/test_course.json");
+    EXPECT_EQ(course.code, 0) << course.output;
+    EXPECT_EQ(Rows(course.output, "levels/test_course.json"), 1) << course.output;
+    EXPECT_NE(course.output.find(" ok\n"), std::string::npos) << course.output;
+
+    // The shipped list: one row per level, and the code says whether every one of them is playable.
+    Result list = RunProgram("--check-levels");
+    const int levels = Rows(list.output, "levels/level_");
+    EXPECT_EQ(levels, 25) << list.output;
+    int playable = 0;
+    std::istringstream rows(list.output);
+    for (std::string line; std::getline(rows, line);)
+        if (line.find("levels/level_") != std::string::npos && line.size() > 3 &&
+            line.substr(line.size() - 3) == " ok")
+            ++playable;
+    EXPECT_EQ(list.code == 0, playable == levels) << list.output;
+
+    // A list with a level that cannot be finished: its row and the error name the file and the problem.
+    LevelContent content;
+    Write(content.root.Path() / "levels/b.json",
+          R"({"root": {"name": "B", "children": [{"name": "Lift"}]}})");
+    Result broken = RunProgram("--check-levels --content " + content.root.Str());
+    EXPECT_EQ(broken.code, 1) << broken.output;
+    EXPECT_EQ(Rows(broken.output, "levels/b.json"), 1) << broken.output;
+    EXPECT_NE(broken.output.find("hollowmere: levels/b.json: no road (a GameRoad)"), std::string::npos)
+        << broken.output;
+    EXPECT_NE(broken.output.find("no lift (an Elevator)"), std::string::npos) << broken.output;
+    EXPECT_NE(broken.output.find("2 of 2 levels cannot be played through"), std::string::npos)
+        << broken.output;
+    EXPECT_NE(broken.output.find("hollowmere: levels/levels.json: no bonus"), std::string::npos) << broken.output;
+
+    Result outside = RunProgram("--check-levels --level-file ../CMakeLists.txt");
+    EXPECT_EQ(outside.code, 1) << outside.output;
+    EXPECT_NE(outside.output.find("outside the content root"), std::string::npos) << outside.output;
 }
 
 }  // namespace

@@ -41,6 +41,35 @@ void ArmsDown(std::map<std::string, glm::vec3>& p, float swing = 0) {
     p["RightLowerArm"] = {0, 10, 0};
 }
 
+// 0 before a, 1 after b, smooth in between.
+float Smooth(float a, float b, float t) {
+    const float u = std::clamp((t - a) / (b - a), 0.0f, 1.0f);
+    return u * u * (3 - 2 * u);
+}
+
+// A pose held at time t; bones a key leaves out are at their bind rotation there.
+struct Key {
+    float t;
+    std::map<std::string, glm::vec3> pose;
+};
+
+// Each bone turned along the shorter arc between the keys around t, easing in and out of each key.
+std::map<std::string, glm::vec3> Keyed(const std::vector<Key>& keys, float t) {
+    std::size_t i = 0;
+    while (i + 2 < keys.size() && keys[i + 1].t <= t) ++i;
+    const Key &a = keys[i], &b = keys[i + 1];
+    const float k = Smooth(a.t, b.t, t);
+    std::map<std::string, glm::vec3> out;
+    auto at = [](const Key& key, const std::string& bone) {
+        auto it = key.pose.find(bone);
+        return glm::quat(glm::radians(it == key.pose.end() ? glm::vec3(0) : it->second));
+    };
+    for (const Key* key : {&a, &b})
+        for (const auto& [bone, euler] : key->pose)
+            out[bone] = glm::degrees(glm::eulerAngles(glm::slerp(at(a, bone), at(b, bone), k)));
+    return out;
+}
+
 void Guard(std::map<std::string, glm::vec3>& p, float bob) {
     p["LeftUpperArm"] = {0, -60, -55 + bob};
     p["RightUpperArm"] = {0, 60, 55 - bob};
@@ -94,15 +123,19 @@ std::vector<ClipSpec> Clips() {
                  },
                  [](float t) { return -0.03f + 0.01f * Wave(t, 1); },
                  {}});
+    // A right cross: a small wind-up, the fist driven out to the middle of the body in front with the
+    // chest turned into it, fully out at the Punch event (0.3 s) and held a moment, then back to guard.
     c.push_back({"Punch",
                  0.6f,
                  [](float t) {
                      std::map<std::string, glm::vec3> p;
                      Guard(p, 0);
-                     const float k = std::sin(kPi * std::clamp(t / 0.6f, 0.0f, 1.0f));  // out and back
-                     p["RightUpperArm"] = glm::mix(glm::vec3(0, 60, 55), glm::vec3(0, 90, 0), k);
+                     const float k = Smooth(0.1f, 0.3f, t) * (1 - Smooth(0.36f, 0.6f, t));
+                     const float wind = Smooth(0.0f, 0.1f, t) * (1 - Smooth(0.1f, 0.25f, t));
+                     p["Spine"] = {8 + 4 * k, 0, 0};
+                     p["Chest"] = {0, 30 * k - 10 * wind, 0};
+                     p["RightUpperArm"] = glm::mix(glm::vec3(0, 60, 55), glm::vec3(0, 74, -18), k);
                      p["RightLowerArm"] = glm::mix(glm::vec3(0, 110, 0), glm::vec3(0, 5, 0), k);
-                     p["Chest"] = {0, -25 * k, 0};
                      return p;
                  },
                  [](float) { return -0.03f; },
@@ -132,19 +165,33 @@ std::vector<ClipSpec> Clips() {
                  },
                  [](float) { return 0.0f; },
                  {}});
+    // Overarm: the cup appears in the raised hand, the arm cocks back behind the head with the chest
+    // turned away, then whips forward; the cup leaves the hand in front of the head (the Throw event),
+    // and the arm follows through across the body before it comes back up.
     c.push_back({"Throw_01",
                  1.0f,
                  [](float t) {
+                     const std::vector<Key> keys = {
+                         {0.1f, {{"RightUpperArm", {0, 0, 10}}, {"RightLowerArm", {0, 0, -70}}}},
+                         {0.45f,
+                          {{"RightUpperArm", {0, 0, -20}},
+                           {"RightLowerArm", {0, -40, -80}},
+                           {"Chest", {0, -25, 0}},
+                           {"Spine", {-5, 0, 0}}}},
+                         {0.55f,
+                          {{"RightUpperArm", {0, 0, -50}},
+                           {"RightLowerArm", {0, 60, -70}},
+                           {"Chest", {0, 20, 0}},
+                           {"Spine", {8, 0, 0}}}},
+                         {0.7f,
+                          {{"RightUpperArm", {50, 50, 40}},
+                           {"RightLowerArm", {70, 40, 10}},
+                           {"Chest", {0, 35, 0}},
+                           {"Spine", {12, 0, 0}}}},
+                         {1.0f, {{"RightUpperArm", {0, 0, 10}}, {"RightLowerArm", {0, 0, -70}}}}};
                      std::map<std::string, glm::vec3> p;
                      ArmsDown(p, 0);
-                     const float s = std::clamp(t / 1.0f, 0.0f, 1.0f);
-                     const float back = s < 0.45f ? s / 0.45f : std::max(0.0f, 1 - (s - 0.45f) / 0.15f);
-                     const float fwd = s < 0.45f ? 0
-                                                 : std::min(1.0f, (s - 0.45f) / 0.2f) *
-                                                       (1 - std::max(0.0f, s - 0.8f) / 0.2f);
-                     p["RightUpperArm"] = {-40 * back + 70 * fwd, 0, 10 + 20 * back};
-                     p["RightLowerArm"] = {0, 0, -70 * (1 - fwd)};
-                     p["Chest"] = {0, 20 * back - 30 * fwd, 0};
+                     for (const auto& [bone, euler] : Keyed(keys, t)) p[bone] = euler;
                      return p;
                  },
                  [](float) { return 0.0f; },

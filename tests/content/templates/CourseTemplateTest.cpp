@@ -23,7 +23,7 @@ TEST_F(CourseTemplateTest, TheTestCourseHoldsBodiesAndCratesOnItsStreet) {
     ASSERT_NE(course, nullptr);
     Steps(60);
     std::vector<game::Enemy*> enemies = course->GetComponentsInChildren<game::Enemy>();
-    ASSERT_EQ(enemies.size(), 4u);
+    ASSERT_EQ(enemies.size(), 6u);
     int armoured = 0;
     for (game::Enemy* e : enemies) {
         SCOPED_TRACE(e->gameObject()->Name());

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/input/ReplayInputSource.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/input/SdlInputSource.h"
 
@@ -201,6 +202,73 @@ TEST_F(InputTest, SdlEventsBecomeBottomUpPixelsAndMouseDragsBecomeTouches) {
     EXPECT_EQ(Input::GetTouch(0).deltaPosition, glm::vec2(50, 0));
     EXPECT_TRUE(Input::GetMouseButton(0));
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 5.0f);
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+// What the game can read of one frame's input, in a form two runs can be compared by.
+std::string Snapshot() {
+    std::string s;
+    for (const Touch& t : Input::Touches())
+        s += "touch " + std::to_string(t.fingerId) + " " + std::to_string(static_cast<int>(t.phase)) + " " +
+             std::to_string(t.position.x) + "," + std::to_string(t.position.y) + " d" +
+             std::to_string(t.deltaPosition.x) + "," + std::to_string(t.deltaPosition.y) + ";";
+    s += " mouse " + std::to_string(Input::MousePosition().x) + "," +
+         std::to_string(Input::MousePosition().y) + " d" + std::to_string(Input::MouseDelta().x) + " b" +
+         std::to_string(Input::GetMouseButton(0)) + std::to_string(Input::GetMouseButtonDown(0)) +
+         std::to_string(Input::GetMouseButtonUp(0)) + " wheel " +
+         std::to_string(Input::MouseScrollDelta().y) + " space " +
+         std::to_string(Input::GetKey(KeyCode::Space)) + std::to_string(Input::GetKeyDown(KeyCode::Space)) +
+         std::to_string(Input::GetKeyUp(KeyCode::Space));
+    return s;
+}
+
+TEST(InputRecordingTest, ARecordingPlayedBackGivesTheGameTheSameFrames) {
+    constexpr int kFrames = 12;
+    std::vector<ReplayInputSource::Entry> recorded;
+    std::vector<std::string> live;
+    {
+        Input::Reset();
+        test::SceneFixture fx;
+        Input::Attach(fx.scene());
+        auto script = std::make_shared<ScriptedInputSource>();
+        script->Drag(0, {100, 200}, {300, 200}, 4, 1);
+        // Pressed and released within one frame: the release is carried to the next frame by Input,
+        // and must be recorded once, when it arrived.
+        script->Key(KeyCode::Space, true, 2);
+        script->Key(KeyCode::Space, false, 2);
+        script->MouseMove({50, 60}, 3);
+        script->MouseButton(0, true, 3);
+        script->MouseButton(0, false, 5);
+        script->Scroll(2, 8);
+        Input::SetSource(script);
+        Input::SetRecorder([&](long update, const InputEvent& e) { recorded.push_back({update, e}); });
+        for (int i = 0; i < kFrames; ++i) {
+            fx.Frames(1);
+            live.push_back(Snapshot());
+        }
+        EXPECT_EQ(Input::UpdateCount(), kFrames);
+        Input::Reset();
+    }
+    // Drag: down, four moves, up; the key twice, the mouse move, two buttons, the wheel.
+    ASSERT_EQ(recorded.size(), 12u);
+    EXPECT_EQ(recorded.front().update, 1);
+    EXPECT_EQ(recorded.back().update, 8);
+
+    test::SceneFixture fx;
+    Input::Attach(fx.scene());
+    auto replay = std::make_shared<ReplayInputSource>(recorded);
+    Input::SetSource(replay);
+    for (int i = 0; i < kFrames; ++i) {
+        fx.Frames(1);
+        EXPECT_EQ(Snapshot(), live[static_cast<std::size_t>(i)]) << "frame " << i;
+    }
+    EXPECT_TRUE(replay->Finished());
+    Input::Reset();
 }
 
 }  // namespace

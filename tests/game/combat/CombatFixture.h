@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -127,7 +128,7 @@ protected:
         data = std::make_unique<game::GameData>();
         data->Init();
         sounds = std::make_unique<game::SoundData>();
-        for (const char* id : {"hit_enemy", "hit_object", "swing", "ouch"}) {
+        for (const char* id : {"hit_enemy", "hit_object", "swing", "ouch", "collide", "falling"}) {
             game::SoundItem item;
             item.id = id;
             // Long enough that every source of a test is still there to be counted.
@@ -177,10 +178,10 @@ protected:
     }
 
     // A small skeleton: hips (the main part), an arm to the right with a hidden hole, a head; optional
-    // armour plate riding above the arm.
+    // armour plate riding above the arm. `beforeCreation` may change the parts before the body lists them.
     template <class Body>
     Body* MakeBody(const std::string& name, const glm::vec3& at, BodyParts* out = nullptr, bool plate = false,
-                   bool armoured = false) {
+                   bool armoured = false, const std::function<void(BodyParts&)>& beforeCreation = nullptr) {
         hm::Scene::BuildScope build(scene());
         BodyParts p;
         p.root = scene().CreateObject(name);
@@ -210,6 +211,7 @@ protected:
         body->_mainRig = hipsBody;
         body->_head = p.head->transform();
         body->armoured = armoured;
+        if (beforeCreation) beforeCreation(p);
         if (out) *out = p;
         return body;
     }

@@ -24,6 +24,7 @@ public:
         game::Enemy::StartAttack();
         orderedAt = hm::Time::TimeSinceStart();
     }
+    bool Ordered() const { return orderedAt >= 0; }
     void Kill() { SetRagdoll(true); }
 };
 
@@ -83,18 +84,18 @@ TEST_F(EnemyGroupTest, InTurnOrdersEachEnemyOnlyAfterThePreviousOneDied) {
     Frames(2);
     group->DoAction(Count());
     EXPECT_GE(enemies[0]->orderedAt, 0);
-    EXPECT_FALSE(enemies[1]->AttackOrdered());
+    EXPECT_FALSE(enemies[1]->Ordered());
 
     enemies[2]->Kill();  // dies before its turn: passed at once when it comes
     Frames(10);
-    EXPECT_FALSE(enemies[1]->AttackOrdered());
+    EXPECT_FALSE(enemies[1]->Ordered());
     enemies[0]->Kill();
     Frames(3);
-    EXPECT_TRUE(enemies[1]->AttackOrdered());
-    EXPECT_FALSE(enemies[2]->AttackOrdered());
+    EXPECT_TRUE(enemies[1]->Ordered());
+    EXPECT_FALSE(enemies[2]->Ordered());
     enemies[1]->Kill();
     Frames(3);
-    EXPECT_TRUE(enemies[2]->AttackOrdered());
+    EXPECT_TRUE(enemies[2]->Ordered());
     EXPECT_EQ(calls, 1) << "in turn, the delay does not apply";
 }
 
@@ -141,7 +142,7 @@ TEST_F(EnemyGroupTest, ADestroyedEnemyCountsAsDeadAndADestroyedGroupNeverCallsBa
     group->DoAction(Count());
     scene().Destroy(enemies[0]->gameObject());
     Frames(3);
-    EXPECT_TRUE(enemies[1]->AttackOrdered());
+    EXPECT_TRUE(enemies[1]->Ordered());
 
     scene().Destroy(group->gameObject());
     Frames(3);

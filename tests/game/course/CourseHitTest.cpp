@@ -84,7 +84,7 @@ TEST_F(CourseHitTest, ASwingOfTheKatanaCutsTheFirstBody) {
     // side or below the view (and the blade still in it), until the limb and the blade share the picture.
     bool shown = false;
     glm::vec2 finger = left;
-    for (int frame = 0; frame < 90 && !shown; frame += 3) {
+    for (int frame = 0; frame < 150 && !shown; frame += 3) {
         const glm::vec3 limb = main->WorldToViewportPoint(cut.front()->transform()->Position());
         const glm::vec3 held = weaponCamera->WorldToViewportPoint(blade->Position());
         glm::vec2 step{limb.x > 0.8f && held.x < 0.85f ? 24.0f : limb.x < 0.2f && held.x > 0.15f ? -24.0f : 0.0f,

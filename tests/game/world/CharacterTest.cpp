@@ -346,7 +346,7 @@ TEST_F(CharacterTest, TheInterfacePlaysTheFlashOnItsAnimator) {
         animator = canvas->AddComponent<hm::Animator>();
         animator->SetController(hm::AnimatorController::FromJson(nlohmann::json::parse(R"({
           "clips": {"still": {"length": 1, "tracks": []}, "flash": {"length": 0.3, "tracks": []}},
-          "parameters": [{"name": "GetDamage", "type": "trigger"}],
+          "parameters": [{"name": "GetDamage", "type": "trigger"}, {"name": "TutorNum", "type": "int"}],
           "layers": [{"name": "Base", "defaultState": "Idle",
             "states": [{"name": "Idle", "clip": "still"}, {"name": "Flash", "clip": "flash", "loop": false}],
             "transitions": [{"from": "Idle", "to": "Flash", "conditions": [{"parameter": "GetDamage"}]},
@@ -541,11 +541,13 @@ TEST_F(CharacterTest, TheNewestCharacterIsActiveAndTheRoadReachesIt) {
     Steps(1);
     EXPECT_EQ(Character::Active(), second);
     EXPECT_EQ(game::ICharacter::Current(), second);
+    EXPECT_EQ(game::IPlayerCharacter::Active(), second) << "the body enemies fight";
     road->LookStop();
     EXPECT_EQ(second->CurrantLookType(), LookType::Null);
     EXPECT_EQ(first->CurrantLookType(), LookType::Spline);
     hm::DestroyImmediate(rig.root);
     EXPECT_EQ(Character::Active(), nullptr);
+    EXPECT_EQ(game::IPlayerCharacter::Active(), nullptr);
     hm::DestroyImmediate(firstRig.root);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/storage/Settings.h"
+#include "game/combat/Armor.h"
 #include "game/combat/EnemyGroup.h"
 #include "game/combat/IAction.h"
 #include "game/flow/GameData.h"
@@ -462,18 +463,29 @@ TEST_F(RoadTest, TheTestCourseRunsFromStartToWin) {
     ASSERT_NE(player, nullptr);
     std::vector<float> speeds;
     std::vector<LookType> looks;
-    // The road waits at the group until its enemies are dead; the test kills them when they are ordered in.
-    auto* group = level->gameObject()->GetComponentInChildren<game::EnemyGroup>();
-    ASSERT_NE(group, nullptr);
-    ASSERT_EQ(group->GetEnemys().size(), 2u);
+    // The road waits at its groups until their enemies are dead; the test kills every group's enemies
+    // half a second after they are ordered in, the one fought on the move included.
+    std::vector<game::EnemyGroup*> groups = level->gameObject()->GetComponentsInChildren<game::EnemyGroup>();
+    ASSERT_EQ(groups.size(), 3u);
+    ASSERT_EQ(groups.front()->GetEnemys().size(), 2u);
+    std::vector<int> orderedAt(groups.size(), -1);
     bool waited = false;
-    for (int frame = 0; frame < 60 * 30 && GameManagement::GameState() != State::Done; ++frame) {
+    for (int frame = 0; frame < 60 * 40 && GameManagement::GameState() != State::Done; ++frame) {
         fx.Frames(1, kDt);
-        if (group->ActionStarted() && !waited) {
-            waited = true;
-            fx.Frames(30, kDt);
-            EXPECT_FLOAT_EQ(p->Speed(), 0) << "the road waits for the group";
-            for (game::Enemy* e : group->GetEnemys()) e->SetCurrantHp(0);
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            if (!groups[g]->ActionStarted()) continue;
+            if (orderedAt[g] < 0) orderedAt[g] = frame;
+            if (frame - orderedAt[g] != 30) continue;
+            if (g == 0) {
+                waited = true;
+                EXPECT_FLOAT_EQ(p->Speed(), 0) << "the road waits for the first group";
+            }
+            for (game::Enemy* e : groups[g]->GetEnemys()) {
+                // Worn armour keeps an armoured body's health; knocked off, the next blow kills.
+                for (game::Armor* a : e->gameObject()->GetComponentsInChildren<game::Armor>())
+                    a->OnDamage({0, 0, 1}, nullptr);
+                e->SetCurrantHp(0);
+            }
         }
         speeds.push_back(p->Speed());
         if (looks.empty() || looks.back() != player->CurrantLookType()) looks.push_back(player->CurrantLookType());
@@ -483,9 +495,9 @@ TEST_F(RoadTest, TheTestCourseRunsFromStartToWin) {
     // Slowed through the turn, back to normal after it.
     EXPECT_NE(std::find(speeds.begin(), speeds.end(), normal * 0.5f), speeds.end());
     EXPECT_FLOAT_EQ(speeds.back(), normal);
-    EXPECT_EQ(looks,
-              (std::vector<LookType>{LookType::Spline, LookType::Target, LookType::Spline, LookType::Finish}))
-        << "the player looks at the sign, along the road again, then into the lift";
+    // The sign, along the road, each group in turn (and the road between them), then into the lift.
+    EXPECT_EQ(looks, (std::vector<LookType>{LookType::Spline, LookType::Target, LookType::Spline, LookType::Target,
+                                            LookType::Spline, LookType::Target, LookType::Spline, LookType::Finish}));
     EXPECT_TRUE(waited);
     auto* door = level->gameObject()->GetComponentInChildren<game::Door>();
     ASSERT_NE(door, nullptr);

@@ -1,0 +1,52 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "game/flow/Level.h"
+
+namespace hm {
+class GameObject;
+}
+
+namespace game {
+
+// What a level template needs before it can be played through: one road with its moving point, path
+// and triggers; an object with an IAction wherever a trigger's operation acts on one; enemies in every
+// enemy group; one player character (a Super one with its weapon on a bonus level); one lift with its
+// finish points, opened from the road and standing at the road's end; a trigger that wins the level.
+struct LevelCheck {
+    std::string file;  // content path of the template
+    Level::LevelTypes kind = Level::LevelTypes::Simple;
+    int counter = -1;                   // the level counter that plays it; -1 for a file outside the list
+    std::vector<std::string> problems;  // each in the words a designer fixes it by; empty: playable
+
+    bool Ok() const { return problems.empty(); }
+};
+
+// How far the lift's finish point may stand from the end of the road: the character walks that last
+// stretch by itself.
+inline constexpr float kLiftReach = 5.0f;
+
+// The problems of a loaded level template.
+std::vector<std::string> CheckLevelTemplate(const hm::GameObject& root, Level::LevelTypes kind);
+
+// Loads the template through the asset loader and checks it; a file that does not load is one problem,
+// the loader's message.
+LevelCheck CheckLevelFile(const std::string& file, Level::LevelTypes kind, int counter = -1);
+
+// Every level of a LevelList asset, in play order. Throws the loader's AssetError when the list itself
+// cannot be read or is empty.
+std::vector<LevelCheck> CheckLevelList(const std::string& listFile);
+
+// The problems of the list as a whole: past its end the game draws simple, bonus and boss levels from
+// it, so it needs at least one of each kind. Throws like CheckLevelList.
+std::vector<std::string> CheckListKinds(const std::string& listFile);
+
+// One row of a report: the counter (or "-"), the file, the kind, then "ok" or the problems joined by "; ".
+std::string LevelCheckRow(const LevelCheck& check);
+
+// The kind the list gives `file` (its first entry naming it); Simple when the list does not name it or
+// cannot be read.
+Level::LevelTypes KindInList(const std::string& listFile, const std::string& file);
+
+}  // namespace game

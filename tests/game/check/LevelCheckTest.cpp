@@ -1,0 +1,241 @@
+// The level checker on a small level it passes and on that level broken one way at a time.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/Assets.h"
+#include "game/check/LevelCheck.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using game::Level;
+using nlohmann::json;
+
+json Call(const char* method) {
+    return {{"target", {{"ref", "Road"}, {"component", "GameRoad"}}}, {"method", method}};
+}
+
+json Trigger(float position, const char* object, const char* method) {
+    json t = {{"position", position}, {"onCross", json::array({Call(method)})}};
+    if (object) t["object"] = {{"ref", object}};
+    return t;
+}
+
+// The smallest playable course: a road of 10 with a group to wait for, the lift opened at its end and
+// the win; one enemy; the character and the lift without their bodies.
+json GoodLevel() {
+    return {
+        {"root",
+         {{"name", "Fixture"},
+          {"children",
+           {{{"name", "Road"},
+             {"components", {{{"type", "GameRoad"}, {"_follower", {{"ref", "Road/Point"}}}}}},
+             {"children",
+              {{{"name", "Point"},
+                {"components",
+                 {{{"type", "PathFollower"},
+                   {"points", {{0, 0, 0}, {0, 0, 10}}},
+                   {"triggers",
+                    {Trigger(4, "Group", "WaitForKills"), Trigger(8, "Lift", "OpenElevator"),
+                     Trigger(9.5f, nullptr, "Finish")}}},
+                  {{"type", "Follower"}, {"Speed", 4}, {"_follower", {{"ref", "Road/Point"}}}}}}}}}},
+            {{"name", "Group"},
+             {"position", {0, 0, 5}},
+             {"components", {{{"type", "EnemyGroup"}}}},
+             {"children", {{{"name", "Enemy"}, {"components", {{{"type", "Enemy"}}}}}}}},
+            {{"name", "Lift"},
+             {"position", {0, 0, 11}},
+             {"components",
+              {{{"type", "Elevator"},
+                {"_finishPos", {{"ref", "Lift/Finish"}, {"component", "Transform"}}},
+                {"_finishLook", {{"ref", "Lift/Look"}, {"component", "Transform"}}}}}},
+             {"children",
+              {{{"name", "Finish"}, {"position", {0, 0, 1}}}, {{"name", "Look"}, {"position", {0, 1, 3}}}}}},
+            {{"name", "Player"},
+             {"components",
+              {{{"type", "Character"},
+                {"_weaponHolder", {{"ref", "Player/Holder"}, {"component", "Transform"}}}}}},
+             {"children", {{{"name", "Holder"}}}}}}}}}};
+}
+
+json& Child(json& level, const std::string& name) {
+    for (json& c : level["root"]["children"])
+        if (c["name"] == name) return c;
+    throw std::runtime_error("no child " + name);
+}
+
+void Remove(json& level, const std::string& name) {
+    json& children = level["root"]["children"];
+    for (auto it = children.begin(); it != children.end(); ++it)
+        if ((*it)["name"] == name) return void(children.erase(it));
+}
+
+json& Triggers(json& level) {
+    return Child(level, "Road")["children"][0]["components"][0]["triggers"];
+}
+
+class LevelCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hm::Assets::ClearCache();
+        hm::Assets::SetContentRoot(content.Path());
+    }
+    void TearDown() override { hm::Assets::ClearCache(); }
+
+    // Each call writes a new file: the loader keeps what it has read.
+    game::LevelCheck Check(const json& level, Level::LevelTypes kind = Level::LevelTypes::Simple) {
+        const std::string file = "level_" + std::to_string(files++) + ".json";
+        std::ofstream(content.Path() / file) << level.dump(2);
+        return game::CheckLevelFile(file, kind);
+    }
+
+    hm::test::TempDir content;
+    int files = 0;
+};
+
+std::string Problems(const game::LevelCheck& c) {
+    std::string all;
+    for (const std::string& p : c.problems) all += p + "\n";
+    return all;
+}
+
+TEST_F(LevelCheckTest, TheSmallCoursePasses) {
+    const game::LevelCheck c = Check(GoodLevel());
+    EXPECT_TRUE(c.Ok()) << Problems(c);
+    EXPECT_NE(game::LevelCheckRow(c).find("Simple"), std::string::npos);
+    EXPECT_EQ(game::LevelCheckRow(c).substr(game::LevelCheckRow(c).size() - 2), "ok");
+}
+
+TEST_F(LevelCheckTest, EachBrokenLevelFailsWithItsMessage) {
+    struct Case {
+        const char* name;
+        std::function<void(json&)> breakIt;
+        const char* says;
+        Level::LevelTypes kind = Level::LevelTypes::Simple;
+    };
+    const Case cases[] = {
+        {"no character", [](json& l) { Remove(l, "Player"); }, "no player character (a Character)"},
+        {"two characters",
+         [](json& l) {
+             l["root"]["children"].push_back({{"name", "Twin"}, {"components", {{{"type", "Character"}}}}});
+         },
+         "2 of player character (a Character) (on Player, Twin)"},
+        {"a group without enemies", [](json& l) { Child(l, "Group").erase("children"); },
+         "the enemy group Group has no enemies"},
+        {"a trigger whose object has no action",
+         [](json& l) {
+             Triggers(l)[0]["object"] = {{"ref", "Lift/Finish"}};
+         },
+         "the trigger at 4 (WaitForKills): Lift/Finish has no IAction"},
+        {"a trigger without its object", [](json& l) { Triggers(l)[0].erase("object"); },
+         "the trigger at 4 (WaitForKills) has no object to act on"},
+        {"no lift",
+         [](json& l) {
+             Remove(l, "Lift");
+             Triggers(l).erase(1);
+         },
+         "no lift (an Elevator)"},
+        {"a lift without its finish point",
+         [](json& l) { Child(l, "Lift")["components"][0].erase("_finishPos"); },
+         "the lift Lift has no _finishPos"},
+        {"a lift away from the road's end",
+         [](json& l) {
+             Child(l, "Lift")["position"] = {8, 0, 11};
+         },
+         "the lift Lift stands 8.24621 from the road's end (0, 0, 10)"},
+        {"a road moved away from its lift",
+         [](json& l) {
+             Child(l, "Road")["position"] = {0, 0, -20};
+         },
+         "from the road's end (0, 0, -10)"},
+        {"a lift nobody opens", [](json& l) { Triggers(l).erase(1); }, "no trigger opens the lift"},
+        {"no win", [](json& l) { Triggers(l).erase(2); }, "no trigger calls Finish"},
+        {"a trigger past the road's end", [](json& l) { Triggers(l)[2]["position"] = 12; },
+         "the trigger at 12 lies off the road (its length is 10)"},
+        {"no road", [](json& l) { Remove(l, "Road"); }, "no road (a GameRoad)"},
+        {"a road without its follower", [](json& l) { Child(l, "Road")["components"][0].erase("_follower"); },
+         "the road's _follower (its Follower) is not set"},
+        {"a road of one point",
+         [](json& l) {
+             Child(l, "Road")["children"][0]["components"][0]["points"] = {{0, 0, 0}};
+         },
+         "the road's path on Road/Point has no length"},
+        {"a bonus character that is not Super", [](json&) {}, "a bonus level's Character must be Super",
+         Level::LevelTypes::BonusSpear},
+        {"a Super character without its weapon",
+         [](json& l) { Child(l, "Player")["components"][0]["Super"] = true; },
+         "the Super character holds no special weapon", Level::LevelTypes::BonusKatana},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json level = GoodLevel();
+        c.breakIt(level);
+        const game::LevelCheck check = Check(level, c.kind);
+        ASSERT_FALSE(check.Ok());
+        EXPECT_NE(Problems(check).find(c.says), std::string::npos) << Problems(check);
+        EXPECT_NE(game::LevelCheckRow(check).find(c.says), std::string::npos);
+    }
+}
+
+TEST_F(LevelCheckTest, ABonusLevelPassesWithASuperCharacterHoldingItsWeapon) {
+    json level = GoodLevel();
+    json& player = Child(level, "Player");
+    player["components"][0]["Super"] = true;
+    player["children"][0]["children"] = {{{"name", "Spear"}, {"components", {{{"type", "Weapon"}}}}}};
+    const game::LevelCheck c = Check(level, Level::LevelTypes::BonusSpear);
+    EXPECT_TRUE(c.Ok()) << Problems(c);
+}
+
+TEST_F(LevelCheckTest, AFileThatDoesNotLoadIsOneProblemNamingIt) {
+    std::ofstream(content.Path() / "broken.json") << "{\"root\": {\"name\": ";
+    const game::LevelCheck c = game::CheckLevelFile("broken.json", Level::LevelTypes::Simple, 3);
+    ASSERT_EQ(c.problems.size(), 1u);
+    EXPECT_NE(c.problems[0].find("broken.json"), std::string::npos) << c.problems[0];
+    EXPECT_EQ(game::LevelCheckRow(c).rfind("3 ", 0), 0u) << game::LevelCheckRow(c);
+}
+
+TEST_F(LevelCheckTest, TheListIsCheckedInPlayOrderWithItsKinds) {
+    std::ofstream(content.Path() / "good.json") << GoodLevel().dump();
+    std::ofstream(content.Path() / "list.json")
+        << R"({"type": "LevelList", "Levels": [{"template": "good.json", "kind": "Simple"},
+              {"template": "good.json", "kind": "BonusCleaner"}, {"template": "missing.json", "kind": "Boss"}]})";
+    const auto checks = game::CheckLevelList("list.json");
+    ASSERT_EQ(checks.size(), 3u);
+    EXPECT_TRUE(checks[0].Ok()) << Problems(checks[0]);
+    EXPECT_NE(Problems(checks[1]).find("must be Super"), std::string::npos) << Problems(checks[1]);
+    EXPECT_NE(Problems(checks[2]).find("missing.json"), std::string::npos) << Problems(checks[2]);
+    EXPECT_EQ(checks[2].counter, 2);
+    EXPECT_EQ(game::KindInList("list.json", "good.json"), Level::LevelTypes::Simple);
+    EXPECT_EQ(game::KindInList("list.json", "missing.json"), Level::LevelTypes::Boss);
+    EXPECT_EQ(game::KindInList("list.json", "other.json"), Level::LevelTypes::Simple);
+}
+
+TEST_F(LevelCheckTest, AListNeedsEveryKindForTheLevelsAfterIt) {
+    std::ofstream(content.Path() / "full.json")
+        << R"({"type": "LevelList", "Levels": [{"template": "a.json", "kind": "Simple"},
+              {"template": "b.json", "kind": "BonusKatana"}, {"template": "c.json", "kind": "Boss"}]})";
+    EXPECT_TRUE(game::CheckListKinds("full.json").empty());
+    std::ofstream(content.Path() / "short.json")
+        << R"({"type": "LevelList", "Levels": [{"template": "a.json", "kind": "BonusSpear"}]})";
+    const auto problems = game::CheckListKinds("short.json");
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0], "no Simple level, so the levels after the list cannot draw one");
+    EXPECT_EQ(problems[1], "no Boss level, so the levels after the list cannot draw one");
+}
+
+TEST(ShippedLevelCheckTest, TheTestCoursePasses) {
+    hm::Assets::ClearCache();
+    hm::Assets::SetContentRoot(hm::test::ContentDir());
+    hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
+    const game::LevelCheck c = game::CheckLevelFile("levels/test_course.json", Level::LevelTypes::Simple);
+    EXPECT_TRUE(c.Ok()) << Problems(c);
+    hm::Assets::SetGeneratedRoot({});
+    hm::Assets::ClearCache();
+}
+
+}  // namespace
