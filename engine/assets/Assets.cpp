@@ -440,7 +440,7 @@ private:
 
     void ApplyOverride(const Json& j, GameObject* go) {
         if (!j.is_object()) Fail("expected an object, got " + std::string(j.type_name()));
-        CheckKeys(j, {"components"});
+        CheckKeys(j, {"components", "children"});
         ApplyObjectKeys(j, go, false);
         if (j.contains("components")) {
             LoadContext::Scope s(*this, "components");
@@ -461,6 +461,16 @@ private:
                 // A type the template lacks is added: overrides may extend an instance.
                 if (!comp) comp = NewComponent(*type, go);
                 ReadFields(it.value(), comp, *type);
+            }
+        }
+        // Children are added after the template's own, so the template's child order still holds.
+        if (j.contains("children")) {
+            LoadContext::Scope s(*this, "children");
+            const Json& list = j["children"];
+            if (!list.is_array()) Fail("expected a list of objects, got " + std::string(list.type_name()));
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                LoadContext::Scope c(*this, std::to_string(i));
+                BuildObject(list[i], go);
             }
         }
         ApplyObjectKeys(j, go, true);

@@ -10,13 +10,18 @@
 #include "game/audio/GameAudioTypes.h"
 #include "game/combat/AnimationSelect.h"
 #include "game/combat/Armor.h"
+#include "game/combat/Cleaner.h"
 #include "game/combat/Destroyable.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/EnemyAnimationEvents.h"
 #include "game/combat/EnemyArmored.h"
 #include "game/combat/EnemyGroup.h"
+#include "game/combat/FlexWeapon.h"
 #include "game/combat/Human.h"
 #include "game/combat/HumanCollider.h"
+#include "game/combat/SimpleTrigger.h"
+#include "game/combat/Spear.h"
+#include "game/combat/StrikingPart.h"
 #include "game/combat/ThrowWeapon.h"
 #include "game/combat/Weapon.h"
 #include "game/feel/GameFeelTypes.h"
@@ -51,6 +56,11 @@ void RegisterGameCombatTypes() {
     hm::Registry::Register<EnemyAnimationEvents>("EnemyAnimationEvents");
     hm::Registry::Register<AnimationSelect>("AnimationSelect");
     hm::Registry::Register<AnimationData>("AnimationData");
+    hm::Registry::Register<Spear>("Spear");
+    hm::Registry::Register<Cleaner>("Cleaner");
+    hm::Registry::Register<FlexWeapon>("FlexWeapon");
+    hm::Registry::Register<SimpleTrigger>("SimpleTrigger");
+    hm::Registry::Register<StrikingPart>("StrikingPart");
 }
 
 }  // namespace game

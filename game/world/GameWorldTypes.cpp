@@ -16,7 +16,6 @@
 #include "game/world/Elevator.h"
 #include "game/world/Follower.h"
 #include "game/world/GameRoad.h"
-#include "game/world/SimpleTrigger.h"
 #include "game/world/TouchManager.h"
 #include "platform/path/PlatformPathTypes.h"
 #include "platform/tween/PlatformTweenTypes.h"
@@ -39,7 +38,6 @@ void RegisterGameWorldTypes() {
     hm::Registry::Register<CameraMovement>("CameraMovement");
     hm::Registry::Register<Elevator>("Elevator");
     hm::Registry::Register<Door>("Door");
-    hm::Registry::Register<SimpleTrigger>("SimpleTrigger");
     hm::Registry::Register<BarrierTransitions::BarrierActivator>("BarrierActivator");
     hm::Registry::Register<BarrierTransitions::BarrierMoveTransition>("BarrierMoveTransition");
     hm::Registry::Register<BarrierTransitions::BarrierRotateTransition>("BarrierRotateTransition");

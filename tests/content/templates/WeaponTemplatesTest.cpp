@@ -4,6 +4,11 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelSpawner.h"
+#include "engine/physics/Joint.h"
+#include "game/combat/Cleaner.h"
+#include "game/combat/FlexWeapon.h"
+#include "game/combat/SimpleTrigger.h"
+#include "game/combat/Spear.h"
 #include "game/flow/GameData.h"
 #include "tests/content/templates/TemplateFixture.h"
 
@@ -44,8 +49,10 @@ TEST_F(WeaponTemplatesTest, EveryShopWeaponIsWiredToItsOwnParts) {
         ASSERT_NE(w->GetCollider(), nullptr);
         EXPECT_FALSE(w->GetCollider()->IsTrigger());
         EXPECT_EQ(w->GetCollider()->gameObject()->Parent(), copy);
+        // The cleaner's suction zone is a sensor of its own, not a striking part.
         int triggers = 0;
-        for (hm::Collider* col : copy->GetComponentsInChildren<hm::Collider>()) triggers += col->IsTrigger();
+        for (hm::Collider* col : copy->GetComponentsInChildren<hm::Collider>())
+            triggers += col->IsTrigger() && !col->GetComponent<game::SimpleTrigger>();
         EXPECT_EQ(triggers, 1);
 
         ASSERT_NE(w->_particle.Get(), nullptr);
@@ -57,20 +64,31 @@ TEST_F(WeaponTemplatesTest, EveryShopWeaponIsWiredToItsOwnParts) {
         for (const auto& child : copy->Children()) EXPECT_EQ(child->Layer(), game::Layers::Weapon) << child->Name();
 
         // The model is built in the copy, and the template's own points sit where the model has its.
-        auto* spawner = w->_model->GetComponent<hm::ModelSpawner>();
-        ASSERT_NE(spawner, nullptr);
-        ASSERT_NE(spawner->Root(), nullptr);
-        EXPECT_FALSE(spawner->Root()->GetComponentsInChildren<hm::MeshRenderer>().empty());
-        hm::Transform* modelSpeed = FindDeep(spawner->Root()->transform(), "SpeedPoint");
-        hm::Transform* modelTop = FindDeep(spawner->Root()->transform(), "TopPoint");
-        ASSERT_NE(modelSpeed, nullptr);
-        ASSERT_NE(modelTop, nullptr);
-        ASSERT_NE(w->_speedPoint.Get(), nullptr);
-        ASSERT_NE(w->GetTop(), nullptr);
-        EXPECT_LT(glm::distance(w->_speedPoint->Position(), modelSpeed->Position()), 1e-3f);
-        EXPECT_LT(glm::distance(w->GetTop()->Position(), modelTop->Position()), 1e-3f);
+        // The flail draws its handle, links and ball as pieces of the model, one body each.
+        if (auto* flex = dynamic_cast<game::FlexWeapon*>(w)) {
+            EXPECT_NE(w->_model->GetComponent<hm::MeshRenderer>(), nullptr);
+            ASSERT_EQ(flex->Bones.size(), 6u);
+            for (const auto& bone : flex->Bones) {
+                ASSERT_NE(bone.Get(), nullptr);
+                EXPECT_NE(bone->GetComponent<hm::MeshRenderer>(), nullptr) << bone->gameObject()->Name();
+                EXPECT_NE(bone->GetComponent<hm::Joint>(), nullptr) << bone->gameObject()->Name();
+            }
+        } else {
+            auto* spawner = w->_model->GetComponent<hm::ModelSpawner>();
+            ASSERT_NE(spawner, nullptr);
+            ASSERT_NE(spawner->Root(), nullptr);
+            EXPECT_FALSE(spawner->Root()->GetComponentsInChildren<hm::MeshRenderer>().empty());
+            hm::Transform* modelSpeed = FindDeep(spawner->Root()->transform(), "SpeedPoint");
+            hm::Transform* modelTop = FindDeep(spawner->Root()->transform(), "TopPoint");
+            ASSERT_NE(modelSpeed, nullptr);
+            ASSERT_NE(modelTop, nullptr);
+            ASSERT_NE(w->_speedPoint.Get(), nullptr);
+            ASSERT_NE(w->GetTop(), nullptr);
+            EXPECT_LT(glm::distance(w->_speedPoint->Position(), modelSpeed->Position()), 1e-3f);
+            EXPECT_LT(glm::distance(w->GetTop()->Position(), modelTop->Position()), 1e-3f);
+        }
         // The trigger reaches the tip: a thrust lands.
-        hm::Collider* blade = copy->transform()->Find("Blade")->gameObject()->GetComponent<hm::Collider>();
+        hm::Collider* blade = FindDeep(copy->transform(), "Blade")->gameObject()->GetComponent<hm::Collider>();
         ASSERT_NE(blade, nullptr);
         EXPECT_LT(glm::distance(blade->ClosestPoint(w->GetTop()->Position()), w->GetTop()->Position()), 0.05f);
 

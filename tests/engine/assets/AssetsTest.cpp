@@ -255,6 +255,21 @@ TEST_F(AssetsTest, TemplateWhoseRootIsAnotherTemplateIsAVariant) {
     EXPECT_FLOAT_EQ(copy->GetComponent<Probe>()->mass, 50.0f);
 }
 
+// A variant may put more below an object of the template: a hand holding a weapon.
+TEST_F(AssetsTest, VariantAddsChildrenBelowAnObjectOfTheTemplate) {
+    GameObject* filled = Assets::LoadTemplate("templates/filled_crate.json");
+    GameObject* lid = Child(filled, "Lid");
+    ASSERT_NE(lid, nullptr);
+    ASSERT_EQ(lid->transform()->ChildCount(), 1);
+    GameObject* key = Child(filled, "Lid/Key");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->transform()->Position(), glm::vec3(0, 1.5f, 0));
+    EXPECT_EQ(key->GetComponent<Probe>()->target.Get(), lid);
+    EXPECT_EQ(Child(Assets::LoadTemplate("templates/crate.json"), "Lid/Key"), nullptr);
+    GameObject* copy = Instantiate(*filled);
+    EXPECT_EQ(Child(copy, "Lid/Key")->GetComponent<Probe>()->target.Get(), Child(copy, "Lid"));
+}
+
 TEST_F(AssetsTest, DataAssetReadsFieldsRecordsAndReferencesAndIsCached) {
     TestData* d = Assets::LoadData<TestData>("data/game.json");
     ASSERT_NE(d, nullptr);

@@ -16,7 +16,7 @@
 
 namespace coursetest {
 
-Course::Course(glm::ivec2 screen, int weapon, unsigned long long seed)
+Course::Course(glm::ivec2 screen, int weapon, unsigned long long seed, const char* levelFile)
     : screen_(screen), fingers_(std::make_shared<hm::ScriptedInputSource>()) {
     EXPECT_TRUE(hm::Settings::Open(dir_.Path()));
     hm::Services::SetDataDir(dir_.Path());
@@ -35,7 +35,7 @@ Course::Course(glm::ivec2 screen, int weapon, unsigned long long seed)
     hm::Assets::LoadScene(*scene_, "scenes/game.json");
     game::LevelManagement* levels = game::LevelManagement::Default();
     EXPECT_NE(levels, nullptr);
-    if (levels) levels->LevelFile = kLevelFile;
+    if (levels) levels->LevelFile = levelFile;
     // Bought and picked as in the shop, before the level (and its player) is built.
     if (game::GameManagement* gm = game::GameManagement::Active(); gm && weapon >= 0) {
         game::GameManagement::OpenWeapon(weapon);

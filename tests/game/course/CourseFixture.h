@@ -18,9 +18,10 @@ public:
 
     static constexpr int kKatana = 11;  // its place in the shop
 
-    // Loads the game scene on a screen of `screen` pixels with the test course as its level and the
-    // shop's weapon `weapon` selected (-1 keeps the first one).
-    explicit Course(glm::ivec2 screen = {720, 1280}, int weapon = -1, unsigned long long seed = 7);
+    // Loads the game scene on a screen of `screen` pixels with `levelFile` (the test course unless told)
+    // as its level and the shop's weapon `weapon` selected (-1 keeps the first one).
+    explicit Course(glm::ivec2 screen = {720, 1280}, int weapon = -1, unsigned long long seed = 7,
+                    const char* levelFile = kLevelFile);
     ~Course();
     Course(const Course&) = delete;
     Course& operator=(const Course&) = delete;

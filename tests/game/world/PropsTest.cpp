@@ -29,7 +29,7 @@
 #include "game/world/Elevator.h"
 #include "game/world/ICharacter.h"
 #include "game/world/ILift.h"
-#include "game/world/SimpleTrigger.h"
+#include "game/combat/SimpleTrigger.h"
 #include "platform/services/Services.h"
 #include "tests/support/PhysicsFixture.h"
 

@@ -1,4 +1,4 @@
-#include "game/world/SimpleTrigger.h"
+#include "game/combat/SimpleTrigger.h"
 
 #include <utility>
 
