@@ -19,15 +19,6 @@ std::string NameOf(E v) {
     return "?";
 }
 
-int DeadEnemies() {
-    Transform* level = game::LevelManagement::GetLevel();
-    if (!level) return 0;
-    int dead = 0;
-    for (game::Enemy* e : level->gameObject()->GetComponentsInChildren<game::Enemy>(true))
-        if (e->Dead()) ++dead;
-    return dead;
-}
-
 std::string Figures(int kills, int money, double simulated, double wall) {
     char buf[160];
     std::snprintf(buf, sizeof buf, "kills %d, money %d, %.1f s simulated, %.2f s wall", kills, money, simulated,
@@ -37,26 +28,47 @@ std::string Figures(int kills, int money, double simulated, double wall) {
 }  // namespace
 
 LevelReport::LevelReport(Scene& scene) : scene_(scene) {
+    watch_ = scene.AddToSlot(FrameSlot::Render, [this] { CountDeaths(); });
     game::GameManagement::OnGameStarted(&scene).Subscribe([this] { OnStarted(); });
     game::GameManagement::OnGameWin(&scene).Subscribe([this] { OnEnded(true); });
     game::GameManagement::OnGameFailed(&scene).Subscribe([this] { OnEnded(false); });
 }
 
+LevelReport::~LevelReport() {
+    scene_.RemoveFromSlot(watch_);
+}
+
+void LevelReport::CountDeaths() {
+    if (!running_) return;
+    std::erase_if(alive_, [this](const Ref<game::Enemy>& e) {
+        if (!e) return true;  // gone alive (swallowed whole): not a kill
+        if (!e->Dead()) return false;
+        ++kills_;
+        return true;
+    });
+}
+
 void LevelReport::OnStarted() {
     running_ = true;
+    kills_ = 0;
+    alive_.clear();
+    if (Transform* level = game::LevelManagement::GetLevel())
+        for (game::Enemy* e : level->gameObject()->GetComponentsInChildren<game::Enemy>(true))
+            alive_.emplace_back(e);
     startedAt_ = Time::TimeSinceStart();
     wallStartedAt_ = std::chrono::steady_clock::now();
 }
 
 void LevelReport::OnEnded(bool won) {
     if (!running_) return;  // a second end of the same attempt
+    CountDeaths();
     running_ = false;
     LevelResult r;
     r.number = game::LevelManagement::CurrentLevelIndex() + 1;
     if (game::LevelManagement* levels = game::LevelManagement::Default())
         r.kind = NameOf(levels->GetLevelType(game::LevelManagement::CurrentLevelIndex()));
     r.won = won;
-    r.kills = DeadEnemies();
+    r.kills = kills_;
     if (game::GameManagement* gm = game::GameManagement::Active()) r.money = gm->GetCurrantMoney();
     r.simulated = Time::TimeSinceStart() - startedAt_;
     r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStartedAt_).count();

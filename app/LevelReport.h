@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
-namespace hm {
-class Scene;
+#include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
+
+namespace game {
+class Enemy;
 }
 
 namespace hm::app {
@@ -14,17 +17,21 @@ struct LevelResult {
     int number = 0;     // the level counter + 1, as the titles show it
     std::string kind;   // Simple, BonusSpear, BonusCleaner, BonusKatana, Boss
     bool won = false;
-    int kills = 0;      // enemies of the level lying dead when it ended
+    int kills = 0;      // enemies of the level that died (swallowed or destroyed after dying included)
     int money = 0;      // the attempt's kill money
     double simulated = 0;  // game seconds from Play to the end
     double wall = 0;       // real seconds over the same stretch
 };
 
 // Follows the game's events in a scene and keeps a row per finished level attempt. Kills are counted
-// from the bodies, not from the money, so that a kill whose report was lost shows as a difference.
+// from the bodies (each frame, so that a body removed after its death still counts), not from the money,
+// so that a kill whose report was lost shows as a difference.
 class LevelReport {
 public:
     explicit LevelReport(Scene& scene);
+    ~LevelReport();
+    LevelReport(const LevelReport&) = delete;
+    LevelReport& operator=(const LevelReport&) = delete;
     const std::vector<LevelResult>& Results() const { return results_; }
 
     // "level 1 Simple: won, kills 5, money 50, 31.4 s simulated, 0.21 s wall"
@@ -37,11 +44,15 @@ public:
 private:
     void OnStarted();
     void OnEnded(bool won);
+    void CountDeaths();
 
     Scene& scene_;
     double startedAt_ = 0;
     std::chrono::steady_clock::time_point wallStartedAt_;
     bool running_ = false;
+    std::vector<Ref<game::Enemy>> alive_;  // the level's enemies not yet seen dead
+    int kills_ = 0;
+    Scene::SlotToken watch_{};
     std::vector<LevelResult> results_;
 };
 
