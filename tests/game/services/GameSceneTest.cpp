@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/animation/AnimatorController.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -23,6 +24,8 @@ TEST(GameSceneServices, MusicAdsAndOpenEvent) {
     hm::Audio::Open(hm::AudioBackend::Null);
     hm::Assets::SetContentRoot(hm::test::ContentDir());
     hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
+    // The first level's bodies animate from the shipped controller.
+    hm::AnimatorController::SetSearchRoots({hm::test::ContentDir(), HM_CONTENT_GEN_DIR});
     hm::Attribution::Reset();
     game::AttributionWrapper::Reset();
     {
@@ -55,6 +58,7 @@ TEST(GameSceneServices, MusicAdsAndOpenEvent) {
     }
     hm::Assets::ClearCache();
     hm::Assets::SetGeneratedRoot({});
+    hm::AnimatorController::SetSearchRoots({});
     hm::Attribution::Reset();
     hm::Settings::Close();
     hm::Services::SetDataDir({});

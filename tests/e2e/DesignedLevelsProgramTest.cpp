@@ -1,0 +1,58 @@
+// Every designed level played by the program's bot, headless and seeded, as a designer checks a course:
+// the bot must win it, and the course must last what a level is meant to last.
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+struct DesignedLevel {
+    int counter;
+    const char* kind;
+};
+
+// The kinds of content/levels/levels.json, in play order.
+constexpr DesignedLevel kLevels[] = {
+    {0, "Simple"},  {1, "Simple"},        {2, "Simple"},       {3, "BonusSpear"},   {4, "Simple"},
+    {5, "Simple"},  {6, "Simple"},        {7, "BonusCleaner"}, {8, "Simple"},       {9, "Boss"},
+    {10, "Simple"}, {11, "Simple"},       {12, "BonusKatana"}, {13, "Simple"},      {14, "Simple"},
+    {15, "Simple"}, {16, "BonusSpear"},   {17, "Simple"},      {18, "Simple"},      {19, "Boss"},
+    {20, "Simple"}, {21, "BonusCleaner"}, {22, "Simple"},      {23, "BonusKatana"}, {24, "Boss"},
+};
+
+constexpr double kShortestLevel = 30.0;
+constexpr double kLongestLevel = 60.0;
+
+class DesignedLevelsProgramTest : public testing::TestWithParam<DesignedLevel> {};
+
+TEST_P(DesignedLevelsProgramTest, TheBotWinsTheLevelInItsTime) {
+    const DesignedLevel& level = GetParam();
+    hm::test::TempDir data;
+    const hm::test::ProgramResult r =
+        hm::test::RunProgram("--headless --seed 1 --autoplay --levels 1 --level " +
+                             std::to_string(level.counter) + " --data-dir " + data.Str());
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("rror"), std::string::npos) << r.output;
+    // "level 1 Simple: won, kills 2, money 20, 31.1 s simulated, 0.10 s wall"
+    const std::regex line("level \\d+ (\\w+): (won|lost), kills (\\d+), money \\d+, ([0-9.]+) s simulated");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.output, m, line)) << r.output;
+    EXPECT_EQ(m[1].str(), level.kind) << r.output;
+    EXPECT_EQ(m[2].str(), "won") << r.output;
+    EXPECT_GT(std::stoi(m[3].str()), 0) << r.output;
+    const double seconds = std::strtod(m[4].str().c_str(), nullptr);
+    EXPECT_GE(seconds, kShortestLevel) << r.output;
+    EXPECT_LE(seconds, kLongestLevel) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDesignedLevel, DesignedLevelsProgramTest, testing::ValuesIn(kLevels),
+                         [](const testing::TestParamInfo<DesignedLevel>& info) {
+                             return "Level" + std::to_string(info.param.counter + 1);
+                         });
+
+}  // namespace
