@@ -1,6 +1,7 @@
 // Every designed level played by the program's bot, headless and seeded, as a designer checks a course:
 // the bot must win it, and the course must last what a level is meant to last.
 #include <cstdlib>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -48,6 +49,18 @@ TEST_P(DesignedLevelsProgramTest, TheBotWinsTheLevelInItsTime) {
     const double seconds = std::strtod(m[4].str().c_str(), nullptr);
     EXPECT_GE(seconds, kShortestLevel) << r.output;
     EXPECT_LE(seconds, kLongestLevel) << r.output;
+}
+
+// The static check of every level of the list (road, triggers, lift at the road's end, Super character
+// on bonus levels) agrees with the bot: nothing in the shipped list is reported.
+TEST(DesignedLevelsCheckTest, EveryDesignedLevelPassesTheLevelCheck) {
+    const hm::test::ProgramResult r = hm::test::RunProgram("--check-levels");
+    EXPECT_EQ(r.code, 0) << r.output;
+    int ok = 0;
+    for (std::size_t at = r.output.find(" ok\n"); at != std::string::npos;
+         at = r.output.find(" ok\n", at + 1))
+        ++ok;
+    EXPECT_EQ(ok, static_cast<int>(std::size(kLevels))) << r.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDesignedLevel, DesignedLevelsProgramTest, testing::ValuesIn(kLevels),
