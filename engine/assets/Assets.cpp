@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <unordered_map>
@@ -623,8 +624,18 @@ DataAsset* LoadDataAt(const std::string& key, const std::string& display, const 
     return raw;
 }
 
+std::map<std::string, Assets::FileReader>& FileReaders() {
+    static std::map<std::string, Assets::FileReader> readers;
+    return readers;
+}
+
 Object* LoadAnyAsset(const std::string& key, const std::string& display) {
     Cache& c = cache();
+    if (auto r = FileReaders().find(fs::path(key).extension().string()); r != FileReaders().end()) {
+        Object* made = r->second(key, display);
+        if (!made) throw AssetError(display, "", "cannot be read");
+        return made;
+    }
     if (auto it = c.built.find(key); it != c.built.end()) return it->second;
     if (auto it = c.templates.find(key); it != c.templates.end() && it->second) return it->second.Get();
     if (auto it = c.data.find(key); it != c.data.end()) return it->second.get();
@@ -707,6 +718,10 @@ std::vector<GameObject*> Assets::LoadScene(Scene& scene, std::string_view path) 
         throw;
     }
     return loader.roots;
+}
+
+void Assets::RegisterFileType(const std::string& extension, FileReader reader) {
+    FileReaders()[extension] = std::move(reader);
 }
 
 void Assets::ClearCache() {

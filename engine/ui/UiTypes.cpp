@@ -1,5 +1,6 @@
 #include "engine/ui/UiTypes.h"
 
+#include "engine/assets/Assets.h"
 #include "engine/core/CoreTypes.h"
 #include "engine/core/Reflection.h"
 #include "engine/input/InputTypes.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/PointerTrigger.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Sprite.h"
 #if HM_UI_DRAWS
 #include "engine/render/RenderTypes.h"
 #endif
@@ -34,6 +36,13 @@ void RegisterUiTypes() {
     Registry::Register<PointerTrigger>("PointerTrigger");
     Registry::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
     Registry::Register<AspectRatioFitter>("AspectRatioFitter");
+    Registry::Register<Sprite>("Sprite");
+    // Pictures are named in files like other assets: {"asset": "sprites/ui/gem.png"}.
+    Assets::RegisterFileType(".png", [](const std::filesystem::path& file, const std::string& display) -> Object* {
+        Sprite* s = Sprite::Load(file.string());
+        if (!s) throw AssetError(display, "", "not a picture stb_image can read");
+        return s;
+    });
 }
 
 }  // namespace hm
