@@ -305,6 +305,12 @@ public:
         for (auto& p : pending_) {
             std::vector<std::string> saved = std::exchange(segments_, p.where);
             Object* target = ResolveTarget(p.json);
+            // Only a picture-like file that could not be read (and said so) gives nothing; the
+            // reference stays empty, as a missing texture draws a stand-in rather than failing the scene.
+            if (!target) {
+                segments_ = std::move(saved);
+                continue;
+            }
             if (!p.assign(target))
                 Fail("reference to " + Describe(target) + " does not fit: expected " + Pretty(p.wanted));
             segments_ = std::move(saved);
@@ -632,9 +638,7 @@ std::map<std::string, Assets::FileReader>& FileReaders() {
 Object* LoadAnyAsset(const std::string& key, const std::string& display) {
     Cache& c = cache();
     if (auto r = FileReaders().find(fs::path(key).extension().string()); r != FileReaders().end()) {
-        Object* made = r->second(key, display);
-        if (!made) throw AssetError(display, "", "cannot be read");
-        return made;
+        return r->second(key, display);  // null: the reader has said why
     }
     if (auto it = c.built.find(key); it != c.built.end()) return it->second;
     if (auto it = c.templates.find(key); it != c.templates.end() && it->second) return it->second.Get();

@@ -45,8 +45,10 @@ public:
 
     // Files that are neither templates nor data assets (pictures) become objects a reference can name
     // ({"asset": "sprites/gem.png"}) through a reader the area that owns the type registers for the
-    // file's extension (".png"). The reader gets the resolved file and the path to name in errors, and
-    // throws AssetError (or returns null) when it cannot read it; areas cache what they read.
+    // file's extension (".png"). The reader gets the resolved file and the path to name in errors; when
+    // it cannot read the file it logs an error naming it and returns null, and the reference stays
+    // empty (a broken picture draws as a plain box rather than failing the scene). Areas cache what
+    // they read.
     using FileReader = std::function<Object*(const std::filesystem::path& file, const std::string& display)>;
     static void RegisterFileType(const std::string& extension, FileReader reader);
 

@@ -2,6 +2,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/core/CoreTypes.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/input/InputTypes.h"
 #include "engine/ui/AspectRatioFitter.h"
@@ -39,9 +40,12 @@ void RegisterUiTypes() {
     Registry::Register<Sprite>("Sprite");
     // Pictures are named in files like other assets: {"asset": "sprites/ui/gem.png"}.
     Assets::RegisterFileType(".png", [](const std::filesystem::path& file, const std::string& display) -> Object* {
-        Sprite* s = Sprite::Load(file.string());
-        if (!s) throw AssetError(display, "", "not a picture stb_image can read");
-        return s;
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) {
+            Log::Error("Sprite " + display + ": file not found");
+            return nullptr;
+        }
+        return Sprite::Load(file.string());  // logs the reason when it cannot read it
     });
 }
 

@@ -486,7 +486,7 @@ TEST_F(UiTest, SlicedImageKeepsItsEdgesAndStretchesOnlyTheMiddle) {
     EXPECT_EQ(q.size(), 1u);
 }
 
-TEST_F(UiTest, PicturesAreNamedInFilesLikeAssetsAndBrokenOnesNameTheFile) {
+TEST_F(UiTest, PicturesAreNamedInFilesLikeAssetsAndBrokenOnesAreLoggedByName) {
     test::TempDir dir;
     const std::vector<std::uint8_t> red{255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
     ASSERT_TRUE(stbi_write_png((dir.Path() / "red.png").string().c_str(), 2, 2, 4, red.data(), 8));
@@ -509,14 +509,14 @@ TEST_F(UiTest, PicturesAreNamedInFilesLikeAssetsAndBrokenOnesNameTheFile) {
     EXPECT_EQ(sprite->Width(), 2);
     EXPECT_EQ(sprite->Pixels()[0], 255);
     EXPECT_EQ(sprite->Pixels()[1], 0);
+    // A broken or missing picture is named in the log; the scene still loads, the image without it.
     for (const char* bad : {"broken.json", "missing.json"}) {
         LogCapture log;
-        try {
-            Assets::LoadScene(fx.scene(), bad);
-            ADD_FAILURE() << bad << " loaded";
-        } catch (const AssetError& e) {
-            EXPECT_NE(std::string(e.what()).find(".png"), std::string::npos) << e.what();
-        }
+        auto made = Assets::LoadScene(fx.scene(), bad);
+        ASSERT_EQ(made.size(), 1u) << bad;
+        EXPECT_EQ(made[0]->GetComponent<Image>()->sprite.Get(), nullptr);
+        EXPECT_EQ(log.Count(LogLevel::Error), 1) << bad;
+        EXPECT_TRUE(log.Contains(std::string(bad) == "broken.json" ? "broken.png" : "none.png: file not found"));
     }
     Assets::ClearCache();
 }
