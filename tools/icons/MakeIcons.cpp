@@ -289,8 +289,8 @@ Painter BonusBadge(const Rgba& weapon) {
 }
 
 Painter Needle() {
-    Painter p(48, 128);
-    const std::vector<glm::vec2> arrow{{24, 4}, {42, 40}, {30, 40}, {30, 124}, {18, 124}, {18, 40}, {6, 40}};
+    Painter p(48, 80);
+    const std::vector<glm::vec2> arrow{{24, 4}, {44, 36}, {31, 36}, {31, 76}, {17, 76}, {17, 36}, {4, 36}};
     p.Fill(kInk, [&](glm::vec2 q) { return Polygon(q, arrow) - 3; });
     p.Fill(kWhite, [&](glm::vec2 q) { return Polygon(q, arrow); });
     return p;
