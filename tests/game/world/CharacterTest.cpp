@@ -346,7 +346,7 @@ TEST_F(CharacterTest, TheInterfacePlaysTheFlashOnItsAnimator) {
         animator = canvas->AddComponent<hm::Animator>();
         animator->SetController(hm::AnimatorController::FromJson(nlohmann::json::parse(R"({
           "clips": {"still": {"length": 1, "tracks": []}, "flash": {"length": 0.3, "tracks": []}},
-          "parameters": [{"name": "GetDamage", "type": "trigger"}],
+          "parameters": [{"name": "GetDamage", "type": "trigger"}, {"name": "TutorNum", "type": "int"}],
           "layers": [{"name": "Base", "defaultState": "Idle",
             "states": [{"name": "Idle", "clip": "still"}, {"name": "Flash", "clip": "flash", "loop": false}],
             "transitions": [{"from": "Idle", "to": "Flash", "conditions": [{"parameter": "GetDamage"}]},
