@@ -336,6 +336,25 @@ TEST_P(InterfaceScreens, EveryScreen) {
     Frames(30);
     ASSERT_NE(ads->Screen(), nullptr);
     Shoot("ad", {ads->Screen()});
+    Transform* close = ads->Screen()->transform()->Find("Close");
+    ASSERT_NE(close, nullptr);
+    close->gameObject()->GetComponent<Button>()->Click();
+    Frames(2);
+    EXPECT_EQ(ads->Screen(), nullptr) << "its close button closes it";
+
+    // A look without a close button would trap the player: the plain screen stands in, and says why.
+    GameObject* broken = scene_->CreateObject("Broken Look");
+    broken->AddComponent<RectTransform>();
+    broken->AddComponent<Canvas>();
+    broken->SetActive(false);
+    ads->screenTemplate = broken;
+    LogCapture log;
+    ads->ShowRewardVideo("final_screen");
+    Frames(2);
+    ASSERT_NE(ads->Screen(), nullptr);
+    EXPECT_NE(ads->Screen()->transform()->Find("Close"), nullptr);
+    EXPECT_TRUE(log.Contains("\"Broken Look\" has no \"Close\" button"));
+    ads->CloseScreen();
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, InterfaceScreens, ::testing::Values(glm::ivec2(720, 1280)),
