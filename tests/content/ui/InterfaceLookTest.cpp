@@ -24,6 +24,11 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "game/ui/KillsLine.h"
+#include "game/ui/LevelLine.h"
+#include "game/ui/LineItem.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/WeaponIcon.h"
 #include "platform/services/AdsLayer.h"
 #include "platform/services/Services.h"
 #include "tests/support/OffscreenDisplay.h"
@@ -320,14 +325,19 @@ TEST_P(InterfaceScreens, EveryScreen) {
     Frames(2);
     Shoot("unlock", Roots({"DoneScreen", "MoneyBar"}));
 
-    // The shop over everything: four weapons opened, the third chosen.
-    Show("Shop", true);
-    for (int i = 0; i < 4; ++i) Show("Shop/Grid/WeaponIcon_" + std::to_string(i) + "/Lock", false);
-    Text("Shop/ShopMoney/ShopGemNum", "1250");
-    Text("Shop/BuyButton/BuyCost", "700");
+    // The shop over everything, opened by its button on the start screen: a fresh purse, the bat
+    // chosen, every other weapon locked.
+    State(1);
+    Find("Interface/StartScreen/ShopButton")->GetComponent<Button>()->Click();
     Frames(2);
+    ASSERT_TRUE(Find("Interface/Shop")->ActiveSelf()) << "the shop button opens the shop";
+    EXPECT_FALSE(Find("Interface/Shop/Grid/WeaponIcon_0/Lock")->ActiveSelf());
+    EXPECT_TRUE(Find("Interface/Shop/Grid/WeaponIcon_1/Lock")->ActiveSelf());
+    EXPECT_NE(Find("Interface/Shop/Grid/WeaponIcon_5/Icon")->GetComponent<Image>()->sprite.Get(), nullptr);
     Shoot("shop", Roots({"Shop"}));
-    Show("Shop", false);
+    Find("Interface/Shop/BackButton")->GetComponent<Button>()->Click();
+    Frames(2);
+    EXPECT_FALSE(Find("Interface/Shop")->ActiveSelf()) << "and its back button closes it";
 
     // The simulated advertisement screen on its own canvas over the game.
     auto* ads = Find("Managers/Ads")->GetComponent<AdsLayer>();
@@ -355,6 +365,65 @@ TEST_P(InterfaceScreens, EveryScreen) {
     EXPECT_NE(ads->Screen()->transform()->Find("Close"), nullptr);
     EXPECT_TRUE(log.Contains("\"Broken Look\" has no \"Close\" button"));
     ads->CloseScreen();
+}
+
+// Every widget field of the interface controller is bound, in the game scene, to the widget of the
+// same name; the lines and shop icons to theirs.
+TEST_P(InterfaceScreens, TheControllerFindsEveryWidgetByItsName) {
+    const game::UIManager* m = Find("Interface")->GetComponent<game::UIManager>();
+    ASSERT_NE(m, nullptr);
+    const std::pair<const char*, const Component*> fields[] = {
+        {"LevelsRoad", m->LevelsRoad.Get()},
+        {"NextButton", m->NextButton.Get()},
+        {"StartButton", m->StartButton.Get()},
+        {"StartLevelNum", m->StartLevelNum.Get()},
+        {"DoneLevelNum", m->DoneLevelNum.Get()},
+        {"FailedLevelNum", m->FailedLevelNum.Get()},
+        {"GemNum", m->GemNum.Get()},
+        {"BonusContent", m->BonusContent.Get()},
+        {"Bonus_Katana", m->Bonus_Katana.Get()},
+        {"Bonus_Cleaner", m->Bonus_Cleaner.Get()},
+        {"Bonus_Spear", m->Bonus_Spear.Get()},
+        {"GemIcon", m->GemIcon.Get()},
+        {"Shop", m->Shop.Get()},
+        {"BuyForAdsButton", m->BuyForAdsButton.Get()},
+        {"BuyButton", m->BuyButton.Get()},
+        {"ShopGemNum", m->ShopGemNum.Get()},
+        {"BuyCost", m->BuyCost.Get()},
+        {"IndicatorContent", m->IndicatorContent.Get()},
+        {"IndicatorRatioText", m->IndicatorRatioText.Get()},
+        {"GetItButton_Money", m->GetItButton_Money.Get()},
+        {"GetItButtonText_Money", m->GetItButtonText_Money.Get()},
+        {"LoseItButton_Money", m->LoseItButton_Money.Get()},
+        {"LoseItButtonText_Money", m->LoseItButtonText_Money.Get()},
+        {"FlyMoneyOrigin", m->FlyMoneyOrigin.Get()},
+        {"UnlockingContent", m->UnlockingContent.Get()},
+        {"GetItButton", m->GetItButton.Get()},
+        {"LoseItButton", m->LoseItButton.Get()},
+        {"BlockingSkin", m->BlockingSkin.Get()},
+        {"WeaponSkin", m->WeaponSkin.Get()},
+        {"SkinProgress", m->SkinProgress.Get()},
+    };
+    for (const auto& [name, widget] : fields) {
+        ASSERT_NE(widget, nullptr) << name << " is not bound";
+        EXPECT_EQ(widget->gameObject()->Name(), name);
+        EXPECT_TRUE(Under(widget->gameObject(), Find("Interface"))) << name;
+    }
+    ASSERT_EQ(m->Weapons.size(), 12u);
+    for (std::size_t i = 0; i < m->Weapons.size(); ++i) {
+        ASSERT_NE(m->Weapons[i].Get(), nullptr) << i;
+        EXPECT_EQ(m->Weapons[i]->gameObject()->Name(), "WeaponIcon_" + std::to_string(i));
+    }
+    const auto* line = m->LevelsRoad.Get();
+    ASSERT_EQ(line->Items.size(), 5u);
+    for (const auto& item : line->Items) {
+        ASSERT_NE(item.Get(), nullptr);
+        EXPECT_TRUE(item->SimpleImage && item->BonusImage && item->BossImage) << item->gameObject()->Name();
+    }
+    const auto* kills = Find("Interface/GameScreen/KillsLine")->GetComponent<game::KillsLine>();
+    ASSERT_NE(kills, nullptr);
+    EXPECT_NE(kills->ItemTemplate.Get(), nullptr);
+    EXPECT_NE(kills->LayoutGroup.Get(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, InterfaceScreens, ::testing::Values(glm::ivec2(720, 1280)),
