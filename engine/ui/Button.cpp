@@ -90,7 +90,8 @@ Routine Button::Squeeze() {
         if (t->LocalScale() != squeezeWritten_) squeezeBase_ = t->LocalScale();
         const double now = Time::UnscaledTimeSinceStart();
         if (releasedAt_ >= 0 && now - releasedAt_ >= punchTime) break;
-        squeezeWritten_ = squeezeBase_ * SqueezeAt(now - pressedAt_, releasedAt_ < 0 ? -1 : now - releasedAt_);
+        squeezeWritten_ =
+            squeezeBase_ * SqueezeAt(now - pressedAt_, releasedAt_ < 0 ? -1 : now - releasedAt_);
         t->SetLocalScale(squeezeWritten_);
         co_await NextFrame();
     }

@@ -82,7 +82,8 @@ void Image::Build(std::vector<UiQuad>& out) const {
         // Three columns and rows: fixed edges, stretched middle. Edges shrink together when the
         // rectangle is smaller than both of them.
         const glm::vec2 edge = glm::min(glm::vec2(sliceBorder * sliceScale), r.size * 0.5f);
-        const glm::vec2 uvEdge = glm::min(glm::vec2(sliceBorder / s->Width(), sliceBorder / s->Height()), glm::vec2(0.5f));
+        const glm::vec2 uvEdge =
+            glm::min(glm::vec2(sliceBorder / s->Width(), sliceBorder / s->Height()), glm::vec2(0.5f));
         const float xs[4] = {lo.x, lo.x + edge.x, hi.x - edge.x, hi.x};
         const float ys[4] = {lo.y, lo.y + edge.y, hi.y - edge.y, hi.y};
         const float us[4] = {0, uvEdge.x, 1 - uvEdge.x, 1};

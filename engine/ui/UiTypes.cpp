@@ -39,14 +39,15 @@ void RegisterUiTypes() {
     Registry::Register<AspectRatioFitter>("AspectRatioFitter");
     Registry::Register<Sprite>("Sprite");
     // Pictures are named in files like other assets: {"asset": "sprites/ui/gem.png"}.
-    Assets::RegisterFileType(".png", [](const std::filesystem::path& file, const std::string& display) -> Object* {
-        std::error_code ec;
-        if (!std::filesystem::exists(file, ec)) {
-            Log::Error("Sprite " + display + ": file not found");
-            return nullptr;
-        }
-        return Sprite::Load(file.string());  // logs the reason when it cannot read it
-    });
+    Assets::RegisterFileType(
+        ".png", [](const std::filesystem::path& file, const std::string& display) -> Object* {
+            std::error_code ec;
+            if (!std::filesystem::exists(file, ec)) {
+                Log::Error("Sprite " + display + ": file not found");
+                return nullptr;
+            }
+            return Sprite::Load(file.string());  // logs the reason when it cannot read it
+        });
 }
 
 }  // namespace hm

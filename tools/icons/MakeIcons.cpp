@@ -38,7 +38,7 @@ using Rgba = std::vector<std::uint8_t>;
 // ---- weapon photographs ----------------------------------------------------------------------------
 
 struct Framing {
-    glm::vec2 shift{0};  // of the camera, metres across the view
+    glm::vec2 shift{0};   // of the camera, metres across the view
     float distance = 16;  // far enough that the longest weapon (the spear) fits the first shot
 };
 
@@ -118,9 +118,9 @@ bool WeaponIcon(Display& display, const std::string& name, Rgba& icon) {
         for (int c = 0; c < 3; ++c) through += (white[i + c] - black[i + c]) / 255.0f;
         const float a = glm::clamp(1 - through / 3, 0.0f, 1.0f);
         for (int c = 0; c < 3; ++c)
-            matte[i + c] = a > 0.004f
-                               ? static_cast<std::uint8_t>(std::lround(glm::clamp(black[i + c] / 255.0f / a, 0.0f, 1.0f) * 255))
-                               : 0;
+            matte[i + c] = a > 0.004f ? static_cast<std::uint8_t>(std::lround(
+                                            glm::clamp(black[i + c] / 255.0f / a, 0.0f, 1.0f) * 255))
+                                      : 0;
         matte[i + 3] = static_cast<std::uint8_t>(std::lround(a * 255));
     }
     // A dark outline keeps light blades readable on light panels.
@@ -146,8 +146,12 @@ Painter Panel() {
     const glm::vec2 c(48), half(46);
     p.Fill({0, 0, 0, 0.35f}, [&](glm::vec2 q) { return RoundedBox(q, c + glm::vec2(0, 2), half, 24); });
     p.FillShaded([&](glm::vec2 q) { return RoundedBox(q, c, half - glm::vec2(0, 1), 24); },
-                 [](glm::vec2 q) { return glm::mix(glm::vec4(0.2f, 0.25f, 0.42f, 0.96f), glm::vec4(0.12f, 0.15f, 0.28f, 0.96f), q.y / 96); });
-    p.Fill({0.55f, 0.7f, 1, 1}, [&](glm::vec2 q) { return Ring(RoundedBox(q, c, half - glm::vec2(3, 4), 21), 4); });
+                 [](glm::vec2 q) {
+                     return glm::mix(glm::vec4(0.2f, 0.25f, 0.42f, 0.96f),
+                                     glm::vec4(0.12f, 0.15f, 0.28f, 0.96f), q.y / 96);
+                 });
+    p.Fill({0.55f, 0.7f, 1, 1},
+           [&](glm::vec2 q) { return Ring(RoundedBox(q, c, half - glm::vec2(3, 4), 21), 4); });
     return p;
 }
 
@@ -155,24 +159,36 @@ Painter Panel() {
 Painter Button() {
     Painter p(96, 96);
     const glm::vec2 c(48);
-    p.Fill({0.55f, 0.55f, 0.58f, 1}, [&](glm::vec2 q) { return RoundedBox(q, c + glm::vec2(0, 3), {46, 44}, 28); });
-    p.FillShaded([&](glm::vec2 q) { return RoundedBox(q, c - glm::vec2(0, 2), {46, 43}, 28); },
-                 [](glm::vec2 q) { return glm::mix(kWhite, glm::vec4(0.86f, 0.86f, 0.88f, 1), q.y / 96); });
+    p.Fill({0.55f, 0.55f, 0.58f, 1}, [&](glm::vec2 q) {
+        return RoundedBox(q, c + glm::vec2(0, 3), {46, 44}, 28);
+    });
+    p.FillShaded(
+        [&](glm::vec2 q) {
+            return RoundedBox(q, c - glm::vec2(0, 2), {46, 43}, 28);
+        },
+        [](glm::vec2 q) { return glm::mix(kWhite, glm::vec4(0.86f, 0.86f, 0.88f, 1), q.y / 96); });
     p.Fill({1, 1, 1, 0.5f}, [&](glm::vec2 q) { return RoundedBox(q, {48, 22}, {36, 8}, 8); });
-    p.Fill({0.3f, 0.3f, 0.34f, 1}, [&](glm::vec2 q) { return Ring(RoundedBox(q, c, {46.5f, 46.5f}, 28), 2.5f); });
+    p.Fill({0.3f, 0.3f, 0.34f, 1}, [&](glm::vec2 q) {
+        return Ring(RoundedBox(q, c, {46.5f, 46.5f}, 28), 2.5f);
+    });
     return p;
 }
 
 Painter Slot(bool selected) {
     Painter p(96, 96);
     const glm::vec2 c(48);
-    p.Fill(selected ? glm::vec4(0.98f, 0.86f, 0.3f, 1) : glm::vec4(0.3f, 0.36f, 0.52f, 1),
-           [&](glm::vec2 q) { return RoundedBox(q, c, {46, 46}, 18); });
-    p.FillShaded([&](glm::vec2 q) { return RoundedBox(q, c, {40, 40}, 13); },
-                 [&](glm::vec2 q) {
-                     const glm::vec4 top = selected ? glm::vec4(0.45f, 0.55f, 0.85f, 1) : glm::vec4(0.24f, 0.29f, 0.45f, 1);
-                     return glm::mix(top, top * glm::vec4(0.7f, 0.7f, 0.7f, 1), q.y / 96);
-                 });
+    p.Fill(selected ? glm::vec4(0.98f, 0.86f, 0.3f, 1) : glm::vec4(0.3f, 0.36f, 0.52f, 1), [&](glm::vec2 q) {
+        return RoundedBox(q, c, {46, 46}, 18);
+    });
+    p.FillShaded(
+        [&](glm::vec2 q) {
+            return RoundedBox(q, c, {40, 40}, 13);
+        },
+        [&](glm::vec2 q) {
+            const glm::vec4 top =
+                selected ? glm::vec4(0.45f, 0.55f, 0.85f, 1) : glm::vec4(0.24f, 0.29f, 0.45f, 1);
+            return glm::mix(top, top * glm::vec4(0.7f, 0.7f, 0.7f, 1), q.y / 96);
+        });
     return p;
 }
 
@@ -207,13 +223,18 @@ Painter Lock() {
     Painter p(128, 128);
     const auto shackle = [](glm::vec2 q) {
         const float arc = Ring(Circle(q, {64, 50}, 24), 11);
-        return Union(Cut(arc, RoundedBox(q, {64, 80}, {40, 30}, 0)), Union(Segment(q, {40, 50}, {40, 66}, 5.5f), Segment(q, {88, 50}, {88, 66}, 5.5f)));
+        return Union(Cut(arc, RoundedBox(q, {64, 80}, {40, 30}, 0)),
+                     Union(Segment(q, {40, 50}, {40, 66}, 5.5f), Segment(q, {88, 50}, {88, 66}, 5.5f)));
     };
     const auto body = [](glm::vec2 q) { return RoundedBox(q, {64, 88}, {36, 28}, 8); };
     p.Fill(kInk, [&](glm::vec2 q) { return Union(shackle(q), body(q)) - 4; });
     p.Fill({0.78f, 0.8f, 0.86f, 1}, shackle);
-    p.FillShaded(body, [](glm::vec2 q) { return glm::mix(glm::vec4(1, 0.85f, 0.3f, 1), glm::vec4(0.85f, 0.6f, 0.12f, 1), (q.y - 60) / 56); });
-    p.Fill(kInk, [](glm::vec2 q) { return Union(Circle(q, {64, 84}, 7), Segment(q, {64, 86}, {64, 100}, 3.5f)); });
+    p.FillShaded(body, [](glm::vec2 q) {
+        return glm::mix(glm::vec4(1, 0.85f, 0.3f, 1), glm::vec4(0.85f, 0.6f, 0.12f, 1), (q.y - 60) / 56);
+    });
+    p.Fill(kInk, [](glm::vec2 q) {
+        return Union(Circle(q, {64, 84}, 7), Segment(q, {64, 86}, {64, 100}, 3.5f));
+    });
     return p;
 }
 
@@ -230,7 +251,8 @@ Painter Gem() {
         {{{48, 48}, {80, 48}, {64, 114}}, {0.25f, 0.75f, 0.95f, 1}},
         {{{80, 48}, {118, 48}, {64, 114}}, {0.08f, 0.45f, 0.75f, 1}},
     };
-    for (const auto& [poly, colour] : facets) p.Fill(colour, [&](glm::vec2 q) { return Polygon(q, poly) - 0.4f; });
+    for (const auto& [poly, colour] : facets)
+        p.Fill(colour, [&](glm::vec2 q) { return Polygon(q, poly) - 0.4f; });
     p.Fill({1, 1, 1, 0.85f}, [](glm::vec2 q) { return Segment(q, {40, 30}, {52, 30}, 3); });
     return p;
 }
@@ -282,8 +304,13 @@ Painter BonusBadge(const Rgba& weapon) {
     Painter p(256, 256);
     const auto burst = Star({128, 128}, 124, 96, 16);
     p.Fill({0.98f, 0.62f, 0.12f, 1}, [&](glm::vec2 q) { return Polygon(q, burst); });
-    p.FillShaded([](glm::vec2 q) { return Circle(q, {128, 128}, 92); },
-                 [](glm::vec2 q) { return glm::mix(glm::vec4(1, 0.93f, 0.45f, 1), glm::vec4(1, 0.75f, 0.2f, 1), q.y / 256); });
+    p.FillShaded(
+        [](glm::vec2 q) {
+            return Circle(q, {128, 128}, 92);
+        },
+        [](glm::vec2 q) {
+            return glm::mix(glm::vec4(1, 0.93f, 0.45f, 1), glm::vec4(1, 0.75f, 0.2f, 1), q.y / 256);
+        });
     p.Blit(weapon, kIcon, kIcon, {28, 28}, {200, 200});
     return p;
 }

@@ -28,9 +28,10 @@ void Painter::Blit(const std::vector<std::uint8_t>& src, int sw, int sh, glm::ve
             const float v0 = (y - at.y) / size.y * sh, v1 = (y + 1 - at.y) / size.y * sh;
             glm::vec4 sum(0);
             int n = 0;
-            for (int sy = std::max(0, static_cast<int>(v0)); sy < std::min(sh, static_cast<int>(std::ceil(v1))); ++sy)
-                for (int sx = std::max(0, static_cast<int>(u0)); sx < std::min(sw, static_cast<int>(std::ceil(u1)));
-                     ++sx) {
+            for (int sy = std::max(0, static_cast<int>(v0));
+                 sy < std::min(sh, static_cast<int>(std::ceil(v1))); ++sy)
+                for (int sx = std::max(0, static_cast<int>(u0));
+                     sx < std::min(sw, static_cast<int>(std::ceil(u1))); ++sx) {
                     const std::uint8_t* s = &src[(static_cast<std::size_t>(sy) * sw + sx) * 4];
                     const float a = s[3] / 255.0f;
                     sum += glm::vec4(s[0] / 255.0f * a, s[1] / 255.0f * a, s[2] / 255.0f * a, a);
@@ -81,7 +82,7 @@ float Polygon(glm::vec2 p, const std::vector<glm::vec2>& v) {
         const glm::vec2 e = v[j] - v[i], w = p - v[i];
         const glm::vec2 b = w - e * glm::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
         d = std::min(d, glm::dot(b, b));
-        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);

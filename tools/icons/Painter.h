@@ -56,8 +56,14 @@ float RoundedBox(glm::vec2 p, glm::vec2 center, glm::vec2 half, float radius);
 float Circle(glm::vec2 p, glm::vec2 center, float radius);
 float Segment(glm::vec2 p, glm::vec2 a, glm::vec2 b, float radius);  // a capsule
 float Polygon(glm::vec2 p, const std::vector<glm::vec2>& corners);
-inline float Ring(float d, float thickness) { return std::abs(d) - thickness * 0.5f; }
-inline float Union(float a, float b) { return std::min(a, b); }
-inline float Cut(float a, float b) { return std::max(a, -b); }
+inline float Ring(float d, float thickness) {
+    return std::abs(d) - thickness * 0.5f;
+}
+inline float Union(float a, float b) {
+    return std::min(a, b);
+}
+inline float Cut(float a, float b) {
+    return std::max(a, -b);
+}
 
 }  // namespace hm::tools

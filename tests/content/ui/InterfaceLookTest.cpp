@@ -45,7 +45,8 @@ struct Box {
     }
     bool Empty() const { return hi.x <= lo.x || hi.y <= lo.y; }
     bool Inside(const Box& o, float slack) const {
-        return lo.x >= o.lo.x - slack && lo.y >= o.lo.y - slack && hi.x <= o.hi.x + slack && hi.y <= o.hi.y + slack;
+        return lo.x >= o.lo.x - slack && lo.y >= o.lo.y - slack && hi.x <= o.hi.x + slack &&
+               hi.y <= o.hi.y + slack;
     }
     float Overlap(const Box& o) const {
         const glm::vec2 a = glm::max(lo, o.lo), b = glm::min(hi, o.hi);
@@ -76,7 +77,8 @@ Box InkBox(const Label* label) {
 
 std::string PathOf(const GameObject* g) {
     std::string p = g->Name();
-    for (const Transform* t = g->transform()->Parent(); t; t = t->Parent()) p = t->gameObject()->Name() + "/" + p;
+    for (const Transform* t = g->transform()->Parent(); t; t = t->Parent())
+        p = t->gameObject()->Name() + "/" + p;
     return p;
 }
 
@@ -151,7 +153,8 @@ protected:
         ReadFrame();
         const glm::ivec2 size = GetParam();
         std::string file = "ui_" + name;
-        if (size != glm::ivec2(720, 1280)) file += "_" + std::to_string(size.x) + "x" + std::to_string(size.y);
+        if (size != glm::ivec2(720, 1280))
+            file += "_" + std::to_string(size.x) + "x" + std::to_string(size.y);
         std::filesystem::create_directories(HM_SHOT_DIR);
         EXPECT_TRUE(display->SaveScreenshot((std::filesystem::path(HM_SHOT_DIR) / (file + ".png")).string()));
         Check(name, roots);
@@ -160,7 +163,8 @@ protected:
     void Check(const std::string& screen, const std::vector<const GameObject*>& roots) {
         const Box screenBox{{0, 0}, glm::vec2(GetParam())};
         const auto shown = [&](const Graphic* g) {
-            return std::any_of(roots.begin(), roots.end(), [&](const GameObject* r) { return Under(g->gameObject(), r); }) &&
+            return std::any_of(roots.begin(), roots.end(),
+                               [&](const GameObject* r) { return Under(g->gameObject(), r); }) &&
                    g->color.a * g->tint.a > 0.01f && !RectBox(g->Rect()).Empty();
         };
         std::vector<std::pair<const Button*, Box>> buttons;
@@ -175,7 +179,8 @@ protected:
             const auto* i = dynamic_cast<const Image*>(g);
             const Box box = RectBox(g->Rect());
             const bool fullScreen = screenBox.Inside(box, 1);
-            if (i && i->sprite.Get() && i->type != ImageType::Sliced && !g->GetComponent<Button>() && !fullScreen)
+            if (i && i->sprite.Get() && i->type != ImageType::Sliced && !g->GetComponent<Button>() &&
+                !fullScreen)
                 pictures.emplace_back(i, box);
             if (const auto* l = dynamic_cast<const Label*>(g); l && !l->PlainText().empty()) {
                 const Box ink = InkBox(l);
@@ -184,11 +189,12 @@ protected:
         }
         EXPECT_FALSE(labels.empty()) << screen << ": no text drawn";
         for (const auto& [b, box] : buttons) {
-            EXPECT_TRUE(box.Inside(screenBox, 1)) << screen << ": " << PathOf(b->gameObject()) << " " << box << " leaves the screen";
+            EXPECT_TRUE(box.Inside(screenBox, 1))
+                << screen << ": " << PathOf(b->gameObject()) << " " << box << " leaves the screen";
             for (const auto& [other, otherBox] : buttons) {
                 if (b < other) {
-                    EXPECT_LT(box.Overlap(otherBox), 1.0f)
-                        << screen << ": " << PathOf(b->gameObject()) << " overlaps " << PathOf(other->gameObject());
+                    EXPECT_LT(box.Overlap(otherBox), 1.0f) << screen << ": " << PathOf(b->gameObject())
+                                                           << " overlaps " << PathOf(other->gameObject());
                 }
             }
         }
@@ -197,21 +203,26 @@ protected:
             EXPECT_TRUE(ink.Inside(screenBox, 0)) << who << " " << ink << " leaves the screen";
             // Its own box holds it, sideways exactly; lines may use the font's full height.
             const Box own = RectBox(l->Rect());
-            EXPECT_TRUE(ink.lo.x >= own.lo.x - 1 && ink.hi.x <= own.hi.x + 1) << who << " " << ink << " is wider than its box " << own;
+            EXPECT_TRUE(ink.lo.x >= own.lo.x - 1 && ink.hi.x <= own.hi.x + 1)
+                << who << " " << ink << " is wider than its box " << own;
             for (const auto& [b, box] : buttons) {
                 if (Under(l->gameObject(), b->gameObject()))
-                    EXPECT_TRUE(ink.Inside(box, 0)) << who << " " << ink << " spills out of its button " << box;
+                    EXPECT_TRUE(ink.Inside(box, 0))
+                        << who << " " << ink << " spills out of its button " << box;
                 else
-                    EXPECT_LT(ink.Overlap(box), 1.0f) << who << " lies under the button " << PathOf(b->gameObject());
+                    EXPECT_LT(ink.Overlap(box), 1.0f)
+                        << who << " lies under the button " << PathOf(b->gameObject());
             }
             for (const auto& [p, box] : pictures) {
                 if (!Under(l->gameObject(), p->gameObject())) {
-                    EXPECT_LT(ink.Overlap(box), 1.0f) << who << " is written over the picture " << PathOf(p->gameObject());
+                    EXPECT_LT(ink.Overlap(box), 1.0f)
+                        << who << " is written over the picture " << PathOf(p->gameObject());
                 }
             }
             for (const auto& [other, otherInk] : labels) {
                 if (l < other) {
-                    EXPECT_LT(ink.Overlap(otherInk), 1.0f) << who << " overlaps \"" << other->PlainText() << "\"";
+                    EXPECT_LT(ink.Overlap(otherInk), 1.0f)
+                        << who << " overlaps \"" << other->PlainText() << "\"";
                 }
             }
         }
@@ -239,11 +250,16 @@ protected:
         Frames(30);
         ui->SetFloat("IndicatorSpeed", 0);
         Frames(2);
-        const float needle = Find("Interface/DoneScreen/IndicatorContent/Scale/Needle")->GetComponent<RectTransform>()->anchoredPosition.x;
+        const float needle = Find("Interface/DoneScreen/IndicatorContent/Scale/Needle")
+                                 ->GetComponent<RectTransform>()
+                                 ->anchoredPosition.x;
         EXPECT_GT(needle, -40);
         EXPECT_LT(needle, 40);
         Frames(20);
-        EXPECT_EQ(Find("Interface/DoneScreen/IndicatorContent/Scale/Needle")->GetComponent<RectTransform>()->anchoredPosition.x, needle)
+        EXPECT_EQ(Find("Interface/DoneScreen/IndicatorContent/Scale/Needle")
+                      ->GetComponent<RectTransform>()
+                      ->anchoredPosition.x,
+                  needle)
             << "a stopped needle stays";
         // Where the interface controller carries the multiplier, the needle has written it.
         for (const auto& c : Find("Interface")->Components()) {
@@ -306,7 +322,8 @@ TEST_P(InterfaceScreens, EveryScreen) {
     Shoot("hud", Roots({"GameScreen", "MoneyBar"}));
     ui->SetTrigger("GetDamage");
     Frames(3);
-    EXPECT_GT(Find("Interface/DamageFlash")->GetComponent<Image>()->color.a, 0.5f) << "a blow flashes the screen";
+    EXPECT_GT(Find("Interface/DamageFlash")->GetComponent<Image>()->color.a, 0.5f)
+        << "a blow flashes the screen";
     Frames(40);
     EXPECT_LT(Find("Interface/DamageFlash")->GetComponent<Image>()->color.a, 0.01f) << "and the flash fades";
     ui->SetInteger("TutorNum", -1);
@@ -320,7 +337,8 @@ TEST_P(InterfaceScreens, EveryScreen) {
     for (const char* w : {"IndicatorContent", "GetItButton_Money", "LoseItButton_Money", "NextButton"})
         Scale(std::string("DoneScreen/") + w, 0);
     Scale("DoneScreen/UnlockingContent", 1);
-    Find("Interface/DoneScreen/UnlockingContent/Frame/BlockingSkin")->GetComponent<Image>()->fillAmount = 0.5f;
+    Find("Interface/DoneScreen/UnlockingContent/Frame/BlockingSkin")->GetComponent<Image>()->fillAmount =
+        0.5f;
     Text("DoneScreen/UnlockingContent/SkinProgress", "50%");
     Frames(2);
     Shoot("unlock", Roots({"DoneScreen", "MoneyBar"}));
@@ -432,8 +450,8 @@ INSTANTIATE_TEST_SUITE_P(Reference, InterfaceScreens, ::testing::Values(glm::ive
 // The shop's icons as the generator photographed them: clear around the weapon, each framed alike
 // (its longer side filling most of the square), and every one unlike every other in shape or colour.
 TEST(WeaponIcons, AreClearAroundFramedAlikeAndTellApart) {
-    const char* names[] = {"bat",   "machete", "sledgehammer", "fire_axe", "crowbar", "cleaver",
-                           "flail", "broadsword", "scythe",    "spear",    "cleaner", "katana"};
+    const char* names[] = {"bat",   "machete",    "sledgehammer", "fire_axe", "crowbar", "cleaver",
+                           "flail", "broadsword", "scythe",       "spear",    "cleaner", "katana"};
     std::vector<std::vector<bool>> masks;
     std::vector<const Sprite*> sprites;
     for (const char* name : names) {

@@ -516,7 +516,8 @@ TEST_F(UiTest, PicturesAreNamedInFilesLikeAssetsAndBrokenOnesAreLoggedByName) {
         ASSERT_EQ(made.size(), 1u) << bad;
         EXPECT_EQ(made[0]->GetComponent<Image>()->sprite.Get(), nullptr);
         EXPECT_EQ(log.Count(LogLevel::Error), 1) << bad;
-        EXPECT_TRUE(log.Contains(std::string(bad) == "broken.json" ? "broken.png" : "none.png: file not found"));
+        EXPECT_TRUE(
+            log.Contains(std::string(bad) == "broken.json" ? "broken.png" : "none.png: file not found"));
     }
     Assets::ClearCache();
 }
