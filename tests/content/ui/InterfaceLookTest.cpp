@@ -333,6 +333,21 @@ TEST_P(InterfaceScreens, EveryScreen) {
 
     DoneScreen();
 
+    // Left running when the screen moves on, the needle rests until the next done screen.
+    auto* controller = Find("Interface")->GetComponent<game::UIManager>();
+    ASSERT_NE(controller, nullptr);
+    const int shown = controller->IndicatorValue;
+    EXPECT_EQ(shown, 5);
+    ui->SetFloat("IndicatorSpeed", 1);
+    ui->SetInteger("State", 1);
+    for (int i = 0; i < 45; ++i) {
+        Frames(1);
+        ASSERT_EQ(ui->GetCurrentStateInfo(2).name, "Idle") << "frame " << i;
+    }
+    EXPECT_EQ(controller->IndicatorValue, shown);
+    ui->SetFloat("IndicatorSpeed", 0);
+    State(3);
+
     // The unlocking panel after the money: half of the katana uncovered.
     for (const char* w : {"IndicatorContent", "GetItButton_Money", "LoseItButton_Money", "NextButton"})
         Scale(std::string("DoneScreen/") + w, 0);
