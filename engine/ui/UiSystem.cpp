@@ -334,9 +334,12 @@ void UiSystem::Draw() {
             o.texture = std::static_pointer_cast<Texture>(q.font->deviceTexture);
         } else if (q.sprite) {
             auto* sprite = const_cast<Sprite*>(q.sprite);
-            if (!sprite->deviceTexture && sprite->Width() > 0 && sprite->Height() > 0)
-                sprite->deviceTexture =
-                    Texture::FromPixels(sprite->Width(), sprite->Height(), sprite->Pixels().data());
+            if (!sprite->deviceTexture && sprite->Width() > 0 && sprite->Height() > 0) {
+                auto texture = Texture::FromPixels(sprite->Width(), sprite->Height(), sprite->Pixels().data());
+                // A picture never tiles: filtering at an edge must not bring in the opposite one.
+                texture->wrap = TextureWrap::Clamp;
+                sprite->deviceTexture = texture;
+            }
             o.texture = std::static_pointer_cast<Texture>(sprite->deviceTexture);
         }
         overlay.Add(o);

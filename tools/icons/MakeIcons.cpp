@@ -192,13 +192,15 @@ Painter Slot(bool selected) {
     return p;
 }
 
+// Kept clear of the picture's edges (outline included), so that stretching and filtering never
+// bring the feet in at the top.
 float ManShape(glm::vec2 q) {
-    float d = Circle(q, {64, 26}, 15);
-    d = Union(d, RoundedBox(q, {64, 64}, {17, 24}, 9));
-    d = Union(d, Segment(q, {50, 48}, {36, 80}, 7));
-    d = Union(d, Segment(q, {78, 48}, {92, 80}, 7));
-    d = Union(d, Segment(q, {56, 84}, {52, 118}, 8));
-    d = Union(d, Segment(q, {72, 84}, {76, 118}, 8));
+    float d = Circle(q, {64, 24}, 14);
+    d = Union(d, RoundedBox(q, {64, 60}, {16, 22}, 9));
+    d = Union(d, Segment(q, {51, 45}, {38, 76}, 6.5f));
+    d = Union(d, Segment(q, {77, 45}, {90, 76}, 6.5f));
+    d = Union(d, Segment(q, {57, 80}, {53, 110}, 7.5f));
+    d = Union(d, Segment(q, {71, 80}, {75, 110}, 7.5f));
     return d;
 }
 

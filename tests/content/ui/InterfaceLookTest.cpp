@@ -304,22 +304,27 @@ TEST_P(InterfaceScreens, EveryScreen) {
     Scale("StartScreen/BonusContent", 0);
     Scale("StartScreen/StartButton", 1);
 
-    // The head-up display with six enemies, two of them down, and the drag hint.
-    GameObject* kills = Find("Interface/GameScreen/KillsLine");
-    GameObject* item = Assets::LoadTemplate("templates/ui/kill_item.json");
-    ASSERT_TRUE(kills && item);
-    for (int i = 0; i < 6; ++i) {
-        GameObject* icon = scene_->Instantiate(*item, kills->transform());
-        if (i < 2) {
-            icon->transform()->Find("Cross")->SetLocalScale(glm::vec3(1));
-            icon->transform()->Find("ManIcon")->gameObject()->GetComponent<Image>()->sprite =
-                Sprite::Load(Assets::Resolve("sprites/ui/man_dead.png").string());
-        }
-    }
+    // The head-up display with seven enemies, two of them down, and the drag hint.
+    auto* kills = Find("Interface/GameScreen/KillsLine")->GetComponent<game::KillsLine>();
+    ASSERT_NE(kills, nullptr);
+    kills->Init(std::vector<game::Enemy*>(7, nullptr));
+    kills->OnKillEnemy();
+    kills->OnKillEnemy();
+    ASSERT_EQ(kills->Items.size(), 7u);
     Text("MoneyBar/GemNum", "1250");
     ui->SetInteger("TutorNum", 0);
     State(0);
     Shoot("hud", Roots({"GameScreen", "MoneyBar"}));
+    // A crowded row shares its width: every icon inside it, none over another, the crossed ones first.
+    const Box row = RectBox(kills->GetComponent<RectTransform>());
+    for (std::size_t i = 0; i < kills->Items.size(); ++i) {
+        const Box icon = RectBox(kills->Items[i]->GetComponent<RectTransform>());
+        EXPECT_TRUE(icon.Inside(row, 1)) << "kill icon " << i << " " << icon << " outside " << row;
+        if (i > 0) {
+            EXPECT_LT(icon.Overlap(RectBox(kills->Items[i - 1]->GetComponent<RectTransform>())), 1.0f) << i;
+        }
+        EXPECT_NEAR(kills->Items[i]->Cross->transform()->LocalScale().x, i < 2 ? 1.0f : 0.0f, 1e-3f) << i;
+    }
     ui->SetTrigger("GetDamage");
     Frames(3);
     EXPECT_GT(Find("Interface/DamageFlash")->GetComponent<Image>()->color.a, 0.5f)
