@@ -101,6 +101,7 @@ void UIManager::SetState(UIState state) {
 }
 
 void UIManager::OnGameInit() {
+    SettleReward();
     LevelManagement* lm = LevelManagement::Default();
     if (!lm) return;
     const Level::LevelTypes t = lm->GetLevelType(LevelManagement::CurrentLevelIndex());

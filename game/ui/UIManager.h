@@ -146,6 +146,9 @@ private:
     hm::Routine UnlockWeaponCour(WeaponData data, float progress);
     void ShowBonus(Level::LevelTypes type);
     int LevelMoney() const;
+    // Puts reward money in the store at once; the purse on screen shows it as its icons are counted.
+    void SaveReward(int money);
+    void SettleReward();
 
     // Shop.
     hm::Routine OpenWeaponCour(int index);
@@ -161,6 +164,7 @@ private:
     hm::Ref<hm::Animator> _animator;
     int moneyInQueue = 0;
     int moneyNotShown = 0;
+    int rewardSaved = 0;  // saved by the press of the reward being processed
     bool openingAnimation = false;
     hm::RoutineHandle unlocking_;
     hm::RoutineHandle doneScreen_;

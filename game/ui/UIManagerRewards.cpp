@@ -146,6 +146,9 @@ void UIManager::GetIt_Money() {
         StopRoutine(doneScreen_);  // the plain-money button never comes
     else
         ScaleTo(LoseItButton_Money, 0, kHideTime);
+    // The plain money is the player's whatever the advertisement does; the multiplied rest follows
+    // when it is watched.
+    SaveReward(LevelMoney());
     hm::Ref<UIManager> self(this);
     auto money = [self](bool mega) {
         if (UIManager* ui = self.Get())
@@ -163,6 +166,7 @@ void UIManager::GetIt_Money() {
 void UIManager::LoseIt_Money() {
     if (BlockButtons) return;
     BlockButtons = true;
+    SaveReward(LevelMoney());  // before the interstitial, which the player may never come back from
     hm::Ref<UIManager> self(this);
     Inter(ADS::kFinalScreen, [self] {
         if (UIManager* ui = self.Get())
@@ -181,16 +185,34 @@ void UIManager::CreateLevelMoney(bool mega, std::function<void()> callback, floa
     StartRoutine(CreateLevelMoneyCour(mega, std::move(callback), delay));
 }
 
+void UIManager::SaveReward(int money) {
+    if (money <= 0) return;
+    moneyNotShown += money;
+    rewardSaved += money;
+    GameManagement::AddMoney(money);
+}
+
+void UIManager::SettleReward() {
+    // A reward saved at its press whose continuation never came (the game state changed under the
+    // advertisement): it is in the store, so the purse shows it now.
+    if (rewardSaved <= 0) return;
+    moneyNotShown -= std::min(rewardSaved, moneyNotShown);
+    rewardSaved = 0;
+    SetMoneyAmount();
+}
+
 hm::Routine UIManager::CreateLevelMoneyCour(bool mega, std::function<void()> callback, float delay) {
-    const int money = LevelMoney() * (mega ? IndicatorValue : 1);
+    // A reward is never less than what its press already saved.
+    const int money = std::max(LevelMoney() * (mega ? IndicatorValue : 1), rewardSaved);
+    SaveReward(money - rewardSaved);
+    rewardSaved = 0;
     GameData* data = GameData::Default();
     const int per = data ? data->MoneyPerEnemy : 0;
     const int count = per > 0 && money > 0 ? money / per : 0;
-    // The reward is the player's the moment it is chosen: saved now, so that a process killed while
-    // the icons fly keeps it. The purse on screen still counts it up as the icons arrive.
-    if (money > 0) {
-        moneyNotShown += count * per;
-        GameManagement::AddMoney(money);
+    // The icons carry count × per; the purse shows whatever they do not carry at once.
+    if (const int unflown = money - count * per; unflown > 0) {
+        moneyNotShown -= std::min(unflown, moneyNotShown);
+        SetMoneyAmount();
     }
     co_await hm::Seconds(delay);
 

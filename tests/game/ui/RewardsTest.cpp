@@ -105,6 +105,8 @@ TEST_F(RewardTest, WatchedRewardFliesMultipliedMoneyIntoThePurse) {
     ui->GetIt_Money();
     ui->GetIt_Money();
     ui->LoseIt_Money();
+    EXPECT_EQ(GameManagement::CurrentMoney(), 110) << "the plain money is saved at the press";
+    EXPECT_EQ(Shown(), 40);
     EXPECT_FLOAT_EQ(animator->GetFloat("IndicatorSpeed"), 0);
     EXPECT_FALSE(ui->DoneScreenRunning()) << "the plain-money button never comes";
     Frames(2);  // the advertisement answers
@@ -224,53 +226,69 @@ TEST_F(RewardTest, TakenSpecialWeaponIsOpenedAndSelected) {
     EXPECT_EQ(Counter(), 1);
 }
 
-// The reward is saved the moment the player chooses it: a game killed while the purse on screen is
-// still counting up keeps all of it in the store.
-TEST_F(RewardTest, KilledDuringTheCountTheStoreAlreadyHoldsTheReward) {
-    hm::Settings::SetInt("CurrentAmount", 40);
-    hm::Settings::SetString("LaunchDate", "2026-12-22T19:49:38+03:00");
-    hm::Settings::Close();  // the child opens its own connection
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // The child never returns into the test runner: any failure ends it before it reports.
-        close(fds[0]);
-        hm::Log::SetConsoleEnabled(false);
-        if (!hm::Settings::Open(dir.Path())) _exit(3);
-        try {
-            Build();
-            WinWith(*this, ui, gm, 7, 3);
-            Frames(100);
-            ui->GetIt_Money();
-            // Run until the purse on screen is part way up, report what it shows, then play on slowly.
-            for (int i = 0; i < 400 && Shown() < 100; ++i) Frames(1);
-            const int shown = Shown();
-            if (write(fds[1], &shown, sizeof shown) != sizeof shown) _exit(4);
-            for (;;) {
-                Frames(1);
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// The reward is saved the moment the player chooses it: a game killed while the interstitial is up,
+// or while the purse on screen is still counting up, keeps all of it in the store.
+TEST_F(RewardTest, KilledAfterTheChoiceTheStoreAlreadyHoldsTheReward) {
+    struct Case {
+        const char* name;
+        hm::AdsAnswer answer;
+        bool multiplied;
+        int saved;
+    } cases[] = {
+        {"during the count", hm::AdsAnswer::Watch, true, 250},
+        {"under the interstitial", hm::AdsAnswer::Screen, false, 110},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        hm::Settings::SetInt("CurrentAmount", 40);
+        hm::Settings::SetString("LaunchDate", "2026-12-22T19:49:38+03:00");
+        hm::Settings::Close();  // the child opens its own connection
+        hm::AdsLayer::SetAnswer(c.answer);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // The child never returns into the test runner: any failure ends it before it reports.
+            close(fds[0]);
+            hm::Log::SetConsoleEnabled(false);
+            if (!hm::Settings::Open(dir.Path())) _exit(3);
+            try {
+                Build();
+                WinWith(*this, ui, gm, 7, 3);
+                Frames(240);
+                c.multiplied ? ui->GetIt_Money() : ui->LoseIt_Money();
+                // Until the purse on screen is part way up, or a while into the advertisement.
+                for (int i = 0; i < 400 && Shown() < 100; ++i) {
+                    Frames(1);
+                    if (!c.multiplied && i == 30) break;
+                }
+                const int shown = Shown();
+                if (write(fds[1], &shown, sizeof shown) != sizeof shown) _exit(4);
+                for (;;) {
+                    Frames(1);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            } catch (...) {
+                _exit(5);
             }
-        } catch (...) {
-            _exit(5);
         }
-    }
-    close(fds[1]);
-    int shown = -1;
-    const bool reported = read(fds[0], &shown, sizeof shown) == sizeof shown;
-    kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    close(fds[0]);
-    ASSERT_TRUE(reported) << "the child ended early with status " << status;
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_GE(shown, 100);
-    EXPECT_LT(shown, 250) << "killed while the count was still running";
+        close(fds[1]);
+        int shown = -1;
+        const bool reported = read(fds[0], &shown, sizeof shown) == sizeof shown;
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        close(fds[0]);
+        ASSERT_TRUE(reported) << "the child ended early with status " << status;
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_LT(shown, c.saved) << "killed before the purse on screen had it all";
 
-    ASSERT_TRUE(hm::Settings::Open(dir.Path()));
-    EXPECT_EQ(GameManagement::CurrentMoney(), 250);
-    EXPECT_EQ(hm::Settings::GetString("LaunchDate"), "2026-12-22T19:49:38+03:00");
+        ASSERT_TRUE(hm::Settings::Open(dir.Path()));
+        EXPECT_EQ(GameManagement::CurrentMoney(), c.saved);
+        EXPECT_EQ(hm::Settings::GetString("LaunchDate"), "2026-12-22T19:49:38+03:00");
+    }
 }
 
 // Money taken through the bindings leaves the purse 5 a frame and never below zero.
