@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "game/combat/Cleaner.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/IThrowable.h"
 #include "game/flow/GameData.h"
@@ -28,14 +29,19 @@ constexpr int kFinger = 1;
 // blade is already moving when it arrives.
 constexpr float kEnemyReach = 3.2f;
 constexpr float kCupReach = 5.5f;
+// A pulling weapon reaches further than a blade: it is pointed at bodies this far off.
+constexpr float kPullReach = 6.0f;
 // Frames of one sweep across the screen, and the pause after it (a fast stroke swings hard).
 constexpr int kSweepFrames = 6;
 constexpr int kSweepPause = 2;
-// Frames between two button presses: screens animate in before they take a press.
+// Frames between two button presses: screens animate in before they take a press. A visit to the shop
+// is a few of them on the start screen: the shop's button, Buy while the next weapon is affordable, Back.
 constexpr int kTapInterval = 30;
 // Where the blade is held for a body and for a cup, on the touch controller's vertical axis.
 constexpr float kBodyHeight = 0.0f;
 constexpr float kCupHeight = 0.35f;
+// A pulling weapon's nozzle is held low, where it points at bodies in front rather than over them.
+constexpr float kPullHeight = -0.5f;
 
 // The centre of an active, pressable button called `name` that a tap there would reach.
 bool ButtonCentre(Scene& scene, const char* name, glm::vec2& centre) {
@@ -67,12 +73,33 @@ bool Autoplay::TapButton(Scene& scene, const char* name) {
     return true;
 }
 
+void Autoplay::Aim(Scene& scene, game::Character& player, const glm::vec3& target, float height) {
+    auto pads = scene.FindObjectsOfType<game::TouchManager>();
+    if (pads.empty()) return;
+    const game::TouchManager& pad = *pads.front();
+    const Transform* body = player.transform();
+    const glm::vec3 to = target - body->Position();
+    const float ahead = std::max(glm::dot(to, body->Forward()), 0.5f);
+    const float wantX = std::clamp(glm::dot(to, body->Right()) / ahead, -1.0f, 1.0f);
+    const float dx = wantX - pad.deltaX, dy = height - pad.deltaY;
+    if (std::abs(dx) < 0.05f && std::abs(dy) < 0.05f) return;
+    static const game::GameData kBuiltIn;
+    const game::GameData* data = game::GameData::Default() ? game::GameData::Default() : &kBuiltIn;
+    const float k = std::max(data->TouchSensivity, 0.01f);
+    const glm::vec2 screen(Input::ScreenSize());
+    const glm::vec2 from = screen * 0.5f;
+    const glm::vec2 move{dx * screen.x / k, dy * screen.x * game::TouchManager::kVerticalDamping / k};
+    source_->Drag(kFinger, from, from + move, 3);
+    busy_ = 3 + 2;
+}
+
 void Autoplay::Fight(Scene& scene) {
     game::Character* player = game::Character::Active();
     if (!player || player->Dead()) return;
     const glm::vec3 me = player->GetCenter();
     float height = -1;
     float nearest = 1e9f;
+    glm::vec3 target(0);
     for (game::IThrowable* cup : scene.FindObjectsOfType<game::IThrowable>()) {
         Transform* t = cup->Active() ? cup->GetTransform() : nullptr;
         if (!t) continue;
@@ -80,18 +107,27 @@ void Autoplay::Fight(Scene& scene) {
         if (d < kCupReach && d < nearest) {
             nearest = d;
             height = kCupHeight;
+            target = t->Position();
         }
     }
+    // A weapon that pulls (the cleaner) is pointed at its prey and held there, not swung.
+    const bool pulling = dynamic_cast<game::Cleaner*>(player->CurrantWeapon()) != nullptr;
     if (height < 0)
         for (game::Enemy* e : scene.FindObjectsOfType<game::Enemy>()) {
             if (e->Dead()) continue;
             const float d = glm::length(e->GetCenter() - me);
-            if (d < kEnemyReach && d < nearest) {
+            const float reach = pulling ? kPullReach : kEnemyReach;
+            if (d < reach && d < nearest) {
                 nearest = d;
                 height = kBodyHeight;
+                target = e->GetCenter();
             }
         }
     if (height < 0) return;
+    if (pulling) {
+        Aim(scene, *player, target, kPullHeight);
+        return;
+    }
     // The controller's axes move with the finger, so the stroke rises or falls by what brings the blade
     // to the height wanted, and runs the full width so the blade crosses the whole front.
     const glm::vec2 screen(Input::ScreenSize());
@@ -115,6 +151,24 @@ void Autoplay::Fight(Scene& scene) {
     toRight_ = !toRight_;
 }
 
+void Autoplay::StartScreen(Scene& scene) {
+    glm::vec2 at;
+    if (ButtonCentre(scene, "BackButton", at)) {  // the shop is open
+        const int cost = game::GameManagement::CurrantWeaponCost();
+        if (!bought_ && cost > 0 && game::GameManagement::CurrentMoney() >= cost && TapButton(scene, "BuyButton")) {
+            bought_ = true;
+            return;
+        }
+        shopped_ = true;
+        TapButton(scene, "BackButton");
+        return;
+    }
+    if (TapButton(scene, watchAds_ ? "TakeItButton_Bonus" : "LoseItButton_Bonus")) return;
+    const int cost = game::GameManagement::CurrantWeaponCost();
+    if (!shopped_ && cost > 0 && game::GameManagement::CurrentMoney() >= cost && TapButton(scene, "ShopButton")) return;
+    TapButton(scene, "StartButton");
+}
+
 void Autoplay::Think(Scene& scene) {
     if (busy_ > 0) {
         --busy_;
@@ -123,10 +177,11 @@ void Autoplay::Think(Scene& scene) {
     if (tapWait_ > 0) --tapWait_;
     switch (game::GameManagement::GameState()) {
         case State::Started:
+            shopped_ = bought_ = false;
             if (steer_) Fight(scene);
             return;
         case State::NotStarted:
-            if (tapWait_ == 0) TapButton(scene, "StartButton") || TapButton(scene, "Start Pad");
+            if (tapWait_ == 0) StartScreen(scene);
             return;
         case State::Done:
             if (tapWait_ == 0)

@@ -2,6 +2,12 @@
 #include <memory>
 #include <string>
 
+#include <glm/vec3.hpp>
+
+namespace game {
+class Character;
+}
+
 namespace hm {
 class Scene;
 class ScriptedInputSource;
@@ -23,6 +29,10 @@ public:
 private:
     bool TapButton(Scene& scene, const char* name);
     void Fight(Scene& scene);
+    // Points the held weapon at `target` with one short drag, when it is off by more than a little.
+    void Aim(Scene& scene, game::Character& player, const glm::vec3& target, float height);
+    // The start screen: the bonus offer, a visit to the shop when the next weapon is affordable, Play.
+    void StartScreen(Scene& scene);
 
     std::shared_ptr<ScriptedInputSource> source_;
     bool watchAds_;
@@ -30,6 +40,8 @@ private:
     int busy_ = 0;       // frames until the queued gesture is done
     int tapWait_ = 0;    // frames until the next button press
     bool toRight_ = true;
+    bool shopped_ = false;  // this start screen's visit to the shop is over
+    bool bought_ = false;
 };
 
 }  // namespace hm::app

@@ -7,6 +7,7 @@
 #include "engine/animation/AnimationError.h"
 #include "engine/animation/GltfClips.h"
 #include "engine/assets/AssetError.h"
+#include "engine/assets/Assets.h"
 #include "engine/assets/ModelCache.h"
 #include "engine/core/Log.h"
 
@@ -75,6 +76,13 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(const fs::pat
     fs::path path = file;
     if (path.is_relative() && !fs::exists(path)) {
         fs::path found = Resolve(file.string(), {}, roots);
+        // Without search roots a scene's controller is found where its other assets are.
+        if (found.empty() && roots.empty()) {
+            try {
+                if (fs::path asset = Assets::Resolve(file.string()); fs::exists(asset)) found = asset;
+            } catch (const AssetError&) {
+            }
+        }
         if (!found.empty()) path = found;
     }
     nlohmann::json j = ReadJsonFile(path);

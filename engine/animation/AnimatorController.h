@@ -64,7 +64,9 @@ struct AnimatorLayer {
 //     "states": [{"name", "clip", "speed", "speedParameter", "loop"}],
 //     "transitions": [{"from": state or "Any", "to", "conditions": [{"parameter", "mode", "threshold"}],
 //                      "exitTime", "duration", "offset", "canTransitionToSelf"}]}]}
-// Clip sources are found beside the controller file first, then in the search roots.
+// Clip sources are found beside the controller file first, then in the search roots. With no search
+// roots set, a relative controller path is looked up like any asset (the content root, then the
+// generated content).
 class AnimatorController {
 public:
     // Throws AnimationError naming the file (missing clip, state or parameter, bad JSON).

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <unordered_map>
@@ -304,6 +305,12 @@ public:
         for (auto& p : pending_) {
             std::vector<std::string> saved = std::exchange(segments_, p.where);
             Object* target = ResolveTarget(p.json);
+            // Only a picture-like file that could not be read (and said so) gives nothing; the
+            // reference stays empty, as a missing texture draws a stand-in rather than failing the scene.
+            if (!target) {
+                segments_ = std::move(saved);
+                continue;
+            }
             if (!p.assign(target))
                 Fail("reference to " + Describe(target) + " does not fit: expected " + Pretty(p.wanted));
             segments_ = std::move(saved);
@@ -633,8 +640,16 @@ DataAsset* LoadDataAt(const std::string& key, const std::string& display, const 
     return raw;
 }
 
+std::map<std::string, Assets::FileReader>& FileReaders() {
+    static std::map<std::string, Assets::FileReader> readers;
+    return readers;
+}
+
 Object* LoadAnyAsset(const std::string& key, const std::string& display) {
     Cache& c = cache();
+    if (auto r = FileReaders().find(fs::path(key).extension().string()); r != FileReaders().end()) {
+        return r->second(key, display);  // null: the reader has said why
+    }
     if (auto it = c.built.find(key); it != c.built.end()) return it->second;
     if (auto it = c.templates.find(key); it != c.templates.end() && it->second) return it->second.Get();
     if (auto it = c.data.find(key); it != c.data.end()) return it->second.get();
@@ -717,6 +732,10 @@ std::vector<GameObject*> Assets::LoadScene(Scene& scene, std::string_view path) 
         throw;
     }
     return loader.roots;
+}
+
+void Assets::RegisterFileType(const std::string& extension, FileReader reader) {
+    FileReaders()[extension] = std::move(reader);
 }
 
 void Assets::ClearCache() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,15 @@ public:
     // Builds the scene file's top-level objects (in file order) into `scene`. Creation hooks run once
     // every object of the file exists and every reference is set.
     static std::vector<GameObject*> LoadScene(Scene& scene, std::string_view path);
+
+    // Files that are neither templates nor data assets (pictures) become objects a reference can name
+    // ({"asset": "sprites/gem.png"}) through a reader the area that owns the type registers for the
+    // file's extension (".png"). The reader gets the resolved file and the path to name in errors; when
+    // it cannot read the file it logs an error naming it and returns null, and the reference stays
+    // empty (a broken picture draws as a plain box rather than failing the scene). Areas cache what
+    // they read.
+    using FileReader = std::function<Object*(const std::filesystem::path& file, const std::string& display)>;
+    static void RegisterFileType(const std::string& extension, FileReader reader);
 
     // Drops every cached template and data asset; refs to them read null afterwards.
     static void ClearCache();

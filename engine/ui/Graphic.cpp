@@ -12,6 +12,8 @@ void Graphic::Reflect(TypeBuilder<Graphic>& t) {
     t.Base<Behaviour>();
     t.Field("color", &Graphic::color);
     t.Field("raycastTarget", &Graphic::raycastTarget);
+    // The colour's opacity alone, so that an animation clip can fade a widget.
+    t.Property("alpha", &Graphic::Alpha, &Graphic::SetAlpha);
 }
 
 Graphic::~Graphic() {
@@ -53,6 +55,8 @@ void Image::Reflect(TypeBuilder<Image>& t) {
     t.Field("fillMethod", &Image::fillMethod);
     t.Field("fillOrigin", &Image::fillOrigin);
     t.Field("fillAmount", &Image::fillAmount).Mark("range", "0 1");
+    t.Field("sliceBorder", &Image::sliceBorder);
+    t.Field("sliceScale", &Image::sliceScale);
 }
 
 void Image::Build(std::vector<UiQuad>& out) const {
@@ -72,6 +76,32 @@ void Image::Build(std::vector<UiQuad>& out) const {
             lo[axis] = hi[axis] - r.size[axis] * f;
             uvLo[axis] = 1 - f;
         }
+    }
+    const Sprite* s = sprite.Get();
+    if (type == ImageType::Sliced && s && sliceBorder > 0 && s->Width() > 0 && s->Height() > 0) {
+        // Three columns and rows: fixed edges, stretched middle. Edges shrink together when the
+        // rectangle is smaller than both of them.
+        const glm::vec2 edge = glm::min(glm::vec2(sliceBorder * sliceScale), r.size * 0.5f);
+        const glm::vec2 uvEdge =
+            glm::min(glm::vec2(sliceBorder / s->Width(), sliceBorder / s->Height()), glm::vec2(0.5f));
+        const float xs[4] = {lo.x, lo.x + edge.x, hi.x - edge.x, hi.x};
+        const float ys[4] = {lo.y, lo.y + edge.y, hi.y - edge.y, hi.y};
+        const float us[4] = {0, uvEdge.x, 1 - uvEdge.x, 1};
+        const float vs[4] = {0, uvEdge.y, 1 - uvEdge.y, 1};  // bottom up, flipped below
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
+                UiQuad q;
+                Corners(rt->LocalToScreen(), {xs[col], ys[row]}, {xs[col + 1], ys[row + 1]}, q.corners);
+                q.uv[0] = {us[col], 1 - vs[row]};
+                q.uv[1] = {us[col], 1 - vs[row + 1]};
+                q.uv[2] = {us[col + 1], 1 - vs[row + 1]};
+                q.uv[3] = {us[col + 1], 1 - vs[row]};
+                q.color = color * tint;
+                q.sprite = s;
+                out.push_back(q);
+            }
+        return;
     }
     UiQuad q;
     Corners(rt->LocalToScreen(), lo, hi, q.corners);

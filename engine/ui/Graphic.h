@@ -22,6 +22,8 @@ public:
 
     ~Graphic() override;
     RectTransform* Rect() const;
+    float Alpha() const { return color.a; }
+    void SetAlpha(float a) { color.a = a; }
     // Appends the quads of this element in screen pixels.
     virtual void Build(std::vector<UiQuad>& out) const = 0;
 

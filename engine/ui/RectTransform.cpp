@@ -23,6 +23,9 @@ void RectTransform::Reflect(TypeBuilder<RectTransform>& t) {
     t.Field("anchoredPosition", &RectTransform::anchoredPosition);
     t.Field("sizeDelta", &RectTransform::sizeDelta);
     t.Field("pivot", &RectTransform::pivot);
+    // Single coordinates, so that an animation clip can slide a widget along one axis.
+    t.Property("anchoredX", &RectTransform::AnchoredX, &RectTransform::SetAnchoredX);
+    t.Property("anchoredY", &RectTransform::AnchoredY, &RectTransform::SetAnchoredY);
 }
 
 // Children and the interface system keep pointers to rects; every way a rect comes or goes, or moves in

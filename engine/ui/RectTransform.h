@@ -39,6 +39,10 @@ public:
     // The rectangle in this element's own space (the pivot at the origin).
     const Rect& LocalRect() const { return Solved().rect; }
     glm::vec2 Size() const { return LocalRect().size; }
+    float AnchoredX() const { return anchoredPosition.x; }
+    void SetAnchoredX(float x) { anchoredPosition.x = x; }
+    float AnchoredY() const { return anchoredPosition.y; }
+    void SetAnchoredY(float y) { anchoredPosition.y = y; }
     // Sets the size along x (0) or y (1) keeping the anchors.
     void SetSizeWithCurrentAnchors(int axis, float size);
 

@@ -325,8 +325,12 @@ std::shared_ptr<Texture> QuadTexture(const UiQuad& q) {
     }
     if (q.sprite) {
         auto* sprite = const_cast<Sprite*>(q.sprite);
-        if (!sprite->deviceTexture && sprite->Width() > 0 && sprite->Height() > 0)
-            sprite->deviceTexture = Texture::FromPixels(sprite->Width(), sprite->Height(), sprite->Pixels().data());
+        if (!sprite->deviceTexture && sprite->Width() > 0 && sprite->Height() > 0) {
+            auto texture = Texture::FromPixels(sprite->Width(), sprite->Height(), sprite->Pixels().data());
+            // A picture never tiles: filtering at an edge must not bring in the opposite one.
+            texture->wrap = TextureWrap::Clamp;
+            sprite->deviceTexture = texture;
+        }
         return std::static_pointer_cast<Texture>(sprite->deviceTexture);
     }
     return nullptr;

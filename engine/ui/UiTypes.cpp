@@ -1,6 +1,8 @@
 #include "engine/ui/UiTypes.h"
 
+#include "engine/assets/Assets.h"
 #include "engine/core/CoreTypes.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/input/InputTypes.h"
 #include "engine/ui/AspectRatioFitter.h"
@@ -12,6 +14,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/PointerTrigger.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Sprite.h"
 #if HM_UI_DRAWS
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/WorldCanvasRenderer.h"
@@ -38,6 +41,17 @@ void RegisterUiTypes() {
 #if HM_UI_DRAWS
     Registry::Register<WorldCanvasRenderer>("WorldCanvasRenderer");
 #endif
+    Registry::Register<Sprite>("Sprite");
+    // Pictures are named in files like other assets: {"asset": "sprites/ui/gem.png"}.
+    Assets::RegisterFileType(
+        ".png", [](const std::filesystem::path& file, const std::string& display) -> Object* {
+            std::error_code ec;
+            if (!std::filesystem::exists(file, ec)) {
+                Log::Error("Sprite " + display + ": file not found");
+                return nullptr;
+            }
+            return Sprite::Load(file.string());  // logs the reason when it cannot read it
+        });
 }
 
 }  // namespace hm

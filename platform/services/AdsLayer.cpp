@@ -160,6 +160,27 @@ void AdsLayer::OnFrame() {
 
 void AdsLayer::BuildScreen() {
     Scene::BuildScope build(*scene());
+    if (const GameObject* look = screenTemplate.Get()) {
+        GameObject* root = scene()->Instantiate(*look);
+        const auto child = [root](const char* name) -> GameObject* {
+            Transform* t = root->transform()->Find(name);
+            return t ? t->gameObject() : nullptr;
+        };
+        GameObject* close = child("Close");
+        if (auto* button = close ? close->GetComponent<Button>() : nullptr) {
+            button->Clicked.Subscribe(this, [this] { CloseScreen(); });
+            if (GameObject* title = child("Title"))
+                if (auto* text = title->GetComponent<Label>())
+                    text->text = format_ == Format::Rewarded ? "REWARDED VIDEO" : "ADVERTISEMENT";
+            if (GameObject* count = child("Countdown")) countdown_ = count->GetComponent<Label>();
+            screen_ = root;
+            UpdateScreen();
+            return;
+        }
+        // A screen nobody can close would hold the game forever: the plain one instead.
+        Log::Error("AdsLayer: the screen template \"" + look->Name() + "\" has no \"Close\" button");
+        scene()->DestroyImmediate(root);
+    }
     GameObject* root = scene()->CreateObject("Advertisement");
     Rect(root, {0, 0}, {1, 1});
     root->AddComponent<Canvas>()->sortingOrder = 10000;
@@ -216,6 +237,7 @@ void AdsLayer::Reflect(TypeBuilder<AdsLayer>& t) {
     t.Base<Behaviour>();
     t.Field("rewardedSeconds", &AdsLayer::rewardedSeconds);
     t.Field("interSeconds", &AdsLayer::interSeconds);
+    t.Field("screenTemplate", &AdsLayer::screenTemplate);
 }
 
 }  // namespace hm

@@ -31,6 +31,10 @@ public:
     // The countdowns of the advertisement screen, in real seconds.
     float rewardedSeconds = 5;
     float interSeconds = 3;
+    // How the advertisement screen looks: a template whose root carries a canvas and whose children
+    // "Title" and "Countdown" (labels) and "Close" (a button) the layer fills and listens to. Without
+    // one the layer builds a plain screen of its own.
+    Ref<GameObject> screenTemplate;
 
     // The callbacks serve the next advertisement and replace those of any earlier request.
     void SubscribeForAds(std::function<void()> watched, std::function<void()> closed);

@@ -177,5 +177,24 @@ TEST_F(UiScreenshotTest, BoldInksMoreThanPlainAndObliqueLeans) {
     EXPECT_GT(differing(boldOblique, bold), ink(bold) / 5);
 }
 
+TEST_F(UiScreenshotTest, APictureStretchedBigKeepsItsEdgesToItself) {
+    GameObject* c = scene().CreateObject("Canvas");
+    c->AddComponent<RectTransform>();
+    c->AddComponent<Canvas>();
+    // Top half red, bottom half green, drawn sixteen times its size: linear filtering at the top and
+    // bottom edges must not wrap around to the other colour.
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 2; ++x)
+            px.insert(px.end(), {std::uint8_t(y < 2 ? 255 : 0), std::uint8_t(y < 2 ? 0 : 255), 0, 255});
+    auto* img = Widget<Image>(c->transform(), {8, 32}, {80, 64});
+    img->sprite = Sprite::FromPixels("edge-test", 2, 4, px);
+    Draw();
+    EXPECT_THAT(InRect(img->Rect(), {0.5f, 0.995f}), NearColor(glm::vec4(1, 0, 0, 1), 0.05f))
+        << "the top edge";
+    EXPECT_THAT(InRect(img->Rect(), {0.5f, 0.005f}), NearColor(glm::vec4(0, 1, 0, 1), 0.05f))
+        << "the bottom edge";
+}
+
 }  // namespace
 }  // namespace hm::test

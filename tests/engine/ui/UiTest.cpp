@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <stb_image_write.h>
+
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
+#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
@@ -483,6 +487,113 @@ TEST_F(UiTest, BoldAndItalicUseTheFamilysFacesOrTheRegularOneWithOneWarning) {
     EXPECT_EQ(only->Face(FontStyle::Bold), only);
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
     EXPECT_TRUE(log.Contains("Lone-Bold.ttf"));
+}
+
+TEST_F(UiTest, SlicedImageKeepsItsEdgesAndStretchesOnlyTheMiddle) {
+    auto* img = Widget("Panel", {100, 200}, {300, 100});
+    img->type = ImageType::Sliced;
+    img->sprite = Sprite::FromPixels("slice-test", 96, 96, std::vector<std::uint8_t>(96 * 96 * 4, 255));
+    img->sliceBorder = 32;
+    img->sliceScale = 0.5f;  // corners of 16 canvas units
+    std::vector<UiQuad> q;
+    img->Build(q);
+    ASSERT_EQ(q.size(), 9u);
+    // Bottom-left corner piece: 16 units square, the sprite's bottom-left third.
+    EXPECT_EQ(q[0].corners[0], glm::vec2(100, 200));
+    EXPECT_EQ(q[0].corners[2], glm::vec2(116, 216));
+    EXPECT_NEAR(q[0].uv[2].x, 1.0f / 3, 1e-5f);
+    EXPECT_NEAR(q[0].uv[2].y, 2.0f / 3, 1e-5f);
+    // The middle stretches over everything between the edges.
+    EXPECT_EQ(q[4].corners[0], glm::vec2(116, 216));
+    EXPECT_EQ(q[4].corners[2], glm::vec2(384, 284));
+    EXPECT_EQ(q[8].corners[2], glm::vec2(400, 300));
+
+    // Smaller than its two edges: the edges share the rect and no middle is left.
+    img->Rect()->sizeDelta = {20, 100};
+    q.clear();
+    img->Build(q);
+    ASSERT_EQ(q.size(), 6u);
+    EXPECT_EQ(q[0].corners[2], glm::vec2(110, 216));
+    // Without a sprite it is a plain box.
+    img->sprite = nullptr;
+    q.clear();
+    img->Build(q);
+    EXPECT_EQ(q.size(), 1u);
+}
+
+TEST_F(UiTest, PicturesAreNamedInFilesLikeAssetsAndBrokenOnesAreLoggedByName) {
+    test::TempDir dir;
+    const std::vector<std::uint8_t> red{255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    ASSERT_TRUE(stbi_write_png((dir.Path() / "red.png").string().c_str(), 2, 2, 4, red.data(), 8));
+    std::ofstream(dir.Path() / "broken.png") << "not a picture";
+    const auto scene = [&](const char* file, const char* picture) {
+        std::ofstream(dir.Path() / file)
+            << R"({"objects": [{"name": "Pic", "components": [{"type": "RectTransform"},
+                 {"type": "Image", "sprite": {"asset": ")"
+            << picture << R"("}}]}]})";
+    };
+    scene("good.json", "red.png");
+    scene("broken.json", "broken.png");
+    scene("missing.json", "none.png");
+    Assets::ClearCache();
+    Assets::SetContentRoot(dir.Path());
+    auto roots = Assets::LoadScene(fx.scene(), "good.json");
+    ASSERT_EQ(roots.size(), 1u);
+    const Sprite* sprite = roots[0]->GetComponent<Image>()->sprite.Get();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->Width(), 2);
+    EXPECT_EQ(sprite->Pixels()[0], 255);
+    EXPECT_EQ(sprite->Pixels()[1], 0);
+    // A broken or missing picture is named in the log; the scene still loads, the image without it.
+    for (const char* bad : {"broken.json", "missing.json"}) {
+        LogCapture log;
+        auto made = Assets::LoadScene(fx.scene(), bad);
+        ASSERT_EQ(made.size(), 1u) << bad;
+        EXPECT_EQ(made[0]->GetComponent<Image>()->sprite.Get(), nullptr);
+        EXPECT_EQ(log.Count(LogLevel::Error), 1) << bad;
+        EXPECT_TRUE(
+            log.Contains(std::string(bad) == "broken.json" ? "broken.png" : "none.png: file not found"));
+    }
+    Assets::ClearCache();
+}
+
+TEST_F(UiTest, ButtonSqueezesWhilePressedSpringsBackAndYieldsToOtherSizes) {
+    auto* img = Widget("Button", {100, 100}, {200, 100});
+    auto* button = img->gameObject()->AddComponent<Button>();
+    Transform* t = img->transform();
+    const auto scale = [&] { return t->LocalScale().x; };
+
+    script->TouchDown(1, {200, 150});
+    fx.Frames(8);
+    EXPECT_NEAR(scale(), button->pressScale, 1e-4f) << "held: squeezed";
+    script->TouchUp(1, {200, 150});
+    float most = 0;
+    for (int i = 0; i < 30; ++i) {
+        fx.Frames(1);
+        most = std::max(most, scale());
+    }
+    EXPECT_GT(most, 1.02f) << "the release springs past the full size";
+    EXPECT_EQ(t->LocalScale(), glm::vec3(1)) << "and settles exactly on it";
+
+    // A tween hides the button during a press: the squeeze follows it and leaves it hidden.
+    script->TouchDown(1, {200, 150});
+    fx.Frames(3);
+    t->SetLocalScale(glm::vec3(0.5f));
+    fx.Frames(2);
+    EXPECT_NEAR(scale(), 0.5f * button->pressScale, 1e-4f);
+    script->TouchUp(1, {200, 150});
+    fx.Frames(30);
+    EXPECT_EQ(t->LocalScale(), glm::vec3(0.5f));
+
+    // Switched off while held: it comes back at its own size.
+    script->TouchDown(1, {200, 150});
+    fx.Frames(4);
+    img->gameObject()->SetActive(false);
+    EXPECT_EQ(t->LocalScale(), glm::vec3(0.5f));
+    img->gameObject()->SetActive(true);
+    script->TouchUp(1, {200, 150});
+    fx.Frames(30);
+    EXPECT_EQ(t->LocalScale(), glm::vec3(0.5f));
 }
 
 }  // namespace

@@ -63,6 +63,8 @@ protected:
         hm::Settings::SetInt(game::LevelManagement::PREFS_KEY_LEVEL_ID, counter);
         hm::test::SceneFixture fx;
         hm::Assets::LoadScene(fx.scene(), "scenes/game.json");
+        // The sky is what is looked at here, not the interface drawn over it.
+        if (hm::GameObject* ui = fx.scene().Find("Interface")) ui->SetActive(false);
         fx.Frames(3);
         sky = game::LevelManagement::Sky();
         ReadFrame();
