@@ -15,15 +15,18 @@ namespace {
 struct DesignedLevel {
     int counter;
     const char* kind;
+    int enemies;  // every body of the level's groups: a group that never attacks leaves some alive
 };
 
-// The kinds of content/levels/levels.json, in play order.
+// content/levels/levels.json in play order, with the enemies each level places.
 constexpr DesignedLevel kLevels[] = {
-    {0, "Simple"},  {1, "Simple"},        {2, "Simple"},       {3, "BonusSpear"},   {4, "Simple"},
-    {5, "Simple"},  {6, "Simple"},        {7, "BonusCleaner"}, {8, "Simple"},       {9, "Boss"},
-    {10, "Simple"}, {11, "Simple"},       {12, "BonusKatana"}, {13, "Simple"},      {14, "Simple"},
-    {15, "Simple"}, {16, "BonusSpear"},   {17, "Simple"},      {18, "Simple"},      {19, "Boss"},
-    {20, "Simple"}, {21, "BonusCleaner"}, {22, "Simple"},      {23, "BonusKatana"}, {24, "Boss"},
+    {0, "Simple", 2},        {1, "Simple", 4},         {2, "Simple", 5},   {3, "BonusSpear", 12},
+    {4, "Simple", 7},        {5, "Simple", 3},         {6, "Simple", 4},   {7, "BonusCleaner", 10},
+    {8, "Simple", 9},        {9, "Boss", 5},           {10, "Simple", 7},  {11, "Simple", 9},
+    {12, "BonusKatana", 12}, {13, "Simple", 7},        {14, "Simple", 7},  {15, "Simple", 6},
+    {16, "BonusSpear", 12},  {17, "Simple", 11},       {18, "Simple", 11}, {19, "Boss", 8},
+    {20, "Simple", 10},      {21, "BonusCleaner", 10}, {22, "Simple", 11}, {23, "BonusKatana", 13},
+    {24, "Boss", 10},
 };
 
 constexpr double kShortestLevel = 30.0;
@@ -45,7 +48,7 @@ TEST_P(DesignedLevelsProgramTest, TheBotWinsTheLevelInItsTime) {
     ASSERT_TRUE(std::regex_search(r.output, m, line)) << r.output;
     EXPECT_EQ(m[1].str(), level.kind) << r.output;
     EXPECT_EQ(m[2].str(), "won") << r.output;
-    EXPECT_GT(std::stoi(m[3].str()), 0) << r.output;
+    EXPECT_EQ(std::stoi(m[3].str()), level.enemies) << r.output;
     const double seconds = std::strtod(m[4].str().c_str(), nullptr);
     EXPECT_GE(seconds, kShortestLevel) << r.output;
     EXPECT_LE(seconds, kLongestLevel) << r.output;
