@@ -166,7 +166,9 @@ void UIManager::ForceNext() {
 }
 
 void UIManager::HideAll(bool goNext) {
-    for (const auto* panel : {&IndicatorContent, &UnlockingContent, &BonusContent})
+    // The money buttons go with the panels: the screen that follows must not take their press.
+    for (const auto* panel : {&IndicatorContent, &UnlockingContent, &BonusContent, &GetItButton_Money,
+                              &LoseItButton_Money})
         if (*panel && (*panel)->transform()->LocalScale() != glm::vec3(0))
             hm::TweenScale((*panel)->transform(), 0.0f, kHideTime);
     if (StartButton && StartButton->transform()->LocalScale() == glm::vec3(0))

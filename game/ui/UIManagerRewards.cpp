@@ -350,7 +350,11 @@ void UIManager::UnlockWeapon(const WeaponData& data, float progress, int unlocki
 }
 
 hm::Routine UIManager::UnlockWeaponCour(WeaponData data, float progress) {
-    for (const auto* w : {&UnlockingContent, &NextButton, &GetItButton, &LoseItButton}) SetScale(*w, 0);
+    // The money choice is over: its buttons leave with the needle panel, so that a second press on them
+    // (the block is lifted below) cannot pay the level again and move on twice.
+    for (const auto* w : {&UnlockingContent, &NextButton, &GetItButton, &LoseItButton, &GetItButton_Money,
+                          &LoseItButton_Money})
+        SetScale(*w, 0);
     hm::Sprite* picture = WeaponPicture(data.icon);
     if (BlockingSkin) {
         BlockingSkin->sprite = picture;

@@ -386,6 +386,9 @@ void Character::GetDamage(int damage) {
 
 void Character::SetCurrantHp(int v) {
     if (hp < 0) return;
+    // Won is won: a blow or a cup that lands while the character walks into the lift after the win
+    // would otherwise turn the finished level into a failed one.
+    if (v < hp && GameManagement::GameState() == GameManagement::StateType::Done) return;
     if (v < hp) HitFeel::HitTaken();
     hp = v;
     if (v <= 0)

@@ -145,6 +145,23 @@ TEST_F(RewardTest, PlainMoneyIsTheLevelMoneyOnce) {
     EXPECT_EQ(GameManagement::CurrentMoney(), 70);
 }
 
+// The unlocking panel lifts the button block; the money buttons are gone by then, so an impatient
+// second press on "TAKE" neither pays the level again nor moves on twice.
+TEST_F(RewardTest, MoneyButtonsLeaveWhenTheUnlockingPanelOpens) {
+    Build();
+    WinWith(*this, ui, gm, 7, 3);
+    Frames(240);
+    ui->LoseIt_Money();
+    for (int i = 0; i < 100 && !ui->UnlockingRunning(); ++i) Frames(1);
+    ASSERT_TRUE(ui->UnlockingRunning());
+    EXPECT_FLOAT_EQ(Scale("LoseItButton_Money"), 0);
+    EXPECT_FLOAT_EQ(Scale("GetItButton_Money"), 0);
+    Frames(300);  // the short bar fills, then the interface moves on by itself
+    EXPECT_FLOAT_EQ(Scale("LoseItButton_Money"), 0) << "the next screen does not show the money buttons";
+    EXPECT_EQ(Counter(), 1) << "moved on once";
+    EXPECT_EQ(GameManagement::CurrentMoney(), 70);
+}
+
 // A win without kills makes no icon, still sounds the money and looks for a special weapon 1 s later.
 TEST_F(RewardTest, NoKillsStillRunsTheMoneyStepAndTheUnlocking) {
     Build();
