@@ -29,13 +29,16 @@ std::string Figures(int kills, int money, double simulated, double wall) {
 
 LevelReport::LevelReport(Scene& scene) : scene_(scene) {
     watch_ = scene.AddToSlot(FrameSlot::Render, [this] { CountDeaths(); });
-    game::GameManagement::OnGameStarted(&scene).Subscribe([this] { OnStarted(); });
-    game::GameManagement::OnGameWin(&scene).Subscribe([this] { OnEnded(true); });
-    game::GameManagement::OnGameFailed(&scene).Subscribe([this] { OnEnded(false); });
+    started_ = game::GameManagement::OnGameStarted(&scene).Subscribe([this] { OnStarted(); });
+    won_ = game::GameManagement::OnGameWin(&scene).Subscribe([this] { OnEnded(true); });
+    failed_ = game::GameManagement::OnGameFailed(&scene).Subscribe([this] { OnEnded(false); });
 }
 
 LevelReport::~LevelReport() {
     scene_.RemoveFromSlot(watch_);
+    game::GameManagement::OnGameStarted(&scene_).Unsubscribe(started_);
+    game::GameManagement::OnGameWin(&scene_).Unsubscribe(won_);
+    game::GameManagement::OnGameFailed(&scene_).Unsubscribe(failed_);
 }
 
 void LevelReport::CountDeaths() {

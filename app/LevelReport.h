@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 
@@ -23,6 +24,7 @@ struct LevelResult {
     double wall = 0;       // real seconds over the same stretch
 };
 
+// Must go before its scene: it leaves the scene's frame slot and events when it is destroyed.
 // Follows the game's events in a scene and keeps a row per finished level attempt. Kills are counted
 // from the bodies (each frame, so that a body removed after its death still counts), not from the money,
 // so that a kill whose report was lost shows as a difference.
@@ -53,6 +55,7 @@ private:
     std::vector<Ref<game::Enemy>> alive_;  // the level's enemies not yet seen dead
     int kills_ = 0;
     Scene::SlotToken watch_{};
+    EventToken started_, won_, failed_;
     std::vector<LevelResult> results_;
 };
 

@@ -286,7 +286,7 @@ int Run(const app::Options& o, const char* argv0, std::vector<ReplayInputSource:
         levels->LevelFile = levelFile;
     }
 
-    app::LevelReport report(*scene);
+    auto report = std::make_unique<app::LevelReport>(*scene);
     std::size_t reported = 0;
 
     std::unique_ptr<app::StatsOverlay> statsOverlay;
@@ -317,8 +317,8 @@ int Run(const app::Options& o, const char* argv0, std::vector<ReplayInputSource:
             }
             if (bot) bot->Think(*scene);
             scene->Frame(dt);
-            for (; reported < report.Results().size(); ++reported)
-                std::printf("%s\n", app::LevelReport::Line(report.Results()[reported]).c_str());
+            for (; reported < report->Results().size(); ++reported)
+                std::printf("%s\n", app::LevelReport::Line(report->Results()[reported]).c_str());
             if (o.levels && reported >= static_cast<std::size_t>(*o.levels)) {
                 ++frame;
                 break;
@@ -369,14 +369,16 @@ int Run(const app::Options& o, const char* argv0, std::vector<ReplayInputSource:
         screenshotOk = false;
     }
     if (o.levels) {
-        std::printf("%s\n", app::LevelReport::Total(report.Results()).c_str());
+        std::printf("%s\n", app::LevelReport::Total(report->Results()).c_str());
         std::printf("game state: %s\n", app::LevelReport::GameStateName().c_str());
-        if (report.Results().size() < static_cast<std::size_t>(*o.levels))
+        if (report->Results().size() < static_cast<std::size_t>(*o.levels))
             std::fprintf(stderr, "hollowmere: --levels %ld: only %zu ended before the run's limit\n", *o.levels,
-                         report.Results().size());
+                         report->Results().size());
     }
     if (o.stateHash) std::printf("%s\n", app::StateHashLine(app::StateHash(*scene)).c_str());
-    // The scene goes first: what its objects save as they are destroyed still reaches the store.
+    // The scene goes first: what its objects save as they are destroyed still reaches the store. What
+    // watches the scene goes before it.
+    report.reset();
     statsOverlay.reset();
     scene.reset();
     Audio::Close();
