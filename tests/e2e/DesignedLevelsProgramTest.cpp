@@ -66,6 +66,19 @@ TEST(DesignedLevelsCheckTest, EveryDesignedLevelPassesTheLevelCheck) {
     EXPECT_EQ(ok, static_cast<int>(std::size(kLevels))) << r.output;
 }
 
+// Past the list the levels come from the generated cycle, drawn from the designed ones by kind; the bot
+// wins one of those too, and a player who lets go of the screen loses a designed level.
+TEST(DesignedLevelsCheckTest, TheBotWinsACycleLevelAndLosesWhenItLetsGo) {
+    hm::test::TempDir cycle, idle;
+    const auto won = hm::test::RunProgram("--headless --seed 1 --autoplay --levels 1 --level 27 --data-dir " +
+                                          cycle.Str());
+    EXPECT_NE(won.output.find("level 28 Simple: won"), std::string::npos) << won.output;
+    const auto lost = hm::test::RunProgram("--headless --seed 1 --autoplay --no-steer --levels 1 --level 4 --data-dir " +
+                                           idle.Str());
+    EXPECT_NE(lost.output.find("level 5 Simple: lost"), std::string::npos) << lost.output;
+    EXPECT_NE(lost.output.find("game state: Failed"), std::string::npos) << lost.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryDesignedLevel, DesignedLevelsProgramTest, testing::ValuesIn(kLevels),
                          [](const testing::TestParamInfo<DesignedLevel>& info) {
                              return "Level" + std::to_string(info.param.counter + 1);
