@@ -267,4 +267,20 @@ bool GlbWriter::Write(const std::string& file) {
     return true;
 }
 
+int GenerateNamed(int argc, char** argv, const char* kind, const std::function<bool(const std::string&)>& known,
+                  const std::function<bool(const std::string& name, const std::string& folder)>& write) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s out-folder name...\n", argv[0]);
+        return 2;
+    }
+    for (int i = 2; i < argc; ++i) {
+        if (!known(argv[i])) {
+            std::fprintf(stderr, "%s: no such %s\n", argv[i], kind);
+            return 2;
+        }
+        if (!write(argv[i], argv[1])) return 1;
+    }
+    return 0;
+}
+
 }  // namespace hm::tools

@@ -162,17 +162,7 @@ bool WriteProp(const Prop& p, const std::filesystem::path& dir, const std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s out-folder name...\n", argv[0]);
-        return 2;
-    }
-    for (int i = 2; i < argc; ++i) {
-        auto it = kProps.find(argv[i]);
-        if (it == kProps.end()) {
-            std::fprintf(stderr, "%s: no such prop\n", argv[i]);
-            return 2;
-        }
-        if (!WriteProp(it->second(), argv[1], argv[i])) return 1;
-    }
-    return 0;
+    return hm::tools::GenerateNamed(
+        argc, argv, "prop", [](const std::string& name) { return kProps.count(name) > 0; },
+        [](const std::string& name, const std::string& folder) { return WriteProp(kProps.at(name)(), folder, name); });
 }

@@ -514,18 +514,9 @@ bool Write(const Weapon& weapon, const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s out-folder name...\n", argv[0]);
-        return 2;
-    }
-    for (int i = 2; i < argc; ++i) {
-        auto it = kWeapons.find(argv[i]);
-        if (it == kWeapons.end()) {
-            std::fprintf(stderr, "%s: no such weapon\n", argv[i]);
-            return 2;
-        }
-        if (!Write(it->second(), (std::filesystem::path(argv[1]) / (std::string(argv[i]) + ".glb")).string()))
-            return 1;
-    }
-    return 0;
+    return hm::tools::GenerateNamed(
+        argc, argv, "weapon", [](const std::string& name) { return kWeapons.count(name) > 0; },
+        [](const std::string& name, const std::string& folder) {
+            return Write(kWeapons.at(name)(), (std::filesystem::path(folder) / (name + ".glb")).string());
+        });
 }
