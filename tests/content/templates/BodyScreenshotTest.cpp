@@ -17,8 +17,7 @@
 #include "game/combat/Enemy.h"
 #include "game/combat/HumanCollider.h"
 #include "game/combat/Weapon.h"
-#include "tests/support/OffscreenDisplay.h"
-#include "tests/support/PhysicsFixture.h"
+#include "tests/support/ContentShotTest.h"
 
 namespace contenttest {
 namespace {
@@ -26,58 +25,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // A brawler from its template, dead on a street, with a dropped bat beside him, drawn offscreen.
-class BodyScreenshotTest : public hm::test::OffscreenDisplayTest {
+class BodyScreenshotTest : public hm::test::ContentShotTest {
 protected:
-    BodyScreenshotTest() : OffscreenDisplayTest({480, 360}) {}
-    void SetUp() override {
-        OffscreenDisplayTest::SetUp();
-        if (IsSkipped()) return;
-        hm::Audio::Open(hm::AudioBackend::Null);
-        hm::Assets::SetContentRoot(hm::test::ContentDir());
-        hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-        hm::AnimatorController::SetSearchRoots({hm::test::ContentDir(), HM_CONTENT_GEN_DIR});
-    }
-    void TearDown() override {
-        hm::Assets::ClearCache();
-        hm::Assets::SetGeneratedRoot({});
-        hm::AnimatorController::SetSearchRoots({});
-        OffscreenDisplayTest::TearDown();
-    }
-
-    hm::GameObject* Place(const std::string& file, const glm::vec3& at, const glm::quat& rotation) {
-        hm::GameObject* copy = fx.scene().Instantiate(*hm::Assets::LoadTemplate(file));
-        copy->transform()->SetPositionAndRotation(at, rotation);
-        return copy;
-    }
-
-    hm::test::PhysicsFixture fx{hm::test::PhysicsFixture::Stepping::FrameLoop};
 };
 
 TEST_F(BodyScreenshotTest, ARagdolledBodyLiesOnTheStreetBesideADroppedWeapon) {
     if (IsSkipped()) return;
-    hm::Scene& s = fx.scene();
-    const glm::vec4 sky{0.55f, 0.75f, 0.95f, 1};
-    hm::Camera* camera = nullptr;
-    {
-        hm::Scene::BuildScope build(s);
-        auto* cam = s.CreateObject("Camera");
-        const glm::vec3 eye{2.2f, 1.6f, 2.4f}, at{0.1f, 0.15f, -0.2f};
-        cam->transform()->SetPositionAndRotation(eye, glm::quatLookAtLH(glm::normalize(at - eye), {0, 1, 0}));
-        camera = cam->AddComponent<hm::Camera>();
-        camera->fieldOfView = 50;
-        camera->clearFlags = hm::ClearMode::SolidColor;
-        camera->backgroundColor = sky;
-        auto* sun = s.CreateObject("Sun");
-        sun->transform()->SetRotation(hm::EulerToQuat({50, 150, 0}));
-        sun->AddComponent<hm::Light>()->shadows = false;
-        hm::GameObject* street = s.CreateObject("Street");
-        auto* paving = street->AddComponent<hm::MeshRenderer>();
-        paving->mesh = hm::Mesh::Plane(12);
-        paving->SetSharedMaterial(hm::Material::Make({0.42f, 0.44f, 0.47f, 1}));
-        auto* ground = street->AddComponent<hm::BoxCollider>();
-        ground->SetSize({12, 0.5f, 12});
-        ground->SetCenter({0, -0.25f, 0});
-    }
+    Stage({2.2f, 1.6f, 2.4f}, {0.1f, 0.15f, -0.2f});
     hm::GameObject* body = Place("templates/bodies/brawler.json", {0, 0, 0}, hm::EulerToQuat({0, 30, 0}));
     auto* enemy = body->GetComponent<game::Enemy>();
     ASSERT_NE(enemy, nullptr);
@@ -108,7 +62,7 @@ TEST_F(BodyScreenshotTest, ARagdolledBodyLiesOnTheStreetBesideADroppedWeapon) {
     const int x = static_cast<int>(sp.x), y = display->Size().y - 1 - static_cast<int>(sp.y);
     ASSERT_TRUE(x >= 0 && x < display->Size().x && y >= 0 && y < display->Size().y);
     const glm::vec3 drawn(At(x, y));
-    EXPECT_GT(glm::distance(drawn, glm::vec3(sky)), 0.15f);
+    EXPECT_GT(glm::distance(drawn, glm::vec3(kSky)), 0.15f);
     EXPECT_GT(glm::length(drawn), 0.05f);
 }
 

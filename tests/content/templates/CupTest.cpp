@@ -18,8 +18,7 @@
 #include "game/combat/ThrowWeapon.h"
 #include "game/flow/GameManagement.h"
 #include "tests/content/templates/TemplateFixture.h"
-#include "tests/support/OffscreenDisplay.h"
-#include "tests/support/PhysicsFixture.h"
+#include "tests/support/ContentShotTest.h"
 
 namespace contenttest {
 namespace {
@@ -95,32 +94,12 @@ TEST_F(CupTemplateTest, TheCupFliesAnArcFromAHandToTheTargetsSpineAndBreaks) {
 }
 
 // A cup on its way from a thrower to the player, drawn offscreen as the fight shows it.
-class CupScreenshotTest : public hm::test::OffscreenDisplayTest {
+class CupScreenshotTest : public hm::test::ContentShotTest {
 protected:
-    CupScreenshotTest() : OffscreenDisplayTest({480, 360}) {}
-    void SetUp() override {
-        OffscreenDisplayTest::SetUp();
-        if (IsSkipped()) return;
-        hm::Audio::Open(hm::AudioBackend::Null);
-        hm::Assets::SetContentRoot(hm::test::ContentDir());
-        hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-        hm::AnimatorController::SetSearchRoots({hm::test::ContentDir(), HM_CONTENT_GEN_DIR});
-    }
     void TearDown() override {
         game::GameManagement::NormalizeTime();
-        hm::Assets::ClearCache();
-        hm::Assets::SetGeneratedRoot({});
-        hm::AnimatorController::SetSearchRoots({});
-        OffscreenDisplayTest::TearDown();
+        ContentShotTest::TearDown();
     }
-
-    hm::GameObject* Place(const std::string& file, const glm::vec3& at, float yaw) {
-        hm::GameObject* copy = fx.scene().Instantiate(*hm::Assets::LoadTemplate(file));
-        copy->transform()->SetPositionAndRotation(at, hm::EulerToQuat({0, yaw, 0}));
-        return copy;
-    }
-
-    hm::test::PhysicsFixture fx{hm::test::PhysicsFixture::Stepping::FrameLoop};
 };
 
 TEST_F(CupScreenshotTest, ACupFliesOnItsArcFromTheThrowerToThePlayer) {

@@ -20,62 +20,15 @@
 #include "game/combat/FlexWeapon.h"
 #include "game/combat/HumanCollider.h"
 #include "game/combat/Spear.h"
-#include "tests/support/OffscreenDisplay.h"
-#include "tests/support/PhysicsFixture.h"
+#include "tests/support/ContentShotTest.h"
 
 namespace contenttest {
 namespace {
 
 namespace fs = std::filesystem;
 
-const glm::vec4 kSky{0.55f, 0.75f, 0.95f, 1};
-
-class SpecialWeaponScreenshotTest : public hm::test::OffscreenDisplayTest {
+class SpecialWeaponScreenshotTest : public hm::test::ContentShotTest {
 protected:
-    SpecialWeaponScreenshotTest() : OffscreenDisplayTest({480, 360}) {}
-    void SetUp() override {
-        OffscreenDisplayTest::SetUp();
-        if (IsSkipped()) return;
-        hm::Audio::Open(hm::AudioBackend::Null);
-        hm::Assets::SetContentRoot(hm::test::ContentDir());
-        hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-        hm::AnimatorController::SetSearchRoots({hm::test::ContentDir(), HM_CONTENT_GEN_DIR});
-    }
-    void TearDown() override {
-        hm::Assets::ClearCache();
-        hm::Assets::SetGeneratedRoot({});
-        hm::AnimatorController::SetSearchRoots({});
-        OffscreenDisplayTest::TearDown();
-    }
-
-    // A street under a sun, seen from `eye` towards `at`.
-    void Stage(const glm::vec3& eye, const glm::vec3& at, float fieldOfView = 50) {
-        hm::Scene& s = fx.scene();
-        hm::Scene::BuildScope build(s);
-        auto* cam = s.CreateObject("Camera");
-        cam->transform()->SetPositionAndRotation(eye, glm::quatLookAtLH(glm::normalize(at - eye), {0, 1, 0}));
-        camera = cam->AddComponent<hm::Camera>();
-        camera->fieldOfView = fieldOfView;
-        camera->clearFlags = hm::ClearMode::SolidColor;
-        camera->backgroundColor = kSky;
-        auto* sun = s.CreateObject("Sun");
-        sun->transform()->SetRotation(hm::EulerToQuat({50, 150, 0}));
-        sun->AddComponent<hm::Light>()->shadows = false;
-        hm::GameObject* street = s.CreateObject("Street");
-        auto* paving = street->AddComponent<hm::MeshRenderer>();
-        paving->mesh = hm::Mesh::Plane(12);
-        paving->SetSharedMaterial(hm::Material::Make({0.42f, 0.44f, 0.47f, 1}));
-        auto* ground = street->AddComponent<hm::BoxCollider>();
-        ground->SetSize({12, 0.5f, 12});
-        ground->SetCenter({0, -0.25f, 0});
-    }
-
-    hm::GameObject* Place(const std::string& file, const glm::vec3& at, const glm::quat& rotation) {
-        hm::GameObject* copy = fx.scene().Instantiate(*hm::Assets::LoadTemplate(file));
-        copy->transform()->SetPositionAndRotation(at, rotation);
-        return copy;
-    }
-
     // Where a world point lands in the frame read, from the top left; false when off screen.
     bool OnScreen(const glm::vec3& p, int& x, int& y) const {
         const glm::vec3 sp = camera->WorldToScreenPoint(p);
@@ -95,8 +48,6 @@ protected:
         EXPECT_TRUE(display->SaveScreenshot((fs::path(HM_SHOT_DIR) / name).string()));
     }
 
-    hm::test::PhysicsFixture fx{hm::test::PhysicsFixture::Stepping::FrameLoop};
-    hm::Camera* camera = nullptr;
 };
 
 TEST_F(SpecialWeaponScreenshotTest, ABodyHangsImpaledOnTheSpear) {

@@ -17,8 +17,7 @@
 #include "game/combat/Enemy.h"
 #include "game/combat/Human.h"
 #include "game/combat/IPlayerCharacter.h"
-#include "tests/support/OffscreenDisplay.h"
-#include "tests/support/PhysicsFixture.h"
+#include "tests/support/ContentShotTest.h"
 
 namespace combattest {
 namespace {
@@ -36,26 +35,12 @@ public:
 };
 
 // A brawler from its template punching a player body on a street, caught at the punch's event.
-class FightScreenshotTest : public hm::test::OffscreenDisplayTest {
+class FightScreenshotTest : public hm::test::ContentShotTest {
 protected:
-    FightScreenshotTest() : OffscreenDisplayTest({480, 360}) {}
-    void SetUp() override {
-        OffscreenDisplayTest::SetUp();
-        if (IsSkipped()) return;
-        hm::Audio::Open(hm::AudioBackend::Null);
-        hm::Assets::SetContentRoot(hm::test::ContentDir());
-        hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-        hm::AnimatorController::SetSearchRoots({hm::test::ContentDir(), HM_CONTENT_GEN_DIR});
-    }
     void TearDown() override {
         game::IPlayerCharacter::SetActive(nullptr);
-        hm::Assets::ClearCache();
-        hm::Assets::SetGeneratedRoot({});
-        hm::AnimatorController::SetSearchRoots({});
-        OffscreenDisplayTest::TearDown();
+        ContentShotTest::TearDown();
     }
-
-    hm::test::PhysicsFixture fx{hm::test::PhysicsFixture::Stepping::FrameLoop};
     hm::LogCapture log;
 };
 
