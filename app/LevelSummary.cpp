@@ -1,7 +1,10 @@
 #include "app/LevelSummary.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +13,10 @@ namespace hm::app {
 namespace {
 nlohmann::ordered_json Figures(int kills, int money, double simulated, double wall) {
     return {{"kills", kills}, {"money", money}, {"simulated_seconds", simulated}, {"wall_seconds", wall}};
+}
+
+std::string CannotWrite(const std::string& path, const std::string& reason) {
+    return path + ": cannot be written (" + reason + ")";
 }
 }  // namespace
 
@@ -35,29 +42,49 @@ std::string LevelSummaryJson(const std::vector<LevelResult>& rows, const std::st
 }
 
 LevelSummaryFile::~LevelSummaryFile() {
-    if (file_) std::fclose(file_);
+    std::error_code ec;
+    if (madeEmpty_ && !written_) std::filesystem::remove(path_, ec);
 }
 
 bool LevelSummaryFile::Open(const std::string& path, std::string& why) {
     path_ = path;
-    file_ = std::fopen(path.c_str(), "w");
-    if (!file_) {
-        why = path + ": cannot be written (" + std::strerror(errno) + ")";
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path, ec);
+    // Appending nothing asks the same questions as writing (folder, permission, a folder of that name)
+    // without emptying a summary that is already there.
+    std::FILE* f = std::fopen(path.c_str(), "a");
+    if (!f) {
+        why = CannotWrite(path, std::strerror(errno));
         return false;
     }
+    std::fclose(f);
+    madeEmpty_ = !existed;
     return true;
 }
 
 bool LevelSummaryFile::Write(const std::vector<LevelResult>& rows, const std::string& gameState,
                              std::string& why) {
-    if (!file_) return why = path_ + ": not open", false;
     const std::string text = LevelSummaryJson(rows, gameState);
-    const bool written = std::fwrite(text.data(), 1, text.size(), file_) == text.size();
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (written && closed) return true;
-    why = path_ + ": cannot be written (" + std::strerror(errno) + ")";
-    return false;
+    const std::string partial = path_ + ".partial";
+    std::FILE* f = std::fopen(partial.c_str(), "w");
+    if (!f) return why = CannotWrite(partial, std::strerror(errno)), false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int writeError = errno;
+    if (std::fclose(f) != 0 || !written) {
+        why = CannotWrite(partial, std::strerror(written ? errno : writeError));
+        std::error_code ec;
+        std::filesystem::remove(partial, ec);
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(partial, path_, ec);
+    if (ec) {
+        why = CannotWrite(path_, ec.message());
+        std::filesystem::remove(partial, ec);
+        return false;
+    }
+    written_ = true;
+    return true;
 }
 
 }  // namespace hm::app

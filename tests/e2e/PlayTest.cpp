@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -106,6 +107,24 @@ TEST(SummaryJsonTest, AnUnwritablePathIsRefusedBeforeAnythingIsPlayed) {
     const auto alone = RunProgram("--headless --summary-json " + (data.Path() / "s.json").string());
     EXPECT_EQ(alone.code, 2) << alone.output;
     EXPECT_NE(alone.output.find("--summary-json needs --levels N"), std::string::npos) << alone.output;
+}
+
+// A run that stops on bad input after the summary was tried leaves an older summary as it was and makes
+// no empty one.
+TEST(SummaryJsonTest, ARunThatFailsLeavesNoEmptyOrTruncatedSummary) {
+    hm::test::TempDir data;
+    const fs::path old = data.Path() / "old.json", fresh = data.Path() / "fresh.json";
+    std::ofstream(old) << "{\"levels\": []}\n";
+    for (const fs::path& file : {old, fresh}) {
+        const auto r =
+            RunProgram("--headless --autoplay --levels 1 --level-file levels/nowhere.json --data-dir " +
+                       data.Str() + " --summary-json " + file.string());
+        EXPECT_EQ(r.code, 1) << r.output;
+    }
+    std::ifstream in(old);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"levels\": []}\n");
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_FALSE(fs::exists(data.Path() / "old.json.partial"));
 }
 
 // Two fresh runs of the bot with one seed, level after level, end in the same state.
