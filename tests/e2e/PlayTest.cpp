@@ -6,10 +6,16 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include "tests/support/ProgramRun.h"
@@ -140,6 +146,46 @@ TEST(DeterminismTest, SeededAutoplayOverTwoLevelsRepeatsExactly) {
         ASSERT_FALSE(hash.empty()) << r.output;
     }
     EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+// The peak resident memory of one run of the program in kilobytes, its output dropped; -1 when it could not
+// be started or did not exit cleanly.
+long PeakKilobytes(const std::string& args) {
+    std::vector<std::string> words{HM_PROGRAM};
+    std::istringstream in(args);
+    for (std::string w; in >> w;) words.push_back(w);
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, HM_PROGRAM, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return usage.ru_maxrss;
+}
+
+// Each level is built anew and the old one destroyed with everything it made (bodies, limbs, routines,
+// tweens, sounds): a long run holds no more than a short one that has seen the same kinds of level.
+// The first five levels of the course include its first bonus level and a visit to the shop.
+TEST(MemoryTest, ALongRunHoldsNoMoreThanAShortOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
+    hm::test::TempDir shortData, longData;
+    const std::string run = "--headless --seed 1 --autoplay" + kCourse + " --data-dir ";
+    const long shortRun = PeakKilobytes(run + shortData.Str() + " --levels 5");
+    const long longRun = PeakKilobytes(run + longData.Str() + " --levels 25");
+    ASSERT_GT(shortRun, 0);
+    ASSERT_GT(longRun, 0);
+    EXPECT_LE(static_cast<double>(longRun), 1.1 * static_cast<double>(shortRun))
+        << "peak resident memory: " << shortRun << " KB over 5 levels, " << longRun << " KB over 25";
 }
 
 // The decision of `make play`: a window only where the video driver really opens one.
