@@ -8,7 +8,7 @@ ARGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 
-.PHONY: deps configure build game play test test-asan bench fuzz format-content clean
+.PHONY: deps configure build game play screenshots test test-asan bench fuzz format-content clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -25,6 +25,10 @@ game: configure
 
 play: game
 	@bash scripts/play.sh $(BUILD) $(ARGS)
+
+# The README's pictures (docs/images/), taken by the program from a seeded bot run; see the script.
+screenshots: game
+	@bash scripts/screenshots.sh $(BUILD) docs/images
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(ARGS)

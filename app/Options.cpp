@@ -52,6 +52,7 @@ const char* Usage() {
            "  --seconds S           stop after S seconds of game time\n"
            "  --levels N            stop once N level attempts have ended; each one prints a line (number,\n"
            "                        kind, won or lost, kills, money, simulated and wall seconds)\n"
+           "  --summary-json FILE   with --levels: write those rows and their total as JSON\n"
            "  --seed N              seed of the random source; a headless run with a seed also starts its\n"
            "                        wall clock at a fixed date, so it repeats exactly\n"
            "  --data-dir DIR        settings store and service logs (default: ~/.local/share/hollowmere)\n"
@@ -80,6 +81,7 @@ const char* Usage() {
            "                        renderer in a corner (printed once a second when headless)\n"
            "  --state-hash          at exit, print \"state hash: <16 hex digits>\", a digest of the object\n"
            "                        poses, body velocities, saved settings and frame count\n"
+           "  --probe-window        only check that a window can be opened here: exit 0 if so, else 1\n"
            "  --help                this text\n";
 }
 
@@ -127,6 +129,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.stateHash = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--probe-window") {
+            o.probeWindow = true;
         } else if (a == "--frames") {
             long n = 0;
             if (!count(n, kMaxFrames, "the number of frames")) return std::nullopt;
@@ -184,7 +188,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--check-levels") {
             o.checkLevels = true;
         } else if (a == "--data-dir" || a == "--content" || a == "--scene" || a == "--screenshot" ||
-                   a == "--level-file" || a == "--drags" || a == "--record" || a == "--replay") {
+                   a == "--level-file" || a == "--drags" || a == "--record" || a == "--replay" ||
+                   a == "--summary-json") {
             const std::string* v = value("a path");
             if (!v) return std::nullopt;
             if (a == "--data-dir") o.dataDir = *v;
@@ -192,6 +197,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             else if (a == "--drags") o.drags = *v;
             else if (a == "--record") o.record = *v;
             else if (a == "--replay") o.replay = *v;
+            else if (a == "--summary-json") o.summaryJson = *v;
             else if (a == "--content") o.contentDir = *v;
             else if (a == "--scene") o.scene = *v;
             else o.screenshot = *v;
@@ -232,6 +238,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     // A window takes the real fingers and mouse; scripted ones are for headless runs.
     if (!o.drags.empty() && !o.headless) return error = "--drags needs --headless", std::nullopt;
     if (o.autoplay && !o.drags.empty()) return error = "--autoplay and --drags both steer: give one", std::nullopt;
+    if (!o.summaryJson.empty() && !o.levels)
+        return error = "--summary-json needs --levels N: the rows it writes are the levels' ends", std::nullopt;
     if (o.noSteer && !o.autoplay) return error = "--no-steer needs --autoplay", std::nullopt;
     if (!o.replay.empty()) {
         // A replay is one input source and one start; anything that would change either breaks it.

@@ -10,6 +10,7 @@ struct Options {
     std::optional<long> frames;
     std::optional<double> seconds;
     std::optional<long> levels;  // stop once this many level attempts have ended (won or lost)
+    std::string summaryJson;     // with levels: the level rows and their total, written as JSON
     std::optional<unsigned long long> seed;
     std::string dataDir;
     std::string contentDir;
@@ -34,6 +35,8 @@ struct Options {
     bool autoplay = false;
     bool noSteer = false;
     bool help = false;
+    // Only say whether a window could be opened here (exit 0) or not (exit 1, with the reason).
+    bool probeWindow = false;
 };
 
 // Parses the command line; on a bad or unknown flag fills `error` and returns nothing.

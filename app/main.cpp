@@ -19,6 +19,7 @@
 #include "app/FramePacer.h"
 #include "app/Autoplay.h"
 #include "app/LevelReport.h"
+#include "app/LevelSummary.h"
 #include "app/Lifecycle.h"
 #include "app/Options.h"
 #include "app/Paths.h"
@@ -162,6 +163,25 @@ int CheckLevels(const app::Options& o, const fs::path& content) {
     return 1;
 }
 
+// --probe-window: asks the video driver the game would use. The offscreen and dummy drivers open, but
+// nobody sees what they show, so they count as no window.
+int ProbeWindow() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "hollowmere: no window can be opened here: %s\n", SDL_GetError());
+        return 1;
+    }
+    const char* current = SDL_GetCurrentVideoDriver();
+    const std::string driver = current ? current : "";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (driver == "offscreen" || driver == "dummy") {
+        std::fprintf(stderr, "hollowmere: no window can be opened here: the %s video driver shows nothing\n",
+                     driver.c_str());
+        return 1;
+    }
+    std::printf("window: the %s video driver can open one\n", driver.c_str());
+    return 0;
+}
+
 // Stops the recording however the run ends: the recorder it holds lives in Run.
 struct RecordingScope {
     ~RecordingScope() { Input::SetRecorder({}); }
@@ -179,6 +199,12 @@ int Run(const app::Options& o, const char* argv0, std::vector<ReplayInputSource:
     Assets::SetGeneratedRoot(generated);
     AnimatorController::SetSearchRoots({content, generated});
     if (o.checkLevels) return CheckLevels(o, content);
+    // Before anything is played: a summary that could not be written would make the run worthless.
+    app::LevelSummaryFile summary;
+    if (!o.summaryJson.empty() && !summary.Open(o.summaryJson, why)) {
+        std::fprintf(stderr, "hollowmere: --summary-json %s\n", why.c_str());
+        return 1;
+    }
 
     fs::path dataDir = o.dataDir.empty() ? app::DefaultDataDir() : fs::path(o.dataDir);
     // A store that cannot be written (a read-only folder or file, a full disk) has said why, once; the
@@ -359,6 +385,7 @@ int Run(const app::Options& o, const char* argv0, std::vector<ReplayInputSource:
         return 1;
     }
     bool recordingOk = true;
+    bool summaryOk = true;
     if (!o.record.empty() && !(recordingOk = recording.Finish(frame, why)))
         std::fprintf(stderr, "hollowmere: --record %s\n", why.c_str());
     if (o.stats && !statsPrinted && meter.Flush(std::chrono::steady_clock::now()))
@@ -374,6 +401,10 @@ int Run(const app::Options& o, const char* argv0, std::vector<ReplayInputSource:
         if (report->Results().size() < static_cast<std::size_t>(*o.levels))
             std::fprintf(stderr, "hollowmere: --levels %ld: only %zu ended before the run's limit\n", *o.levels,
                          report->Results().size());
+        if (!o.summaryJson.empty() && !summary.Write(report->Results(), app::LevelReport::GameStateName(), why)) {
+            std::fprintf(stderr, "hollowmere: --summary-json %s\n", why.c_str());
+            summaryOk = false;
+        }
     }
     if (o.stateHash) std::printf("%s\n", app::StateHashLine(app::StateHash(*scene)).c_str());
     // The scene goes first: what its objects save as they are destroyed still reaches the store. What
@@ -383,7 +414,7 @@ int Run(const app::Options& o, const char* argv0, std::vector<ReplayInputSource:
     scene.reset();
     Audio::Close();
     Settings::Close();
-    return screenshotOk && recordingOk ? 0 : 1;
+    return screenshotOk && recordingOk && summaryOk ? 0 : 1;
 }
 
 }  // namespace
@@ -400,6 +431,7 @@ int main(int argc, char** argv) {
         std::fputs(app::Usage(), stdout);
         return 0;
     }
+    if (options->probeWindow) return ProbeWindow();
     // A replay brings its own start: the seed, level counter, screen, level file, ads answer and length.
     app::Replay replay;
     if (!options->replay.empty()) {

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Takes the README's pictures with the program itself: the bot plays the test course with a fixed seed,
+# and each picture is one frame of that run, drawn offscreen. The same seed, course and screen give the
+# same run, so the frames below always show the same moments. They were picked by looking at them: a
+# change to the course, the bot or the tuning moves the moments, so look at the pictures again after one.
+set -euo pipefail
+build=${1:-build}
+out=${2:-docs/images}
+exe="$build/hollowmere"
+mkdir -p "$out"
+
+# name frame: the moment it shows
+shots=(
+  "level-start 40"  # just after Play: the first enemies ahead, the kill line full
+  "fight 5670"      # the fourth level, a bonus: a forearm flies off
+  "done 1420"       # the first level won: the gem multiplier with its needle
+  "shop 5160"       # the bot's visit to the shop before the fourth level
+)
+
+pids=()
+for shot in "${shots[@]}"; do
+  read -r name frame <<<"$shot"
+  (
+    data=$(mktemp -d "${TMPDIR:-/tmp}/hollowmere-shot.XXXXXX")
+    trap 'rm -rf "$data"' EXIT
+    "$exe" --headless --autoplay --seed 1 --level-file levels/test_course.json --screen 360x640 \
+      --data-dir "$data" --frames "$frame" --screenshot "$out/$name.png" --at-frame "$frame" >/dev/null
+    echo "screenshots: $out/$name.png (frame $frame)"
+  ) &
+  pids+=($!)
+done
+failed=0
+for pid in "${pids[@]}"; do
+  wait "$pid" || failed=1
+done
+exit $failed
