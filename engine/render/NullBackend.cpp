@@ -19,7 +19,11 @@ void NullBackend::RenderView(const ViewState& view, const ViewDraws& draws, Fram
     if (view.clear == ClearMode::Sky && view.sky) ++stats.drawCalls;
     if (view.light.present && view.light.shadows) {
         stats.drawCalls += Draws(draws.shadowCasters, true);
-        for (const auto& d : draws.shadowCasters) stats.triangles += Triangles(d);
+        int triangles = 0;
+        for (const auto& d : draws.shadowCasters) triangles += Triangles(d);
+        stats.triangles += triangles;
+        stats.shadowTriangles += triangles;
+        stats.shadowCasters += static_cast<int>(draws.shadowCasters.size());
     }
     for (const auto* list : {&draws.opaque, &draws.transparent}) {
         stats.drawCalls += Draws(*list, false);

@@ -89,6 +89,9 @@ struct FrameStats {
     int drawCalls = 0;
     int triangles = 0;
     int views = 0;
+    // Of those, what went into shadow maps: caster items (several per instanced draw) and their triangles.
+    int shadowCasters = 0;
+    int shadowTriangles = 0;
 };
 
 // GL ES 3 or nothing at all: everything above this line is the same code either way.
@@ -102,6 +105,8 @@ public:
     virtual void RenderOverlay(const std::vector<OverlayQuad>& quads, glm::ivec2 surfaceSize, FrameStats& stats) = 0;
     // The surface as RGBA rows, top row first. False when there is nothing to read.
     virtual bool ReadPixels(glm::ivec2 size, std::vector<std::uint8_t>& rgba) = 0;
+    // Returns once everything asked for so far has been drawn.
+    virtual void Finish() {}
 };
 
 }  // namespace hm

@@ -52,7 +52,10 @@ void ShadowPass::Draw(const LightState& light, const ViewDraws& draws, const Ren
     for (const Run& r : plan.ShadowRuns()) {
         const Program* want = r.Skinned() ? &programs.depthSkinned : &programs.depth;
         if (want != used) glUseProgram(want->id), used = want;
+        const int before = stats.triangles;
         plan.Draw(draws.shadowCasters, r, stats);
+        stats.shadowTriangles += stats.triangles - before;
+        stats.shadowCasters += static_cast<int>(r.count);
     }
 }
 
