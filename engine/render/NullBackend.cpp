@@ -9,7 +9,7 @@ int Triangles(const DrawItem& d) { return static_cast<int>(d.mesh->GetSubMesh(d.
 int Draws(const std::vector<DrawItem>& list, bool depthOnly) {
     int n = 0;
     for (std::size_t i = 0; i < list.size(); ++i)
-        if (i == 0 || !SharesDraw(list[i - 1], list[i], depthOnly)) ++n;
+        if (i == 0 || !(SharesDraw(list[i - 1], list[i], depthOnly) || (depthOnly && ContinuesCaster(list[i - 1], list[i])))) ++n;
     return n;
 }
 }  // namespace

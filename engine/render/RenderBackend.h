@@ -85,6 +85,14 @@ inline bool SharesDraw(const DrawItem& a, const DrawItem& b, bool depthOnly) {
     return depthOnly || (a.material == b.material && a.receiveShadows == b.receiveShadows);
 }
 
+// Neighbouring parts of one skinned caster that one depth draw covers: depth does not care for materials, so
+// the next submesh in the index list joins the draw.
+inline bool ContinuesCaster(const DrawItem& a, const DrawItem& b) {
+    if (!a.bones || a.boneCount <= 0 || a.mesh != b.mesh || a.bones != b.bones) return false;
+    const SubMesh sa = a.mesh->GetSubMesh(a.submesh), sb = b.mesh->GetSubMesh(b.submesh);
+    return sb.indexStart == sa.indexStart + sa.indexCount;
+}
+
 struct FrameStats {
     int drawCalls = 0;
     int triangles = 0;

@@ -43,7 +43,13 @@ void ShadowPass::Draw(const LightState& light, const ViewDraws& draws, const Ren
     glDepthFunc(GL_LEQUAL);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);  // both faces: thin and open meshes still cast
+    // Both faces of thin and open meshes cast; a closed one's back faces lie behind its front ones, so it
+    // casts the same with them culled. The light's view is not mirrored the way a camera's is (see
+    // Camera::ViewMatrix): its front faces wind counter-clockwise.
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    bool culling = false;
+    glDisable(GL_CULL_FACE);
     for (const Program* p : {&programs.depth, &programs.depthSkinned}) {
         glUseProgram(p->id);
         glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(light.shadowViewProj));
@@ -52,10 +58,15 @@ void ShadowPass::Draw(const LightState& light, const ViewDraws& draws, const Ren
     for (const Run& r : plan.ShadowRuns()) {
         const Program* want = r.Skinned() ? &programs.depthSkinned : &programs.depth;
         if (want != used) glUseProgram(want->id), used = want;
+        if (r.cullBack != culling) {
+            culling = r.cullBack;
+            if (culling) glEnable(GL_CULL_FACE);
+            else glDisable(GL_CULL_FACE);
+        }
         const int before = stats.triangles;
         plan.Draw(draws.shadowCasters, r, stats);
         stats.shadowTriangles += stats.triangles - before;
-        stats.shadowCasters += static_cast<int>(r.count);
+        stats.shadowCasters += static_cast<int>(r.items);
     }
 }
 
