@@ -48,6 +48,9 @@ struct LightState {
     float shadowStrength = 1;
     float shadowBias = 0.002f;
     glm::mat4 shadowViewProj{1};
+    // The part of the shadow map that the view's surfaces can read (lower and upper corner, 0..1): the
+    // shadow pass leaves the rest alone.
+    glm::vec4 shadowArea{0, 0, 1, 1};
 };
 
 struct ViewState {

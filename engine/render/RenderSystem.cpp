@@ -228,6 +228,18 @@ void RenderSystem::Collect(const Camera& cam, ViewState& view, const Light* ligh
     }
     for (const ItemRef& i : shadowOrder_)
         if (i.renderer->shadowPass_ == pass) draws_.shadowCasters.push_back(i.renderer->items_[i.item].draw);
+    // A surface reads the map where it stands in the light's view; a view of a few small things (the
+    // weapon's) needs only a corner of it cleared and drawn.
+    glm::vec2 lo(1), hi(0);
+    for (const Renderer* r : seen_)
+        for (int k = 0; k < 8; ++k) {
+            const glm::vec3 e = r->frameExtents_ * glm::vec3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1);
+            const glm::vec4 p = view.light.shadowViewProj * glm::vec4(r->frameCenter_ + e, 1);
+            const glm::vec2 at = glm::vec2(p) / p.w * 0.5f + 0.5f;
+            lo = glm::min(lo, at);
+            hi = glm::max(hi, at);
+        }
+    view.light.shadowArea = glm::vec4(glm::clamp(lo, 0.0f, 1.0f), glm::clamp(hi, 0.0f, 1.0f));
 }
 
 void RenderSystem::Render() {

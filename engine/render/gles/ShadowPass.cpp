@@ -1,5 +1,7 @@
 #include "engine/render/gles/ShadowPass.h"
 
+#include <algorithm>
+
 #include <glm/gtc/type_ptr.hpp>
 
 namespace hm::gles {
@@ -38,6 +40,12 @@ void ShadowPass::Draw(const LightState& light, const ViewDraws& draws, const Ren
                       const Programs& programs, FrameStats& stats) const {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glViewport(0, 0, kSize, kSize);
+    // Only where the view's surfaces read, with room for the filter's reach around each read.
+    const glm::ivec2 from = glm::clamp(glm::ivec2(glm::floor(glm::vec2(light.shadowArea) * float(kSize))) - 4, 0, kSize);
+    const glm::ivec2 to =
+        glm::clamp(glm::ivec2(glm::ceil(glm::vec2(light.shadowArea.z, light.shadowArea.w) * float(kSize))) + 4, 0, kSize);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(from.x, from.y, std::max(0, to.x - from.x), std::max(0, to.y - from.y));
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -68,6 +76,7 @@ void ShadowPass::Draw(const LightState& light, const ViewDraws& draws, const Ren
         stats.shadowTriangles += stats.triangles - before;
         stats.shadowCasters += static_cast<int>(r.items);
     }
+    glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace hm::gles

@@ -44,6 +44,35 @@ TEST_P(ShadowCullingTest, CasterOutOfSightShadowsTheFloorInSightAndOnlyCastersTh
     EXPECT_EQ(RenderSystem::Of(scene()).LastFrame().shadowCasters, 1);
 }
 
+// A weapon camera's view takes only the part of the map its own surfaces read. Its plane lies under the
+// scene camera's overhead cube, which it does not see: the plane stays lit, whatever the scene view left in
+// the map there.
+TEST_F(RenderFixture, SecondViewReadsOnlyItsOwnCastersFromTheSharedShadowMap) {
+    constexpr int kWeaponLayer = 9;
+    camera->cullingMask = ~(1 << kWeaponLayer);
+    auto* floor = AddMesh(Mesh::Plane(60), {0, -1, 20}, glm::vec4(1), ShaderKind::Lit);
+    floor->castShadows = false;
+    AddMesh(Mesh::Cube(2), {0, 3, 5}, glm::vec4(1), ShaderKind::Lit);
+    auto* plane = AddMesh(Mesh::Plane(2), {0, -0.9f, 5}, glm::vec4(1), ShaderKind::Lit, kWeaponLayer);
+    plane->castShadows = false;
+    AddMesh(Mesh::Cube(0.5f), {0, -0.5f, 9}, glm::vec4(1), ShaderKind::Lit, kWeaponLayer);
+    GameObject* sun = scene().CreateObject("Sun");
+    sun->transform()->SetForward({0, -1, 0});
+    sun->AddComponent<Light>()->shadowStrength = 1;
+    camObject->transform()->SetPosition({0, 1, 0});
+    auto* weapon = scene().CreateObject("WeaponCamera", camObject->transform())->AddComponent<Camera>();
+    weapon->clearFlags = ClearMode::DepthOnly;
+    weapon->cullingMask = 1 << kWeaponLayer;
+    weapon->depth = 1;
+    Draw();
+
+    const int h = display->Size().y;
+    const glm::vec3 s = camera->WorldToScreenPoint({0, -0.9f, 5});
+    EXPECT_GT(At(int(s.x), h - 1 - int(s.y)).r, 0.8f);
+    // Both views cast: the scene's cube into its map, the weapon's cube into its own.
+    EXPECT_EQ(RenderSystem::Of(scene()).LastFrame().shadowCasters, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Casters, ShadowCullingTest,
                          ::testing::Values(CasterCase{"ClosedCube", Mesh::Cube(2), {0, 0, 1}},
                                            CasterCase{"QuadFacingTheSun", Mesh::Quad(2), {0, 1, 0.001f}},
