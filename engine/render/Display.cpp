@@ -201,7 +201,9 @@ void Display::Present() {
     if (window_) SDL_GL_SwapWindow(window_);
 }
 
-void Display::Finish() { backend_->Finish(); }
+void Display::Finish() {
+    backend_->Finish();
+}
 
 bool Display::ReadPixels(std::vector<std::uint8_t>& rgba) { return backend_->ReadPixels(size_, rgba); }
 

@@ -133,6 +133,8 @@ bool GlesBackend::ReadPixels(glm::ivec2 size, std::vector<std::uint8_t>& rgba) {
     return true;
 }
 
-void GlesBackend::Finish() { glFinish(); }
+void GlesBackend::Finish() {
+    glFinish();
+}
 
 }  // namespace hm

@@ -145,7 +145,8 @@ bool PartsAreClosed(const Mesh& m, const std::vector<SubMesh>& parts) {
     double volume = 0;
     const auto n = static_cast<std::int64_t>(m.positions.size());
     for (const SubMesh& sm : parts) {
-        if (sm.indexCount % 3 || static_cast<std::size_t>(sm.indexStart) + sm.indexCount > m.indices.size()) return false;
+        if (sm.indexCount % 3 || static_cast<std::size_t>(sm.indexStart) + sm.indexCount > m.indices.size())
+            return false;
         for (std::uint32_t i = sm.indexStart; i < sm.indexStart + sm.indexCount; i += 3) {
             glm::dvec3 p[3];
             std::uint32_t c[3];
@@ -187,10 +188,13 @@ const std::vector<bool>& Mesh::Closed() const {
 
 bool Mesh::IsClosed(int submesh) const {
     const auto& c = Closed();
-    return submesh >= 0 && static_cast<std::size_t>(submesh) + 1 < c.size() && c[static_cast<std::size_t>(submesh)];
+    return submesh >= 0 && static_cast<std::size_t>(submesh) + 1 < c.size() &&
+           c[static_cast<std::size_t>(submesh)];
 }
 
-bool Mesh::IsClosed() const { return Closed().back(); }
+bool Mesh::IsClosed() const {
+    return Closed().back();
+}
 
 std::string Mesh::Validate() const {
     const std::size_t n = positions.size();

@@ -8,8 +8,11 @@ int Triangles(const DrawItem& d) { return static_cast<int>(d.mesh->GetSubMesh(d.
 // As many draws as the GL backend makes for the list: one per run of items that share a draw.
 int Draws(const std::vector<DrawItem>& list, bool depthOnly) {
     int n = 0;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (i == 0 || !(SharesDraw(list[i - 1], list[i], depthOnly) || (depthOnly && ContinuesCaster(list[i - 1], list[i])))) ++n;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const bool joins = i > 0 && (SharesDraw(list[i - 1], list[i], depthOnly) ||
+                                     (depthOnly && ContinuesCaster(list[i - 1], list[i])));
+        if (!joins) ++n;
+    }
     return n;
 }
 }  // namespace

@@ -39,7 +39,9 @@ GLintptr RenderPlan::PaletteOffset(const DrawItem& d) {
 }
 
 namespace {
-bool Mirrored(const glm::mat4& m) { return glm::determinant(glm::mat3(m)) < 0; }
+bool Mirrored(const glm::mat4& m) {
+    return glm::determinant(glm::mat3(m)) < 0;
+}
 }  // namespace
 
 void RenderPlan::Cut(const std::vector<DrawItem>& list, bool depthOnly, std::vector<Run>& runs) {
@@ -61,7 +63,8 @@ void RenderPlan::Cut(const std::vector<DrawItem>& list, bool depthOnly, std::vec
                 r.cullBack = r.cullBack && d.mesh->IsClosed(list[j].submesh);
             }
             // Parts open at the seams of their materials may close the mesh together.
-            if (depthOnly && j - i == static_cast<std::size_t>(d.mesh->SubMeshCount())) r.cullBack = d.mesh->IsClosed();
+            if (depthOnly && j - i == static_cast<std::size_t>(d.mesh->SubMeshCount()))
+                r.cullBack = d.mesh->IsClosed();
             r.count = 1;
         } else {
             while (j < list.size() && SharesDraw(list[j - 1], list[j], depthOnly)) ++j;

@@ -41,9 +41,11 @@ void ShadowPass::Draw(const LightState& light, const ViewDraws& draws, const Ren
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glViewport(0, 0, kSize, kSize);
     // Only where the view's surfaces read, with room for the filter's reach around each read.
-    const glm::ivec2 from = glm::clamp(glm::ivec2(glm::floor(glm::vec2(light.shadowArea) * float(kSize))) - 4, 0, kSize);
-    const glm::ivec2 to =
-        glm::clamp(glm::ivec2(glm::ceil(glm::vec2(light.shadowArea.z, light.shadowArea.w) * float(kSize))) + 4, 0, kSize);
+    const glm::ivec2 from =
+        glm::clamp(glm::ivec2(glm::floor(glm::vec2(light.shadowArea) * float(kSize))) - 4, 0, kSize);
+    const glm::ivec2 to = glm::clamp(
+        glm::ivec2(glm::ceil(glm::vec2(light.shadowArea.z, light.shadowArea.w) * float(kSize))) + 4, 0,
+        kSize);
     glEnable(GL_SCISSOR_TEST);
     glScissor(from.x, from.y, std::max(0, to.x - from.x), std::max(0, to.y - from.y));
     glDepthMask(GL_TRUE);
@@ -68,8 +70,10 @@ void ShadowPass::Draw(const LightState& light, const ViewDraws& draws, const Ren
         if (want != used) glUseProgram(want->id), used = want;
         if (r.cullBack != culling) {
             culling = r.cullBack;
-            if (culling) glEnable(GL_CULL_FACE);
-            else glDisable(GL_CULL_FACE);
+            if (culling)
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
         }
         const int before = stats.triangles;
         plan.Draw(draws.shadowCasters, r, stats);

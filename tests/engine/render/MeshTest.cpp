@@ -42,15 +42,16 @@ TEST(Mesh, ClosedSurfacesAreToldFromOpenAndInsideOutOnes) {
         bool closed;
     };
     auto inside = Mesh::Cube();
-    for (std::size_t i = 0; i < inside->indices.size(); i += 3) std::swap(inside->indices[i + 1], inside->indices[i + 2]);
+    for (std::size_t i = 0; i < inside->indices.size(); i += 3)
+        std::swap(inside->indices[i + 1], inside->indices[i + 2]);
     inside->UploadChanged();
     auto holed = Mesh::Cube();
     holed->indices.resize(holed->indices.size() - 3);
     holed->UploadChanged();
-    const Case cases[] = {{"cube", Mesh::Cube(), true},   {"sphere", Mesh::Sphere(), true},
-                          {"capsule", Mesh::Capsule(), true}, {"plane", Mesh::Plane(), false},
-                          {"quad", Mesh::Quad(), false},  {"inside out", inside, false},
-                          {"holed", holed, false}};
+    const Case cases[] = {
+        {"cube", Mesh::Cube(), true},    {"sphere", Mesh::Sphere(), true}, {"capsule", Mesh::Capsule(), true},
+        {"plane", Mesh::Plane(), false}, {"quad", Mesh::Quad(), false},    {"inside out", inside, false},
+        {"holed", holed, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.mesh->IsClosed(0), c.closed);
