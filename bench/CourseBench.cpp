@@ -4,10 +4,13 @@
 // BM_Course_PhysicsOnly is that frame's physics step alone, on the same state.
 // BM_Course_Fight is one such frame of the course's biggest fight: twelve enemies, eight of them
 // attacking the player and four down as ragdolls, a cup in flight and a crate in pieces.
+// BM_Level_Frame_GLES is that fight's frame drawn as the phone shows it: the same game frame with the real
+// GL ES 3 backend at 720x1280, on the offscreen display (software GL where there is no GPU), waited for.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Display.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/storage/Settings.h"
 #include "game/combat/Armor.h"
 #include "game/combat/Destroyable.h"
@@ -48,7 +52,16 @@ constexpr int kBodies = 10;
 class CourseBench {
 public:
     enum class Kind { Ragdolls, Fight };
-    explicit CourseBench(Kind kind = Kind::Ragdolls) : sweeping_(kind == Kind::Ragdolls) {
+    explicit CourseBench(Kind kind = Kind::Ragdolls, DisplayMode mode = DisplayMode::Null)
+        : sweeping_(kind == Kind::Ragdolls) {
+        // The environment, not only the display's hint: SDL lets the variable override hints.
+        if (mode == DisplayMode::Offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        DisplayOptions o;
+        o.mode = mode;
+        o.width = kScreen.x;
+        o.height = kScreen.y;
+        display_ = Display::Create(o);
+        if (!display_) return;
         dir_ = fs::temp_directory_path() / "hm-bench-course";
         fs::remove_all(dir_);
         fs::create_directories(dir_);
@@ -56,11 +69,6 @@ public:
         Services::SetDataDir(dir_);
         Audio::Open(AudioBackend::Null);
         AdsLayer::SetAnswer(AdsAnswer::Watch);
-        DisplayOptions o;
-        o.mode = DisplayMode::Null;
-        o.width = kScreen.x;
-        o.height = kScreen.y;
-        display_ = Display::Create(o);
         Assets::SetContentRoot(HM_SOURCE_DIR "/content");
         Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
         AnimatorController::SetSearchRoots({HM_SOURCE_DIR "/content", HM_CONTENT_GEN_DIR});
@@ -166,6 +174,7 @@ public:
         return pools ? pools->LiveChunks() : 0;
     }
     ~CourseBench() {
+        if (!display_) return;
         scene_.reset();
         Input::Reset();
         Assets::ClearCache();
@@ -179,6 +188,8 @@ public:
 
     int Ragdolls() const { return ragdolls_; }
     Scene& scene() { return *scene_; }
+    // Null where the display asked for could not be opened; nothing else is set up then.
+    Display* display() { return scene_ ? display_.get() : nullptr; }
 
     // One frame one physics step long; the finger keeps sweeping across the screen (in the fight it rests,
     // so that the blade does not end the fight being measured).
@@ -230,10 +241,13 @@ void BM_Course_PhysicsOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_Course_PhysicsOnly)->Unit(benchmark::kMillisecond);
 
-void BM_Course_Fight(benchmark::State& state) {
-    CourseBench course(CourseBench::Kind::Fight);
+// The fight's frames, each with `draw` after the game frame (the render is part of the game frame).
+template <class Draw>
+void RunFight(benchmark::State& state, CourseBench& course, Draw draw) {
     if (course.Attackers() < 8 || course.Ragdolls() != 4) state.SkipWithError("the fight is not eight on four");
+    const RenderSystem& renderer = RenderSystem::Of(course.scene());
     long cupFrames = 0, chunkFrames = 0, frames = 0;
+    double drawCalls = 0, triangles = 0, casters = 0, casterTriangles = 0;
     for (auto _ : state) {
         state.PauseTiming();
         course.KeepTheFightGoing();
@@ -242,6 +256,12 @@ void BM_Course_Fight(benchmark::State& state) {
         ++frames;
         state.ResumeTiming();
         course.Frame();
+        draw();
+        const FrameStats& f = renderer.LastFrame();
+        drawCalls += f.drawCalls;
+        triangles += f.triangles;
+        casters += f.shadowCasters;
+        casterTriangles += f.shadowTriangles;
     }
     state.counters["attackers"] = course.Attackers();
     state.counters["standing"] = course.Standing();
@@ -250,7 +270,40 @@ void BM_Course_Fight(benchmark::State& state) {
     state.counters["ragdolls"] = course.Ragdolls();
     state.counters["cup_share"] = frames ? static_cast<double>(cupFrames) / frames : 0;
     state.counters["chunk_share"] = frames ? static_cast<double>(chunkFrames) / frames : 0;
+    // What was drawn, on average over the measured frames: the fight changes from frame to frame.
+    const double n = frames ? static_cast<double>(frames) : 1;
+    state.counters["draw_calls"] = drawCalls / n;
+    state.counters["triangles"] = triangles / n;
+    state.counters["shadow_casters"] = casters / n;
+    state.counters["shadow_triangles"] = casterTriangles / n;
+}
+
+void BM_Course_Fight(benchmark::State& state) {
+    CourseBench course(CourseBench::Kind::Fight);
+    RunFight(state, course, [] {});
 }
 BENCHMARK(BM_Course_Fight)->Unit(benchmark::kMillisecond);
+
+void BM_Level_Frame_GLES(benchmark::State& state) {
+    CourseBench course(CourseBench::Kind::Fight, DisplayMode::Offscreen);
+    Display* display = course.display();
+    if (!display) {
+        state.SkipWithError("no offscreen GL ES 3 context");
+        return;
+    }
+    // HM_LEVEL_FRAME_PNG=file keeps the picture of the frame before the measured ones, to compare the look
+    // across changes: the fight is the same from run to run.
+    if (const char* png = std::getenv("HM_LEVEL_FRAME_PNG")) {
+        course.KeepTheFightGoing();
+        course.Frame();
+        display->SaveScreenshot(png);
+        display->Present();
+    }
+    RunFight(state, course, [display] {
+        display->Finish();
+        display->Present();
+    });
+}
+BENCHMARK(BM_Level_Frame_GLES)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -201,6 +201,10 @@ void Display::Present() {
     if (window_) SDL_GL_SwapWindow(window_);
 }
 
+void Display::Finish() {
+    backend_->Finish();
+}
+
 bool Display::ReadPixels(std::vector<std::uint8_t>& rgba) { return backend_->ReadPixels(size_, rgba); }
 
 bool Display::SaveScreenshot(const std::string& path) {

@@ -53,6 +53,8 @@ public:
     void SetEventListener(std::function<void(const SDL_Event&)> listener) { listener_ = std::move(listener); }
     // Shows the frame just drawn. Take screenshots before this: the back buffer is undefined after it.
     void Present();
+    // Waits until the frame asked for is drawn: GL queues the work, so a timed frame ends here.
+    void Finish();
     // The frame just drawn as a PNG. False (with a logged error naming the file) when it cannot be written
     // or when there is nothing to read (null mode).
     bool SaveScreenshot(const std::string& path);

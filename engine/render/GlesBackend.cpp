@@ -133,4 +133,8 @@ bool GlesBackend::ReadPixels(glm::ivec2 size, std::vector<std::uint8_t>& rgba) {
     return true;
 }
 
+void GlesBackend::Finish() {
+    glFinish();
+}
+
 }  // namespace hm

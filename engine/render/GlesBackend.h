@@ -19,6 +19,7 @@ public:
     void RenderView(const ViewState& view, const ViewDraws& draws, FrameStats& stats) override;
     void RenderOverlay(const std::vector<OverlayQuad>& quads, glm::ivec2 surfaceSize, FrameStats& stats) override;
     bool ReadPixels(glm::ivec2 size, std::vector<std::uint8_t>& rgba) override;
+    void Finish() override;
 
 private:
     struct State;

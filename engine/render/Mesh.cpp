@@ -1,6 +1,7 @@
 #include "engine/render/Mesh.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include <glm/gtc/constants.hpp>
 
@@ -125,6 +126,74 @@ void Mesh::RecalculateTangents() {
         tangents[i] = glm::vec4(t, w);
     }
     ++version_;
+}
+
+namespace {
+bool PartsAreClosed(const Mesh& m, const std::vector<SubMesh>& parts) {
+    // Vertices on one spot are one corner: shapes split their vertices where the normals change.
+    std::unordered_map<std::uint64_t, std::uint32_t> corners;
+    auto cornerOf = [&](const glm::vec3& p) {
+        std::uint64_t key = 1469598103934665603ull;
+        for (int k = 0; k < 3; ++k) {
+            const auto q = static_cast<std::uint64_t>(std::llround(static_cast<double>(p[k]) * 65536.0));
+            key = (key ^ q) * 1099511628211ull;
+        }
+        return corners.emplace(key, static_cast<std::uint32_t>(corners.size())).first->second;
+    };
+    // +1 for every edge a -> b, -1 for every b -> a: a closed surface leaves nothing.
+    std::unordered_map<std::uint64_t, int> edges;
+    double volume = 0;
+    const auto n = static_cast<std::int64_t>(m.positions.size());
+    for (const SubMesh& sm : parts) {
+        if (sm.indexCount % 3 || static_cast<std::size_t>(sm.indexStart) + sm.indexCount > m.indices.size())
+            return false;
+        for (std::uint32_t i = sm.indexStart; i < sm.indexStart + sm.indexCount; i += 3) {
+            glm::dvec3 p[3];
+            std::uint32_t c[3];
+            for (int k = 0; k < 3; ++k) {
+                const std::int64_t v = static_cast<std::int64_t>(m.indices[i + k]) + sm.baseVertex;
+                if (v < 0 || v >= n) return false;
+                p[k] = m.positions[static_cast<std::size_t>(v)];
+                c[k] = cornerOf(m.positions[static_cast<std::size_t>(v)]);
+            }
+            if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;  // no area, no edge of the surface
+            for (int k = 0; k < 3; ++k) {
+                const std::uint32_t a = c[k], b = c[(k + 1) % 3];
+                edges[(static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b)] += a < b ? 1 : -1;
+            }
+            volume += glm::dot(p[0], glm::cross(p[1], p[2]));
+        }
+    }
+    for (const auto& [edge, balance] : edges)
+        if (balance != 0) return false;
+    // A tetrahedron's six edges are the least that close.
+    return edges.size() >= 6 && volume > 0;
+}
+}  // namespace
+
+const std::vector<bool>& Mesh::Closed() const {
+    if (closedVersion_ != version_) {
+        closedVersion_ = version_;
+        const int count = SubMeshCount();
+        std::vector<SubMesh> all;
+        closed_.assign(static_cast<std::size_t>(count) + 1, false);
+        for (int s = 0; s < count; ++s) {
+            all.push_back(GetSubMesh(s));
+            closed_[static_cast<std::size_t>(s)] = PartsAreClosed(*this, {all.back()});
+        }
+        closed_.back() = count == 1 ? closed_[0] : PartsAreClosed(*this, all);
+    }
+    return closed_;
+}
+
+bool Mesh::IsClosed(int submesh) const {
+    const auto& c = Closed();
+    return submesh >= 0 && static_cast<std::size_t>(submesh) + 1 < c.size() &&
+           c[static_cast<std::size_t>(submesh)];
+}
+
+bool Mesh::IsClosed() const {
+    return Closed().back();
 }
 
 std::string Mesh::Validate() const {

@@ -50,6 +50,12 @@ public:
     void AddSubMesh(const std::vector<std::uint32_t>& tris, std::int32_t baseVertex = 0);
     const Bounds& GetBounds() const { return bounds_; }
     bool IsSkinned() const { return !boneWeights.empty() && boneWeights.size() == positions.size(); }
+    // True when the submesh's triangles close around a volume, facing out: every edge (vertices compared by
+    // place, so split normals still join) runs as often one way as the other, and the volume is positive.
+    // Then its back faces always lie behind its front ones, as seen from anywhere outside it.
+    bool IsClosed(int submesh) const;
+    // The same of every submesh together: parts that each stop at a seam of materials may close as a whole.
+    bool IsClosed() const;
 
     void RecalculateBounds();   // also every submesh's
     void RecalculateNormals();  // area-weighted, per submesh with its base vertex
@@ -80,6 +86,10 @@ public:
 private:
     Bounds bounds_;
     std::uint64_t version_ = 1;
+    // IsClosed() of every submesh and, last, of the whole, worked out for the version in closedVersion_.
+    mutable std::vector<bool> closed_;
+    mutable std::uint64_t closedVersion_ = 0;
+    const std::vector<bool>& Closed() const;
 };
 
 }  // namespace hm

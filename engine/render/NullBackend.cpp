@@ -8,8 +8,11 @@ int Triangles(const DrawItem& d) { return static_cast<int>(d.mesh->GetSubMesh(d.
 // As many draws as the GL backend makes for the list: one per run of items that share a draw.
 int Draws(const std::vector<DrawItem>& list, bool depthOnly) {
     int n = 0;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (i == 0 || !SharesDraw(list[i - 1], list[i], depthOnly)) ++n;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const bool joins = i > 0 && (SharesDraw(list[i - 1], list[i], depthOnly) ||
+                                     (depthOnly && ContinuesCaster(list[i - 1], list[i])));
+        if (!joins) ++n;
+    }
     return n;
 }
 }  // namespace
@@ -19,7 +22,11 @@ void NullBackend::RenderView(const ViewState& view, const ViewDraws& draws, Fram
     if (view.clear == ClearMode::Sky && view.sky) ++stats.drawCalls;
     if (view.light.present && view.light.shadows) {
         stats.drawCalls += Draws(draws.shadowCasters, true);
-        for (const auto& d : draws.shadowCasters) stats.triangles += Triangles(d);
+        int triangles = 0;
+        for (const auto& d : draws.shadowCasters) triangles += Triangles(d);
+        stats.triangles += triangles;
+        stats.shadowTriangles += triangles;
+        stats.shadowCasters += static_cast<int>(draws.shadowCasters.size());
     }
     for (const auto* list : {&draws.opaque, &draws.transparent}) {
         stats.drawCalls += Draws(*list, false);

@@ -48,6 +48,9 @@ struct LightState {
     float shadowStrength = 1;
     float shadowBias = 0.002f;
     glm::mat4 shadowViewProj{1};
+    // The part of the shadow map that the view's surfaces can read (lower and upper corner, 0..1): the
+    // shadow pass leaves the rest alone.
+    glm::vec4 shadowArea{0, 0, 1, 1};
 };
 
 struct ViewState {
@@ -85,10 +88,21 @@ inline bool SharesDraw(const DrawItem& a, const DrawItem& b, bool depthOnly) {
     return depthOnly || (a.material == b.material && a.receiveShadows == b.receiveShadows);
 }
 
+// Neighbouring parts of one skinned caster that one depth draw covers: depth does not care for materials, so
+// the next submesh in the index list joins the draw.
+inline bool ContinuesCaster(const DrawItem& a, const DrawItem& b) {
+    if (!a.bones || a.boneCount <= 0 || a.mesh != b.mesh || a.bones != b.bones) return false;
+    const SubMesh sa = a.mesh->GetSubMesh(a.submesh), sb = b.mesh->GetSubMesh(b.submesh);
+    return sb.indexStart == sa.indexStart + sa.indexCount;
+}
+
 struct FrameStats {
     int drawCalls = 0;
     int triangles = 0;
     int views = 0;
+    // Of those, what went into shadow maps: caster items (several per instanced draw) and their triangles.
+    int shadowCasters = 0;
+    int shadowTriangles = 0;
 };
 
 // GL ES 3 or nothing at all: everything above this line is the same code either way.
@@ -102,6 +116,8 @@ public:
     virtual void RenderOverlay(const std::vector<OverlayQuad>& quads, glm::ivec2 surfaceSize, FrameStats& stats) = 0;
     // The surface as RGBA rows, top row first. False when there is nothing to read.
     virtual bool ReadPixels(glm::ivec2 size, std::vector<std::uint8_t>& rgba) = 0;
+    // Returns once everything asked for so far has been drawn.
+    virtual void Finish() {}
 };
 
 }  // namespace hm

@@ -39,13 +39,28 @@ struct Frustum {
         }
         return true;
     }
+    // The same box swept without end along `dir`: what a caster's shadow covers. Outside a plane only
+    // when the box is and the sweep runs away from the plane too.
+    bool IntersectsSwept(const glm::vec3& c, const glm::vec3& e, const glm::vec3& dir) const {
+        for (std::size_t i = 0; i < planes.size(); ++i) {
+            const glm::vec4& p = planes[i];
+            const glm::vec3& a = absNormals[i];
+            if (p.x * dir.x + p.y * dir.y + p.z * dir.z > 0) continue;
+            if (p.x * c.x + p.y * c.y + p.z * c.z + p.w + a.x * e.x + a.y * e.y + a.z * e.z < 0) return false;
+        }
+        return true;
+    }
 };
 
-// The light's box fitted around the part of the camera's view that gets shadows.
-glm::mat4 ShadowViewProj(const Camera& cam, const glm::mat4& view, const Light& light) {
+// The part of the camera's view that gets shadows: its frustum cut off at the light's shadow distance.
+glm::mat4 ShadowedViewProj(const Camera& cam, const glm::mat4& view, const Light& light) {
     const float farShadow = std::min(cam.farClip, light.shadowDistance);
-    const glm::mat4 proj = glm::perspective(glm::radians(cam.fieldOfView), cam.Aspect(), cam.nearClip, farShadow);
-    const glm::mat4 inv = glm::inverse(proj * view);
+    return glm::perspective(glm::radians(cam.fieldOfView), cam.Aspect(), cam.nearClip, farShadow) * view;
+}
+
+// The light's box fitted around the shadowed part of the view.
+glm::mat4 ShadowViewProj(const glm::mat4& shadowedViewProj, const Light& light) {
+    const glm::mat4 inv = glm::inverse(shadowedViewProj);
     std::array<glm::vec3, 8> corners;
     glm::vec3 center(0);
     for (int i = 0; i < 8; ++i) {
@@ -128,18 +143,22 @@ void RenderSystem::KeepOrder() {
         const Renderer::Item &p = item(x), &q = item(y);
         if (p.queue != q.queue) return p.queue < q.queue;
         const DrawItem &a = p.draw, &b = q.draw;
-        // Static meshes and skinned ones draw with different programs: one switch between them.
-        if ((a.bones != nullptr) != (b.bones != nullptr)) return b.bones != nullptr;
+        // Static meshes and skinned ones draw with different programs: one switch between them. The
+        // characters first: they stand nearest and hide much of the level, whose hidden pixels then fail
+        // the depth test before they are shaded.
+        if ((a.bones != nullptr) != (b.bones != nullptr)) return a.bones != nullptr;
         if (a.material != b.material) return a.material < b.material;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.submesh != b.submesh) return a.submesh < b.submesh;
         return a.receiveShadows < b.receiveShadows;
     });
     // Depth alone does not care about order, so casters of one mesh line up for one instanced draw.
+    // A skinned caster draws alone, its parts together: they follow each other.
     std::sort(shadowOrder_.begin(), shadowOrder_.end(), [&](const ItemRef& x, const ItemRef& y) {
         const DrawItem &a = item(x).draw, &b = item(y).draw;
         if ((a.bones != nullptr) != (b.bones != nullptr)) return b.bones != nullptr;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.bones && x.renderer != y.renderer) return x.renderer < y.renderer;
         return a.submesh < b.submesh;
     });
 }
@@ -195,15 +214,32 @@ void RenderSystem::Collect(const Camera& cam, ViewState& view, const Light* ligh
         view.light.shadowBias = light->shadowBias;
     }
     if (!view.light.shadows) return;
-    view.light.shadowViewProj = ShadowViewProj(cam, view.view, *light);
-    const Frustum lightFrustum(view.light.shadowViewProj);
+    const glm::mat4 shadowed = ShadowedViewProj(cam, view.view, *light);
+    view.light.shadowViewProj = ShadowViewProj(shadowed, *light);
+    // A caster counts when it lies in the light's box and its shadow, thrown along the light, reaches the
+    // shadowed part of the view; the rest of the level, in the box or not, darkens nothing seen.
+    const Frustum lightFrustum(view.light.shadowViewProj), shadowedFrustum(shadowed);
+    const glm::vec3 dir = glm::normalize(view.light.direction);
     for (Renderer* r : renderers_) {
         if (!r->castShadows || !cam.Sees(r->gameObject()->Layer()) || !lodAllows(r)) continue;
         if (r->frameEmpty_ || !lightFrustum.Intersects(r->frameCenter_, r->frameExtents_)) continue;
+        if (!shadowedFrustum.IntersectsSwept(r->frameCenter_, r->frameExtents_, dir)) continue;
         r->shadowPass_ = pass;
     }
     for (const ItemRef& i : shadowOrder_)
         if (i.renderer->shadowPass_ == pass) draws_.shadowCasters.push_back(i.renderer->items_[i.item].draw);
+    // A surface reads the map where it stands in the light's view; a view of a few small things (the
+    // weapon's) needs only a corner of it cleared and drawn.
+    glm::vec2 lo(1), hi(0);
+    for (const Renderer* r : seen_)
+        for (int k = 0; k < 8; ++k) {
+            const glm::vec3 e = r->frameExtents_ * glm::vec3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1);
+            const glm::vec4 p = view.light.shadowViewProj * glm::vec4(r->frameCenter_ + e, 1);
+            const glm::vec2 at = glm::vec2(p) / p.w * 0.5f + 0.5f;
+            lo = glm::min(lo, at);
+            hi = glm::max(hi, at);
+        }
+    view.light.shadowArea = glm::vec4(glm::clamp(lo, 0.0f, 1.0f), glm::clamp(hi, 0.0f, 1.0f));
 }
 
 void RenderSystem::Render() {

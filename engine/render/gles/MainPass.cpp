@@ -42,7 +42,9 @@ void MainPass::BindTarget(const ViewState& view) const {
 void MainPass::DrawSky(const ViewState& view, FrameStats& stats) const {
     const Material& m = *view.sky;
     const Program& p = programs_.sky;
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane, after the opaque meshes: it colours only what they left uncovered.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
@@ -114,7 +116,6 @@ void MainPass::UseMaterial(const Material& m, bool receive, bool skinned) {
 void MainPass::Draw(const ViewState& view, const ViewDraws& draws, const RenderPlan& plan, GLuint shadowMap,
                     bool shadows, FrameStats& stats) {
     BindTarget(view);
-    if (view.clear == ClearMode::Sky && view.sky) DrawSky(view, stats);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -132,6 +133,11 @@ void MainPass::Draw(const ViewState& view, const ViewDraws& draws, const RenderP
         const DrawItem& d = draws.opaque[r.first];
         UseMaterial(*d.material, d.receiveShadows, r.Skinned());
         plan.Draw(draws.opaque, r, stats);
+    }
+    if (view.clear == ClearMode::Sky && view.sky) {
+        DrawSky(view, stats);
+        bound_ = nullptr;  // the sky took the program and the state of the last material
+        used_ = &programs_.sky;
     }
     // Transparent surfaces test depth but leave it alone, so that those behind them still show.
     glDepthMask(GL_FALSE);

@@ -7,8 +7,8 @@
 
 namespace hm::gles {
 
-// A camera's picture of the meshes: its target cleared (or filled with sky), then the opaque runs and the
-// transparent ones, lit by the view's light and shadowed through the shadow map.
+// A camera's picture of the meshes: its target cleared, the opaque runs, the sky where they left room, then
+// the transparent runs, lit by the view's light and shadowed through the shadow map.
 class MainPass {
 public:
     MainPass(const Programs& programs, const Texture& white) : programs_(programs), white_(white) {}

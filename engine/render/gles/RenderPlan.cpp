@@ -38,17 +38,43 @@ GLintptr RenderPlan::PaletteOffset(const DrawItem& d) {
     return at;
 }
 
+namespace {
+bool Mirrored(const glm::mat4& m) {
+    return glm::determinant(glm::mat3(m)) < 0;
+}
+}  // namespace
+
 void RenderPlan::Cut(const std::vector<DrawItem>& list, bool depthOnly, std::vector<Run>& runs) {
     runs.clear();
     for (std::size_t i = 0; i < list.size();) {
-        std::size_t j = i + 1;
-        while (j < list.size() && SharesDraw(list[j - 1], list[j], depthOnly)) ++j;
+        const DrawItem& d = list[i];
+        const SubMesh sm = d.mesh->GetSubMesh(d.submesh);
         Run r;
         r.first = static_cast<std::uint32_t>(i);
-        r.count = static_cast<std::uint32_t>(j - i);
         r.instance = static_cast<std::uint32_t>(instances_.size());
-        for (std::size_t k = i; k < j; ++k) instances_.push_back(list[k].model);
-        if (list[i].bones && list[i].boneCount > 0) r.bones = PaletteOffset(list[i]);
+        r.indexStart = sm.indexStart;
+        r.indexCount = sm.indexCount;
+        r.cullBack = depthOnly && d.mesh->IsClosed(d.submesh);
+        std::size_t j = i + 1;
+        if (d.bones && d.boneCount > 0) {
+            r.bones = PaletteOffset(d);
+            for (; depthOnly && j < list.size() && ContinuesCaster(list[j - 1], list[j]); ++j) {
+                r.indexCount += d.mesh->GetSubMesh(list[j].submesh).indexCount;
+                r.cullBack = r.cullBack && d.mesh->IsClosed(list[j].submesh);
+            }
+            // Parts open at the seams of their materials may close the mesh together.
+            if (depthOnly && j - i == static_cast<std::size_t>(d.mesh->SubMeshCount()))
+                r.cullBack = d.mesh->IsClosed();
+            r.count = 1;
+        } else {
+            while (j < list.size() && SharesDraw(list[j - 1], list[j], depthOnly)) ++j;
+            r.count = static_cast<std::uint32_t>(j - i);
+        }
+        r.items = static_cast<std::uint32_t>(j - i);
+        for (std::size_t k = i; k < i + r.count; ++k) {
+            instances_.push_back(list[k].model);
+            r.cullBack = r.cullBack && !Mirrored(list[k].model);
+        }
         runs.push_back(r);
         i = j;
     }
@@ -79,8 +105,7 @@ void RenderPlan::Build(const ViewDraws& draws, bool withShadows) {
 void RenderPlan::Draw(const std::vector<DrawItem>& list, const Run& r, FrameStats& stats) const {
     const DrawItem& d = list[r.first];
     UploadMesh(*d.mesh);
-    const SubMesh sm = d.mesh->GetSubMesh(d.submesh);
-    if (!sm.indexCount) return;
+    if (!r.indexCount) return;
     if (r.Skinned())
         glBindBufferRange(GL_UNIFORM_BUFFER, 0, bonesUbo_, r.bones,
                           static_cast<GLsizeiptr>(sizeof(glm::mat4) * kMaxBones));
@@ -90,11 +115,11 @@ void RenderPlan::Draw(const std::vector<DrawItem>& list, const Run& r, FrameStat
         glVertexAttribPointer(
             kModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
             reinterpret_cast<void*>(r.instance * sizeof(glm::mat4) + c * sizeof(glm::vec4)));
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
-                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(sm.indexStart) * 4),
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(r.indexCount), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(r.indexStart) * 4),
                             static_cast<GLsizei>(r.count));
     ++stats.drawCalls;
-    stats.triangles += static_cast<int>(sm.indexCount / 3 * r.count);
+    stats.triangles += static_cast<int>(r.indexCount / 3 * r.count);
 }
 
 }  // namespace hm::gles

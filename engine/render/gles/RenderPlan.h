@@ -10,10 +10,14 @@ namespace hm::gles {
 
 // One instanced draw: `count` neighbouring items of a list from `first`, their model matrices at
 // `instance` in the view's instance buffer and, when skinned, their palette at byte `bones` of the bone
-// buffer.
+// buffer. It draws `indexCount` indices of the first item's mesh from `indexStart`: the first item's
+// submesh, or in the shadow list a skinned caster's neighbouring submeshes together.
 struct Run {
     std::uint32_t first = 0, count = 0, instance = 0;
+    std::uint32_t items = 0;  // of the list, `count` or the parts of a skinned caster
+    std::uint32_t indexStart = 0, indexCount = 0;
     GLintptr bones = -1;
+    bool cullBack = false;  // closed surfaces, not mirrored: their back faces never show from outside
     bool Skinned() const { return bones >= 0; }
 };
 

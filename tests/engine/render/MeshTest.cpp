@@ -34,6 +34,44 @@ TEST(Mesh, BuiltinShapesAreConsistentWithOutwardNormals) {
     EXPECT_EQ(Mesh::Builtin("teapot"), nullptr);
 }
 
+// The cube turned inside out, with one triangle gone, and cut into two open halves that close together.
+TEST(Mesh, ClosedSurfacesAreToldFromOpenAndInsideOutOnes) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<Mesh> mesh;
+        bool closed;
+    };
+    auto inside = Mesh::Cube();
+    for (std::size_t i = 0; i < inside->indices.size(); i += 3)
+        std::swap(inside->indices[i + 1], inside->indices[i + 2]);
+    inside->UploadChanged();
+    auto holed = Mesh::Cube();
+    holed->indices.resize(holed->indices.size() - 3);
+    holed->UploadChanged();
+    const Case cases[] = {
+        {"cube", Mesh::Cube(), true},    {"sphere", Mesh::Sphere(), true}, {"capsule", Mesh::Capsule(), true},
+        {"plane", Mesh::Plane(), false}, {"quad", Mesh::Quad(), false},    {"inside out", inside, false},
+        {"holed", holed, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.mesh->IsClosed(0), c.closed);
+        EXPECT_EQ(c.mesh->IsClosed(), c.closed);
+    }
+    auto halves = Mesh::Cube();
+    const std::vector<std::uint32_t> all = halves->indices;
+    halves->indices.clear();
+    halves->AddSubMesh({all.begin(), all.begin() + 18});
+    halves->AddSubMesh({all.begin() + 18, all.end()});
+    EXPECT_FALSE(halves->IsClosed(0));
+    EXPECT_FALSE(halves->IsClosed(1));
+    EXPECT_TRUE(halves->IsClosed());
+    // The answer follows changes to the lists.
+    halves->indices.resize(halves->indices.size() - 3);
+    halves->submeshes.back().indexCount -= 3;
+    halves->UploadChanged();
+    EXPECT_FALSE(halves->IsClosed());
+}
+
 TEST(Mesh, SubmeshesWithBaseVertexKeepTheirOwnBoundsAndNormals) {
     Mesh m;
     // Two triangles far apart; the second submesh's indices count from its base vertex.
