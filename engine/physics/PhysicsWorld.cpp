@@ -17,6 +17,10 @@
 
 namespace hm {
 
+namespace {
+constexpr float kAngularSleepingThreshold = 4.0f;  // rad/s
+}  // namespace
+
 struct PhysicsFilter : btOverlapFilterCallback {
     explicit PhysicsFilter(const PhysicsWorld& w) : world(w) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -167,6 +171,12 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
     rb->empty_ = std::make_unique<btEmptyShape>();
     btRigidBody::btRigidBodyConstructionInfo info(rb->mass_, nullptr, rb->empty_.get(), btVector3(1, 1, 1));
     info.m_startWorldTransform = ToBt(rb->transform()->Position(), rb->transform()->Rotation());
+    // Bullet's 1 rad/s suits bodies a metre across. A limb or a head left on the floor keeps turning about
+    // its own long axis (little inertia there, and the solver hands it a small impulse every step), and
+    // one such part keeps its whole pile of bodies awake and solved to the end of the level. At 4 rad/s
+    // the surface of a limb a few centimetres thick moves at a fraction of the linear threshold; bodies
+    // still sleep only after two seconds under both thresholds, so nothing in flight or falling is caught.
+    info.m_angularSleepingThreshold = kAngularSleepingThreshold;
     rb->body_ = std::make_unique<btRigidBody>(info);
     rb->body_->setUserPointer(rb->tag_.get());
     rb->ApplyDamping();
