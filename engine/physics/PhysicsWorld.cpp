@@ -40,6 +40,10 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        config_.get());
     world_->setGravity(ToBt(gravity_));
+    // Only active objects get their boxes recomputed each step. Whatever code moves is refreshed by
+    // SyncTransforms: moved static colliders one by one, moved bodies by waking them; kinematic bodies and
+    // the triggers riding on bodies never sleep.
+    world_->setForceUpdateAllAabbs(false);
     filter_ = std::make_unique<PhysicsFilter>(*this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     layerMasks_.fill(0xFFFFFFFFu);
@@ -354,6 +358,9 @@ void PhysicsWorld::AttachCollider(Collider* c, Rigidbody* rb, bool rebuild) {
             rb->triggers_.push_back(c);
         } else {
             c->object_->setWorldTransform(ToBt(p, q));
+            // As Bullet does for static rigid bodies. Left active, a static collider counts as moving: every
+            // sleeping body on it would be tested against it anew each step, and its box recomputed.
+            c->object_->setActivationState(ISLAND_SLEEPING);
         }
         world_->addCollisionObject(c->object_.get(), 1, -1);
     } else {
