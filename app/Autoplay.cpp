@@ -62,6 +62,30 @@ bool ButtonCentre(Scene& scene, const char* name, glm::vec2& centre) {
 }
 }  // namespace
 
+template <class T>
+void SceneList<T>::Refresh(Scene& scene) {
+    stamp_ = scene.BuildStamp();
+    items_.clear();
+    for (T* t : scene.FindObjectsOfType<T>(true)) items_.emplace_back(dynamic_cast<Component*>(t), t);
+}
+
+template <class T>
+template <class F>
+void SceneList<T>::ForEach(Scene& scene, F&& f) {
+    if (stamp_ != scene.BuildStamp()) Refresh(scene);
+    for (const auto& [ref, t] : items_)
+        if (const Component* c = ref.Get(); c && c->gameObject()->ActiveInHierarchy()) f(t);
+}
+
+template <class T>
+T* SceneList<T>::First(Scene& scene) {
+    T* first = nullptr;
+    ForEach(scene, [&](T* t) {
+        if (!first) first = t;
+    });
+    return first;
+}
+
 Autoplay::Autoplay(std::shared_ptr<ScriptedInputSource> source, bool watchAds, bool steer)
     : source_(std::move(source)), watchAds_(watchAds), steer_(steer) {}
 
@@ -74,9 +98,9 @@ bool Autoplay::TapButton(Scene& scene, const char* name) {
 }
 
 void Autoplay::Aim(Scene& scene, game::Character& player, const glm::vec3& target, float height) {
-    auto pads = scene.FindObjectsOfType<game::TouchManager>();
-    if (pads.empty()) return;
-    const game::TouchManager& pad = *pads.front();
+    const game::TouchManager* found = pads_.First(scene);
+    if (!found) return;
+    const game::TouchManager& pad = *found;
     const Transform* body = player.transform();
     const glm::vec3 to = target - body->Position();
     const float ahead = std::max(glm::dot(to, body->Forward()), 0.5f);
@@ -100,21 +124,21 @@ void Autoplay::Fight(Scene& scene) {
     float height = -1;
     float nearest = 1e9f;
     glm::vec3 target(0);
-    for (game::IThrowable* cup : scene.FindObjectsOfType<game::IThrowable>()) {
+    throwables_.ForEach(scene, [&](game::IThrowable* cup) {
         Transform* t = cup->Active() ? cup->GetTransform() : nullptr;
-        if (!t) continue;
+        if (!t) return;
         const float d = glm::length(t->Position() - me);
         if (d < kCupReach && d < nearest) {
             nearest = d;
             height = kCupHeight;
             target = t->Position();
         }
-    }
+    });
     // A weapon that pulls (the cleaner) is pointed at its prey and held there, not swung.
     const bool pulling = dynamic_cast<game::Cleaner*>(player->CurrantWeapon()) != nullptr;
     if (height < 0)
-        for (game::Enemy* e : scene.FindObjectsOfType<game::Enemy>()) {
-            if (e->Dead()) continue;
+        enemies_.ForEach(scene, [&](game::Enemy* e) {
+            if (e->Dead()) return;
             const float d = glm::length(e->GetCenter() - me);
             const float reach = pulling ? kPullReach : kEnemyReach;
             if (d < reach && d < nearest) {
@@ -122,7 +146,7 @@ void Autoplay::Fight(Scene& scene) {
                 height = kBodyHeight;
                 target = e->GetCenter();
             }
-        }
+        });
     if (height < 0) return;
     if (pulling) {
         Aim(scene, *player, target, kPullHeight);
@@ -132,11 +156,11 @@ void Autoplay::Fight(Scene& scene) {
     // to the height wanted, and runs the full width so the blade crosses the whole front.
     const glm::vec2 screen(Input::ScreenSize());
     float rise = 0;
-    if (auto pads = scene.FindObjectsOfType<game::TouchManager>(); !pads.empty()) {
+    if (const game::TouchManager* pad = pads_.First(scene)) {
         static const game::GameData kBuiltIn;
         const game::GameData* data = game::GameData::Default() ? game::GameData::Default() : &kBuiltIn;
         const float k = std::max(data->TouchSensivity, 0.01f);
-        rise = (height - pads.front()->deltaY) * screen.x * game::TouchManager::kVerticalDamping / k;
+        rise = (height - pad->deltaY) * screen.x * game::TouchManager::kVerticalDamping / k;
     }
     const float y = std::clamp(screen.y * 0.45f, 1.0f, screen.y - 1);
     const float fromX = toRight_ ? 1.0f : screen.x - 1;

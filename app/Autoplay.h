@@ -1,12 +1,24 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
 namespace game {
 class Character;
 }
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace game {
+class Enemy;
+class IThrowable;
+class TouchManager;
+}  // namespace game
 
 namespace hm {
 class Scene;
@@ -20,6 +32,22 @@ namespace hm::app {
 // presses Play, swings the weapon across whatever comes within reach, makes the reward choices (watching
 // the advertisement when `watchAds`), now and then buys the next weapon in the shop, and presses Next or
 // Restart. With `steer` false it stops swinging once the level has started (a player who gives up).
+// The active objects of one type in a scene, in scene order, as Scene::FindObjectsOfType finds them. The
+// bot looks every frame; the scene is searched again only when its make-up changed (Scene::BuildStamp).
+template <class T>
+class SceneList {
+public:
+    // Calls `f` with each; `f` must not add to or rearrange the scene.
+    template <class F>
+    void ForEach(Scene& scene, F&& f);
+    T* First(Scene& scene);
+
+private:
+    void Refresh(Scene& scene);
+    std::uint64_t stamp_ = 0;
+    std::vector<std::pair<Ref<Component>, T*>> items_;
+};
+
 class Autoplay {
 public:
     Autoplay(std::shared_ptr<ScriptedInputSource> source, bool watchAds, bool steer = true);
@@ -42,6 +70,9 @@ private:
     bool toRight_ = true;
     bool shopped_ = false;  // this start screen's visit to the shop is over
     bool bought_ = false;
+    SceneList<game::TouchManager> pads_;
+    SceneList<game::IThrowable> throwables_;
+    SceneList<game::Enemy> enemies_;
 };
 
 }  // namespace hm::app

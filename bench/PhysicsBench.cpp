@@ -1,6 +1,7 @@
 // 20 ragdolls (11 bodies, 10 character joints each) dropped on a ground, 500 steps of 0.02 s: the
 // engine's whole physics step (transform sync, Bullet, notifications) against a bare Bullet world of
-// the same bodies and joints.
+// the same bodies and joints. The Resting pair times 250 steps after the fall, untimed, has let the
+// pile come to rest: a level's dead bodies, which should cost next to nothing once they sleep.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kRagdolls = 20;
 constexpr int kSteps = 500;
+constexpr int kRestingSteps = 250;
 constexpr float kDt = 0.02f;
 
 struct Bone {
@@ -83,22 +85,27 @@ void BuildEngineScene(hm::Scene& scene) {
     }
 }
 
-void BM_Physics_Ragdolls20_Engine(benchmark::State& state) {
+// Steps `settle` untimed, then `timed` timed.
+void RunEngine(benchmark::State& state, int settle, int timed) {
     for (auto _ : state) {
         state.PauseTiming();
         auto scene = std::make_unique<hm::Scene>("Bench");
         auto& world = hm::PhysicsWorld::Of(*scene);
         world.SetAutoSimulation(false);
         BuildEngineScene(*scene);
+        for (int i = 0; i < settle; ++i) world.Simulate(kDt);
         state.ResumeTiming();
-        for (int i = 0; i < kSteps; ++i) world.Simulate(kDt);
+        for (int i = 0; i < timed; ++i) world.Simulate(kDt);
         state.PauseTiming();
         scene.reset();
         state.ResumeTiming();
     }
     state.counters["time_per_step"] =
-        benchmark::Counter(kSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        benchmark::Counter(timed, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void BM_Physics_Ragdolls20_Engine(benchmark::State& state) { RunEngine(state, 0, kSteps); }
+void BM_Physics_RestingRagdolls20_Engine(benchmark::State& state) { RunEngine(state, kSteps, kRestingSteps); }
 
 struct BareWorld {
     btDefaultCollisionConfiguration config;
@@ -157,21 +164,27 @@ struct BareWorld {
     }
 };
 
-void BM_Physics_Ragdolls20_BareBullet(benchmark::State& state) {
+void RunBare(benchmark::State& state, int settle, int timed) {
     for (auto _ : state) {
         state.PauseTiming();
         auto bare = std::make_unique<BareWorld>();
+        for (int i = 0; i < settle; ++i) bare->world.stepSimulation(kDt, 0, kDt);
         state.ResumeTiming();
-        for (int i = 0; i < kSteps; ++i) bare->world.stepSimulation(kDt, 0, kDt);
+        for (int i = 0; i < timed; ++i) bare->world.stepSimulation(kDt, 0, kDt);
         state.PauseTiming();
         bare.reset();
         state.ResumeTiming();
     }
     state.counters["time_per_step"] =
-        benchmark::Counter(kSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        benchmark::Counter(timed, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void BM_Physics_Ragdolls20_BareBullet(benchmark::State& state) { RunBare(state, 0, kSteps); }
+void BM_Physics_RestingRagdolls20_BareBullet(benchmark::State& state) { RunBare(state, kSteps, kRestingSteps); }
 
 }  // namespace
 
 BENCHMARK(BM_Physics_Ragdolls20_Engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Physics_Ragdolls20_BareBullet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Physics_RestingRagdolls20_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Physics_RestingRagdolls20_BareBullet)->Unit(benchmark::kMillisecond);

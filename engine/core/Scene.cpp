@@ -37,6 +37,7 @@ private:
 }  // namespace
 
 Scene::Scene(std::string name, bool live) : name_(std::move(name)), live_(live) {
+    Rebuilt();
     if (live_) current = this;
 }
 
@@ -83,7 +84,14 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
     return obj;
 }
 
+void Scene::Rebuilt() {
+    // One counter for all scenes, so that a scene made where an old one lay never repeats its stamps.
+    static std::uint64_t last = 0;
+    buildStamp_ = ++last;
+}
+
 void Scene::Adopt(std::unique_ptr<GameObject> obj, GameObject* parent, int index) {
+    Rebuilt();
     obj->parent_ = parent;
     obj->scene_ = this;
     auto& list = parent ? parent->children_ : roots_;
@@ -106,6 +114,7 @@ std::unique_ptr<GameObject> Scene::Release(GameObject* obj) {
 }
 
 void Scene::ComponentAdded(Component* c) {
+    Rebuilt();
     if (!live_) return;
     if (buildDepth_ > 0) {
         awaitingCreation_.emplace_back(c, c->ExecutionOrder());

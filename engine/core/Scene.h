@@ -122,6 +122,12 @@ public:
 
     std::size_t BehaviourCount() const { return started_ + pending_.size(); }
 
+    // Changes whenever an object or a component joins the scene or an object is put under another parent,
+    // and differs between scenes. While it stays the same, a list gathered from the scene (inactive objects
+    // included) still holds everything that a new search would find, in the same order; only what was
+    // destroyed or deactivated since has to be skipped. Callers that look every frame keep their lists by it.
+    std::uint64_t BuildStamp() const { return buildStamp_; }
+
 private:
     friend class GameObject;
     friend class Behaviour;
@@ -200,6 +206,8 @@ private:
     std::vector<Behaviour*> pending_;  // waiting for OnFirstFrame
     std::vector<Behaviour*> firstFrameBatch_;
     int buildDepth_ = 0;
+    std::uint64_t buildStamp_ = 0;
+    void Rebuilt();
     std::vector<Creation> awaitingCreation_;
     std::vector<CopiedComponent> copyScratch_;  // kept for its capacity between copies
 

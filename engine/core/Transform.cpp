@@ -25,12 +25,33 @@ void Transform::MarkMoved() {
     for (const auto& ch : gameObject()->Children()) ch->transform()->MarkMoved();
 }
 
+namespace {
+// Every transform matrix here is rotation, scale and translation, so its bottom row is (0, 0, 0, 1). The
+// products below skip what that row makes zero; every animated bone and moved body runs them each frame.
+// The sums keep glm's order, so the results are the same numbers glm's general products give.
+glm::mat4 LocalMatrix(const glm::vec3& p, const glm::quat& q, const glm::vec3& s) {
+    glm::mat4 m = glm::mat4_cast(q);
+    m[0] *= s.x;
+    m[1] *= s.y;
+    m[2] *= s.z;
+    m[3] = glm::vec4(p, 1);
+    return m;
+}
+
+glm::mat4 AffineProduct(const glm::mat4& a, const glm::mat4& b) {
+    const glm::vec3 a0(a[0]), a1(a[1]), a2(a[2]), a3(a[3]);
+    glm::mat4 r;
+    for (int j = 0; j < 3; ++j) r[j] = glm::vec4(a0 * b[j][0] + a1 * b[j][1] + a2 * b[j][2], 0);
+    r[3] = glm::vec4(a0 * b[3][0] + a1 * b[3][1] + a2 * b[3][2] + a3, 1);
+    return r;
+}
+}  // namespace
+
 void Transform::UpdateWorld() const {
     if (!dirty_) return;
-    glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1), localScale_);
+    const glm::mat4 local = LocalMatrix(localPosition_, localRotation_, localScale_);
     if (Transform* p = Parent()) {
-        world_ = p->LocalToWorld() * local;
+        world_ = AffineProduct(p->LocalToWorld(), local);
         worldRotation_ = glm::normalize(p->Rotation() * localRotation_);
     } else {
         world_ = local;

@@ -17,6 +17,10 @@
 
 namespace hm {
 
+namespace {
+constexpr float kAngularSleepingThreshold = 4.0f;  // rad/s
+}  // namespace
+
 struct PhysicsFilter : btOverlapFilterCallback {
     explicit PhysicsFilter(const PhysicsWorld& w) : world(w) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -36,6 +40,10 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        config_.get());
     world_->setGravity(ToBt(gravity_));
+    // Only active objects get their boxes recomputed each step. Whatever code moves is refreshed by
+    // SyncTransforms: moved static colliders one by one, moved bodies by waking them; kinematic bodies and
+    // the triggers riding on bodies never sleep.
+    world_->setForceUpdateAllAabbs(false);
     filter_ = std::make_unique<PhysicsFilter>(*this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     layerMasks_.fill(0xFFFFFFFFu);
@@ -167,6 +175,12 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
     rb->empty_ = std::make_unique<btEmptyShape>();
     btRigidBody::btRigidBodyConstructionInfo info(rb->mass_, nullptr, rb->empty_.get(), btVector3(1, 1, 1));
     info.m_startWorldTransform = ToBt(rb->transform()->Position(), rb->transform()->Rotation());
+    // Bullet's 1 rad/s suits bodies a metre across. A limb or a head left on the floor keeps turning about
+    // its own long axis (little inertia there, and the solver hands it a small impulse every step), and
+    // one such part keeps its whole pile of bodies awake and solved to the end of the level. At 4 rad/s
+    // the surface of a limb a few centimetres thick moves at a fraction of the linear threshold; bodies
+    // still sleep only after two seconds under both thresholds, so nothing in flight or falling is caught.
+    info.m_angularSleepingThreshold = kAngularSleepingThreshold;
     rb->body_ = std::make_unique<btRigidBody>(info);
     rb->body_->setUserPointer(rb->tag_.get());
     rb->ApplyDamping();
@@ -344,6 +358,9 @@ void PhysicsWorld::AttachCollider(Collider* c, Rigidbody* rb, bool rebuild) {
             rb->triggers_.push_back(c);
         } else {
             c->object_->setWorldTransform(ToBt(p, q));
+            // As Bullet does for static rigid bodies. Left active, a static collider counts as moving: every
+            // sleeping body on it would be tested against it anew each step, and its box recomputed.
+            c->object_->setActivationState(ISLAND_SLEEPING);
         }
         world_->addCollisionObject(c->object_.get(), 1, -1);
     } else {

@@ -228,5 +228,31 @@ TEST_F(LifecycleTest, GetComponentVariants) {
     EXPECT_TRUE(leaf->ActiveSelf());
 }
 
+// Lists kept by the build stamp (the bot's) are only right if every change that a new search would see,
+// other than destroying and deactivating, moves the stamp.
+TEST_F(LifecycleTest, BuildStampMovesWhenTheSceneGainsOrRearrangesAndDiffersBetweenScenes) {
+    GameObject* a = s.CreateObject("a");
+    GameObject* b = s.CreateObject("b");
+    auto stamp = s.BuildStamp();
+    const auto expectMoved = [&](const char* what, bool moved) {
+        EXPECT_EQ(s.BuildStamp() != stamp, moved) << what;
+        stamp = s.BuildStamp();
+    };
+    a->transform()->SetPosition({1, 2, 3});
+    a->SetActive(false);
+    a->SetActive(true);
+    expectMoved("moving and deactivating", false);
+    s.CreateObject("c", a->transform());
+    expectMoved("a new object", true);
+    AddRecorder(b, "b");
+    expectMoved("a new component", true);
+    b->transform()->SetParent(a->transform());
+    expectMoved("a new parent", true);
+    s.Instantiate(*a);
+    expectMoved("a copy", true);
+    Scene other;
+    EXPECT_NE(other.BuildStamp(), s.BuildStamp());
+}
+
 }  // namespace
 }  // namespace hm

@@ -179,6 +179,26 @@ TEST_F(PhysicsTest, RestingNestedRagdollFallsAsleep) {
     for (GameObject* b : bones) EXPECT_TRUE(b->GetComponent<Rigidbody>()->IsSleeping()) << b->Name();
 }
 
+// A small part turning on the spot (nothing in Bullet brakes a spin about the contact normal) has to fall
+// asleep, or it keeps everything it touches awake; one that really spins stays awake.
+TEST_F(PhysicsTest, SmallPartTurningSlowlyOnTheSpotFallsAsleep) {
+    struct Case {
+        float spin;  // rad/s about the vertical
+        bool asleep;
+    };
+    for (const Case c : {Case{2.5f, true}, Case{12.0f, false}}) {
+        SCOPED_TRACE(c.spin);
+        Ground();
+        GameObject* head = Ball("Head", {0, 0.1f, 0}, 0.1f);
+        auto* rb = head->GetComponent<Rigidbody>();
+        Steps(5);
+        rb->SetAngularVelocity({0, c.spin, 0});
+        Steps(150);
+        EXPECT_EQ(rb->IsSleeping(), c.asleep);
+        for (GameObject* g : scene().Roots()) scene().DestroyImmediate(g);
+    }
+}
+
 TEST_F(PhysicsTest, ContactsEnterStayAndExitInBalanceWithPoints) {
     GameObject* ground = Ground();
     auto* groundRec = ground->AddComponent<Recorder>();
