@@ -216,12 +216,15 @@ auto OnWorker(F fn) {
         void await_suspend(std::coroutine_handle<Routine::promise_type> h) {
             result = std::async(std::launch::async, std::move(fn));
             auto& st = h.promise().state;
-            // Never in the frame that started the work, however quick the worker: callers (and tests)
-            // may rely on the wait spanning at least one frame boundary.
+            // Always in the frame after the one that started the work: never sooner, however quick the
+            // worker (callers and tests rely on the wait spanning a frame boundary), and never later,
+            // waiting for the worker if it is still busy, so that when the result lands depends on
+            // frames and not on the machine's speed (a seeded run repeats exactly).
             const long started = Time::FrameCount();
             st->scheduler->Wait(st, h, WaitKind::Until, 0, [this, started] {
-                return Time::FrameCount() != started &&
-                       result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                if (Time::FrameCount() == started) return false;
+                result.wait();
+                return true;
             });
         }
         R await_resume() { return result.get(); }

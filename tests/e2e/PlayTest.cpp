@@ -148,6 +148,22 @@ TEST(DeterminismTest, SeededAutoplayOverTwoLevelsRepeatsExactly) {
     EXPECT_EQ(hashes[0], hashes[1]);
 }
 
+// A katana level cuts limbs, whose meshes are split on a worker thread: the cut lands at the same frame
+// however busy the machine is, so the run repeats exactly too.
+TEST(DeterminismTest, SeededAutoplayOfAKatanaLevelRepeatsExactly) {
+    std::string hashes[3];
+    for (std::string& hash : hashes) {
+        hm::test::TempDir data;
+        const auto r =
+            RunProgram("--headless --seed 1 --autoplay --levels 1 --level 23 --state-hash --data-dir " + data.Str());
+        ASSERT_EQ(r.code, 0) << r.output;
+        ASSERT_NE(r.output.find("BonusKatana: won"), std::string::npos) << r.output;
+        hash = StateHashLine(r.output);
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+    EXPECT_EQ(hashes[0], hashes[2]);
+}
+
 // The peak resident memory of one run of the program in kilobytes, its output dropped; -1 when it could not
 // be started or did not exit cleanly.
 long PeakKilobytes(const std::string& args) {
