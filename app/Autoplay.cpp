@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/combat/Cleaner.h"
 #include "game/combat/Enemy.h"
+#include "game/combat/EnemyArmored.h"
 #include "game/combat/IThrowable.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameManagement.h"
@@ -40,6 +42,8 @@ constexpr int kTapInterval = 30;
 // Where the blade is held for a body and for a cup, on the touch controller's vertical axis.
 constexpr float kBodyHeight = 0.0f;
 constexpr float kCupHeight = 0.35f;
+// Heights of the strokes at a body that still wears armour, in turn.
+constexpr float kArmourHeights[] = {0.35f, 0.0f, -0.4f};
 // A pulling weapon's nozzle is held low, where it points at bodies in front rather than over them.
 constexpr float kPullHeight = -0.5f;
 
@@ -121,14 +125,17 @@ void Autoplay::Fight(Scene& scene) {
     game::Character* player = game::Character::Active();
     if (!player || player->Dead()) return;
     const glm::vec3 me = player->GetCenter();
-    float height = -1;
+    bool found = false;
+    float height = kBodyHeight;
     float nearest = 1e9f;
     glm::vec3 target(0);
+    const game::EnemyArmored* armoured = nullptr;
     throwables_.ForEach(scene, [&](game::IThrowable* cup) {
         Transform* t = cup->Active() ? cup->GetTransform() : nullptr;
         if (!t) return;
         const float d = glm::length(t->Position() - me);
         if (d < kCupReach && d < nearest) {
+            found = true;
             nearest = d;
             height = kCupHeight;
             target = t->Position();
@@ -136,18 +143,23 @@ void Autoplay::Fight(Scene& scene) {
     });
     // A weapon that pulls (the cleaner) is pointed at its prey and held there, not swung.
     const bool pulling = dynamic_cast<game::Cleaner*>(player->CurrantWeapon()) != nullptr;
-    if (height < 0)
+    if (!found)
         enemies_.ForEach(scene, [&](game::Enemy* e) {
             if (e->Dead()) return;
             const float d = glm::length(e->GetCenter() - me);
             const float reach = pulling ? kPullReach : kEnemyReach;
             if (d < reach && d < nearest) {
+                found = true;
                 nearest = d;
                 height = kBodyHeight;
                 target = e->GetCenter();
+                armoured = dynamic_cast<const game::EnemyArmored*>(e);
             }
         });
-    if (height < 0) return;
+    if (!found) return;
+    // Worn armour sits on the head, the chest, the shoulders and the thighs: against a body that still
+    // wears some the strokes go high, middle and low in turn, as a player knocks the pieces off.
+    if (armoured && !armoured->currantArmor.empty()) height = kArmourHeights[armourStroke_++ % std::size(kArmourHeights)];
     if (pulling) {
         Aim(scene, *player, target, kPullHeight);
         return;

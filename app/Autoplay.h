@@ -68,6 +68,7 @@ private:
     int busy_ = 0;       // frames until the queued gesture is done
     int tapWait_ = 0;    // frames until the next button press
     bool toRight_ = true;
+    unsigned armourStroke_ = 0;
     bool shopped_ = false;  // this start screen's visit to the shop is over
     bool bought_ = false;
     SceneList<game::TouchManager> pads_;
