@@ -204,8 +204,13 @@ detail::WaitAwaiter Until(std::function<bool()> predicate);
 // Waits until a started routine has ended.
 detail::WaitAwaiter Finished(RoutineHandle handle);
 
-// Runs `fn` on a worker thread; the routine resumes on the main thread, in the frame after the work is
-// done, with fn's result. Stopping the routine waits for the worker, whose data lives in this frame.
+// Frames a routine's work on a worker thread is given before the routine takes its result.
+inline constexpr long kWorkerFrames = 3;
+
+// Runs `fn` on a worker thread; the routine resumes on the main thread kWorkerFrames frames later
+// (waiting for the worker then if it is not done), with fn's result. Stopping the routine waits for the
+// worker, whose data lives in this frame.
+
 template <class F>
 auto OnWorker(F fn) {
     using R = std::invoke_result_t<F>;
@@ -216,13 +221,14 @@ auto OnWorker(F fn) {
         void await_suspend(std::coroutine_handle<Routine::promise_type> h) {
             result = std::async(std::launch::async, std::move(fn));
             auto& st = h.promise().state;
-            // Always in the frame after the one that started the work: never sooner, however quick the
-            // worker (callers and tests rely on the wait spanning a frame boundary), and never later,
-            // waiting for the worker if it is still busy, so that when the result lands depends on
-            // frames and not on the machine's speed (a seeded run repeats exactly).
-            const long started = Time::FrameCount();
-            st->scheduler->Wait(st, h, WaitKind::Until, 0, [this, started] {
-                if (Time::FrameCount() == started) return false;
+            // Always kWorkerFrames frames after the one that started the work: never sooner, however
+            // quick the worker (callers and tests rely on the wait spanning a frame boundary), and never
+            // later, waiting for the worker if it is still busy, so that when the result lands depends on
+            // frames and not on the machine's speed (a seeded run repeats exactly). A few frames give
+            // the worker time to finish in parallel, so the wait rarely stalls a frame.
+            const long due = Time::FrameCount() + kWorkerFrames;
+            st->scheduler->Wait(st, h, WaitKind::Until, 0, [this, due] {
+                if (Time::FrameCount() < due) return false;
                 result.wait();
                 return true;
             });
