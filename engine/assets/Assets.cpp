@@ -260,6 +260,18 @@ public:
     // Top-level objects built so far, for cleanup and for references inside the file.
     std::vector<GameObject*> roots;
 
+    // The objects of `j`'s "children" list, built under `go` in their order.
+    void BuildChildren(const Json& j, GameObject* go) {
+        if (!j.contains("children")) return;
+        LoadContext::Scope s(*this, "children");
+        const Json& list = j["children"];
+        if (!list.is_array()) Fail("expected a list of objects, got " + std::string(list.type_name()));
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            LoadContext::Scope c(*this, std::to_string(i));
+            BuildObject(list[i], go);
+        }
+    }
+
     GameObject* BuildObject(const Json& j, GameObject* parent) {
         if (!j.is_object()) Fail("expected an object, got " + std::string(j.type_name()));
         if (j.contains("template")) return BuildInstance(j, parent);
@@ -276,15 +288,7 @@ public:
                 AddComponent(list[i], go);
             }
         }
-        if (j.contains("children")) {
-            LoadContext::Scope s(*this, "children");
-            const Json& list = j["children"];
-            if (!list.is_array()) Fail("expected a list of objects, got " + std::string(list.type_name()));
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                LoadContext::Scope c(*this, std::to_string(i));
-                BuildObject(list[i], go);
-            }
-        }
+        BuildChildren(j, go);
         ApplyObjectKeys(j, go, true);
         return go;
     }
@@ -471,15 +475,7 @@ private:
             }
         }
         // Children are added after the template's own, so the template's child order still holds.
-        if (j.contains("children")) {
-            LoadContext::Scope s(*this, "children");
-            const Json& list = j["children"];
-            if (!list.is_array()) Fail("expected a list of objects, got " + std::string(list.type_name()));
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                LoadContext::Scope c(*this, std::to_string(i));
-                BuildObject(list[i], go);
-            }
-        }
+        BuildChildren(j, go);
         ApplyObjectKeys(j, go, true);
     }
 
