@@ -139,7 +139,18 @@ void ThrowWeapon::BeatOff(const glm::vec3& impulse) {
         beatenOnce = true;
         beatedOff = true;
         SoundManagment::PlaySound(kBreakSound);
+        StartRoutine(LooseCour());
     }
+}
+
+hm::Routine ThrowWeapon::LooseCour() {
+    // The last word for a cup that found nothing to break on (knocked off the edge of the world): it
+    // is out of sight by now, so it goes quietly.
+    co_await hm::Seconds(LooseLifetime);
+    if (broken) co_return;
+    broken = true;
+    if (hm::Collider* c = collider.Get()) c->SetEnabled(false);
+    hm::Destroy(gameObject());
 }
 
 void ThrowWeapon::OnTriggerEnter(hm::Collider& other) {
@@ -147,6 +158,12 @@ void ThrowWeapon::OnTriggerEnter(hm::Collider& other) {
     hm::GameObject* obj = other.gameObject();
     if (obj->CompareTag(Tags::Stena)) {
         beatedOff = false;
+        return;
+    }
+    // Loose, the cup is a trigger and nothing would hold it up: it shatters on the ground or anything
+    // else that stands still, as it does on a body. The scripted flight goes through such things.
+    if (beatenOnce && !other.IsTrigger() && !other.AttachedRigidbody()) {
+        Hit(nullptr, false);
         return;
     }
     if (!obj->CompareTag(Tags::Human) || !beatedOff || hitOwner) return;

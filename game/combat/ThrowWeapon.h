@@ -15,8 +15,9 @@ namespace game {
 // A cup a thrower holds and throws at the player. The flight is scripted, not simulated: a straight
 // line from the hand to the target's lower spine, lifted by FlyWay, that always ends in a hit unless a
 // weapon beats the cup off. A beaten-off cup is a free body flying back at its thrower and breaks on
-// the first enemy it strikes; a wall ("Stena") takes the danger out of it. Near the target the flight
-// asks for slow motion, so the player has time to swing.
+// the first enemy it strikes; a wall ("Stena") takes the danger out of it. A beaten-off cup that misses
+// breaks on the ground or whatever else stands still, and one that finds nothing to break on is gone
+// after LooseLifetime. Near the target the flight asks for slow motion, so the player has time to swing.
 class ThrowWeapon : public hm::Behaviour, public IThrowable {
 public:
     float Speed = 8;
@@ -29,6 +30,8 @@ public:
     hm::Ref<hm::Rigidbody> rigidbody;
     hm::Ref<hm::Collider> collider;
     hm::Ref<hm::ParticleSystem> _particle;
+    // Seconds (scaled) a beaten-off cup that has met nothing to break on may fall before it is removed.
+    static constexpr float LooseLifetime = 4;
 
     Human* Owner() const override { return owner.Get(); }
     void SetOwner(Human* h) override { owner = h; }
@@ -55,6 +58,7 @@ private:
     // The end of the cup on `target` (may be gone): damage, the break effect and sound, destruction.
     void Hit(Human* target, bool flightEnd);
     void OnStrikeEnemy(Human* enemy);
+    hm::Routine LooseCour();
 
     bool flying = false;
     bool beatedOff = false;

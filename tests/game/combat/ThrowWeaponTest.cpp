@@ -157,7 +157,7 @@ TEST_F(ThrowTest, HeldCupIsOwnedAndCannotTouchAnything) {
 
 // However the flight goes, the cup ends on its target: once, with its shards and its sound.
 TEST_F(ThrowTest, FlightAlwaysEndsInOneHitOnItsTarget) {
-    enum class Then { Nothing, TargetSteps, TargetGone };
+    enum class Then { Nothing, TargetSteps, TargetGone, ThrowerDies, ThrowerGone, BlockInTheWay };
     struct Case {
         const char* name;
         float speed, destroyAt;
@@ -169,6 +169,9 @@ TEST_F(ThrowTest, FlightAlwaysEndsInOneHitOnItsTarget) {
         {"ends by time (distance never close enough)", 5, 0, Then::Nothing, 60},
         {"target steps aside: the aim was taken at the throw", 5, 0.3f, Then::TargetSteps, 60},
         {"target gone in mid-flight", 5, 0.3f, Then::TargetGone, 60},
+        {"thrower killed in mid-flight", 5, 0.3f, Then::ThrowerDies, 60},
+        {"thrower gone in mid-flight", 5, 0.3f, Then::ThrowerGone, 60},
+        {"a solid block on the way is flown through", 5, 0.3f, Then::BlockInTheWay, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,14 +193,25 @@ TEST_F(ThrowTest, FlightAlwaysEndsInOneHitOnItsTarget) {
 
         hm::Ref<Human> target(player);
         if (c.then == Then::TargetSteps) player->transform()->SetPosition({2, 0, 0});
-        if (c.then == Then::TargetGone) {
-            Steps(10);
-            hm::DestroyImmediate(player->gameObject());
+        if (c.then == Then::BlockInTheWay) {
+            hm::Scene::BuildScope build(scene());
+            hm::GameObject* block = scene().CreateObject("Block");
+            block->transform()->SetPosition({0, 1.5f, 3});
+            block->AddComponent<hm::BoxCollider>()->SetSize({3, 3, 0.5f});
         }
+        const bool midFlight =
+            c.then == Then::TargetGone || c.then == Then::ThrowerDies || c.then == Then::ThrowerGone;
+        if (midFlight) Steps(10);
+        if (c.then == Then::TargetGone) hm::DestroyImmediate(player->gameObject());
+        if (c.then == Then::ThrowerDies) {
+            thrower->GetDamage(1);
+            ASSERT_TRUE(thrower->Dead());
+        }
+        if (c.then == Then::ThrowerGone) hm::DestroyImmediate(thrower->gameObject());
         // The arc lifts the cup above the straight line on the way.
         float lift = 0;
         hm::Ref<ThrowWeapon> ref(cup);
-        int steps = c.then == Then::TargetGone ? 10 : 0;
+        int steps = midFlight ? 10 : 0;
         while (ref && steps < 400) {
             const glm::vec3 p = cup->transform()->Position();
             const float along = glm::clamp(glm::dot(p - hand, aim - hand) / (span * span), 0.0f, 1.0f);
@@ -309,6 +323,85 @@ TEST_F(ThrowTest, BeatenOffCupFliesBackAndKillsItsThrowerOnce) {
     // The blow throws the body up and along the cup's flight.
     EXPECT_GT(thrower->LastImpulse().y, 0);
     EXPECT_GT(thrower->LastImpulse().z, 0);
+}
+
+// A knocked cup that misses every enemy is a trigger that nothing holds up: it breaks on the first
+// solid thing standing still (shards and sound, like a hit), never sinks into the ground, and one
+// knocked out of the world is gone quietly soon after.
+TEST_F(ThrowTest, BeatenOffCupThatMissesBreaksOnWhatStandsStill) {
+    enum class Hurdle { None, Block, Stena, TriggerZone };
+    struct Case {
+        const char* name;
+        bool ground;
+        Hurdle hurdle;     // a slab from x = 2 to 2.4
+        bool throwerGone;  // destroyed just before the knock, which then flies along the swing
+        glm::vec3 knock;
+        bool breaksPastHurdle;  // the shards lie beyond the slab
+    } cases[] = {
+        {"knocked too softly: falls short of its thrower", true, Hurdle::None, false, {0, 0, 5}, false},
+        {"sideways onto the ground", true, Hurdle::None, true, {30, 10, 0}, true},
+        {"straight down at full speed", true, Hurdle::None, true, {0, -80, 0}, false},
+        {"into a solid block", true, Hurdle::Block, true, {30, 10, 0}, false},
+        {"through a wall, which disarms it, onto the ground", true, Hurdle::Stena, true, {30, 10, 0}, true},
+        {"through a trigger zone onto the ground", true, Hurdle::TriggerZone, true, {30, 10, 0}, true},
+        {"out of the world", false, Hurdle::None, true, {30, 10, 0}, false},
+    };
+    const int lifetimeSteps = static_cast<int>(std::lround(ThrowWeapon::LooseLifetime / kStep));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fighters(8);
+        {
+            hm::Scene::BuildScope build(scene());
+            // As thick as the levels' floors.
+            if (c.ground) fx.Ground({40, 0.5f, 40});
+            if (c.hurdle != Hurdle::None) {
+                hm::GameObject* h = scene().CreateObject("Hurdle");
+                h->transform()->SetPosition({2.2f, 2, 0});
+                if (c.hurdle == Hurdle::Stena) h->SetTag(std::string(game::Tags::Stena));
+                auto* box = h->AddComponent<hm::BoxCollider>();
+                box->SetSize({0.4f, 4, 20});
+                box->SetIsTrigger(c.hurdle == Hurdle::TriggerZone);
+            }
+        }
+        ThrowWeapon* cup = MakeCup(thrower, 5, 0.3f, 0);
+        hm::ParticleSystem* shards = cup->_particle.Get();
+        cup->Throw(player);
+        while (Distance(cup, player) > 2) Steps(1);
+        if (c.throwerGone) hm::DestroyImmediate(thrower->gameObject());
+        cup->BeatOff(c.knock);
+        hm::Ref<ThrowWeapon> ref(cup);
+        hm::Ref<hm::ParticleSystem> shardsRef(shards);
+        float lowest = cup->transform()->Position().y;
+        int steps = 0;
+        while (ref && steps < lifetimeSteps * 2) {
+            Steps(1);
+            ++steps;
+            if (ref) lowest = std::min(lowest, cup->transform()->Position().y);
+        }
+        EXPECT_FALSE(ref) << "the cup object is gone";
+        EXPECT_EQ(player->CurrantHp(), 30);
+        if (!c.throwerGone) {
+            EXPECT_FALSE(thrower->Dead()) << "a miss";
+        }
+        if (c.ground) {
+            EXPECT_LT(steps, 100) << "broken where it landed, not left to time out";
+            EXPECT_GT(lowest, -0.3f) << "never below the ground";
+            EXPECT_EQ(Played("broke_cup"), 2) << "the knock and the break";
+            ASSERT_TRUE(shardsRef);
+            EXPECT_EQ(shards->transform()->Parent(), level);
+            EXPECT_TRUE(shards->IsPlaying());
+            const glm::vec3 at = shards->transform()->Position();
+            EXPECT_LT(at.y, c.hurdle == Hurdle::Block ? 4.0f : 0.4f);
+            EXPECT_EQ(at.x > 2.4f, c.breaksPastHurdle) << at.x;
+        } else {
+            EXPECT_GE(steps, lifetimeSteps - 1);
+            EXPECT_LE(steps, lifetimeSteps + 2);
+            EXPECT_EQ(Played("broke_cup"), 1) << "only the knock: nobody sees it go";
+            EXPECT_FALSE(shardsRef) << "the shards go with it";
+        }
+        EXPECT_FLOAT_EQ(hm::Time::TimeScale(), 1);
+        Clear();
+    }
 }
 
 // What a beaten-off cup touches decides whether it still hurts: only a fast cup that has not met a
