@@ -8,23 +8,17 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/animation/AnimatorController.h"
-#include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-#include "engine/storage/Settings.h"
-#include "game/flow/GameData.h"
 #include "game/flow/GameManagement.h"
 #include "game/flow/LevelManagement.h"
-#include "game/flow/ScriptableInitializer.h"
 #include "game/world/BarrierActivator.h"
 #include "game/world/BarrierMoveTransition.h"
 #include "game/world/BarrierRotateTransition.h"
 #include "game/world/BarrierSwingTransition.h"
 #include "game/world/GameRoad.h"
-#include "platform/services/Services.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/GameSceneTest.h"
 
 namespace worldtest {
 namespace {
@@ -45,40 +39,20 @@ Pose PoseOf(const BarrierTransition& b) {
     return {b.Target()->Position(), b.Target()->Rotation()};
 }
 
-class BarrierCourseTest : public ::testing::Test {
+class BarrierCourseTest : public hm::test::GameSceneTest<> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(hm::Settings::Open(dir.Path()));
-        hm::Services::SetDataDir(dir.Path());
-        hm::Assets::SetContentRoot(hm::test::ContentDir());
-        hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-        hm::AnimatorController::SetSearchRoots({hm::test::ContentDir(), HM_CONTENT_GEN_DIR});
-        hm::Scene::BuildScope build(fx.scene());
-        gm = fx.scene().CreateObject("Managers")->AddComponent<GameManagement>();
-        auto* init = fx.scene().CreateObject("Initializer")->AddComponent<game::ScriptableInitializer>();
-        init->_dataHolders = {hm::Assets::LoadData<game::GameData>("data/game_data.json")};
-        levels = fx.scene().CreateObject("LevelManager")->AddComponent<game::LevelManagement>();
-        game::Level course;
-        course.LevelPrefab = "levels/barrier_course.json";
-        levels->Levels = {course};
-    }
-    void TearDown() override {
-        hm::Settings::Close();
-        hm::Assets::ClearCache();
-        hm::Assets::SetGeneratedRoot({});
-        hm::AnimatorController::SetSearchRoots({});
-        hm::Services::SetDataDir({});
+    void BuildScene() override {
+        gm = AddGameManager();
+        PublishGameData();
+        levels = AddLevelManager({"levels/barrier_course.json"});
     }
 
-    hm::LogCapture log;
-    hm::test::SceneFixture fx;
-    hm::test::TempDir dir;
     GameManagement* gm = nullptr;
     game::LevelManagement* levels = nullptr;
 };
 
 TEST_F(BarrierCourseTest, ThePlayerStartsEveryBarrierOnTheWayToTheLift) {
-    fx.Frames(1);  // the level manager builds the course
+    Frames(1);  // the level manager builds the course
     hm::Transform* level = game::LevelManagement::GetLevel();
     ASSERT_NE(level, nullptr);
     ASSERT_NE(game::GameRoad::Defualt(), nullptr);
@@ -99,7 +73,7 @@ TEST_F(BarrierCourseTest, ThePlayerStartsEveryBarrierOnTheWayToTheLift) {
         EXPECT_NE(b->Target(), b->transform()) << "the moving part is a child of the prop";
         rest[b] = PoseOf(*b);
     }
-    fx.Frames(60);
+    Frames(60);
     for (BarrierTransition* b : barriers) {
         EXPECT_FALSE(b->Launched()) << b->gameObject()->Name() << " waits for the player";
         EXPECT_FALSE(PoseOf(*b) != rest[b]) << b->gameObject()->Name() << " stands still";
@@ -113,7 +87,7 @@ TEST_F(BarrierCourseTest, ThePlayerStartsEveryBarrierOnTheWayToTheLift) {
     std::map<BarrierTransition*, bool> movedAfterLaunch;
     for (int frame = 0; frame < 60 * 40 && GameManagement::GameState() != GameManagement::StateType::Done;
          ++frame) {
-        fx.Frames(1);
+        Frames(1);
         for (BarrierTransition* b : barriers)
             if (b->Launched() && PoseOf(*b) != rest[b]) movedAfterLaunch[b] = true;
     }

@@ -8,7 +8,6 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/assets/Assets.h"
-#include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -16,21 +15,17 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/storage/Settings.h"
 #include "engine/ui/Label.h"
-#include "game/audio/SoundData.h"
-#include "game/audio/SoundManagment.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/Human.h"
+#include "game/combat/SimpleTrigger.h"
 #include "game/combat/Tags.h"
 #include "game/flow/GameData.h"
-#include "game/flow/ScriptableInitializer.h"
 #include "game/world/Door.h"
 #include "game/world/Elevator.h"
 #include "game/world/ICharacter.h"
 #include "game/world/ILift.h"
-#include "game/combat/SimpleTrigger.h"
-#include "platform/services/Services.h"
+#include "tests/support/GameSceneTest.h"
 #include "tests/support/PhysicsFixture.h"
 
 namespace worldtest {
@@ -62,28 +57,14 @@ public:
 using EnemyProbe = DamageProbe<game::Enemy>;
 using BodyProbe = DamageProbe<game::Human>;
 
-// A live physics scene with the shipped game data published and a settings store on the first level.
-class PropsTest : public ::testing::Test, public hm::test::PhysicsFixture {
+// A live physics scene with the shipped game data and sound table, and a settings store on the first
+// level.
+class PropsTest : public hm::test::GameSceneTest<hm::test::PhysicsFixture> {
 protected:
-    PropsTest() : hm::test::PhysicsFixture(Stepping::FrameLoop) {}
-    void SetUp() override {
-        ASSERT_TRUE(hm::Settings::Open(dir.Path()));
-        hm::Services::SetDataDir(dir.Path());
-        hm::Assets::SetContentRoot(hm::test::ContentDir());
-        hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-        hm::Audio::Open(hm::AudioBackend::Null);
-        hm::Scene::BuildScope build(scene());
-        auto* sound = scene().CreateObject("SoundManager")->AddComponent<game::SoundManagment>();
-        sound->Data = hm::Assets::LoadData<game::SoundData>("data/sound_data.json");
-        sound->SoundSource = hm::Assets::LoadTemplate("templates/sound_source.json");
-        auto* init = scene().CreateObject("Initializer")->AddComponent<game::ScriptableInitializer>();
-        init->_dataHolders = {hm::Assets::LoadData<game::GameData>("data/game_data.json")};
-    }
-    void TearDown() override {
-        hm::Settings::Close();
-        hm::Assets::ClearCache();
-        hm::Assets::SetGeneratedRoot({});
-        hm::Services::SetDataDir({});
+    PropsTest() : GameSceneTest(Stepping::FrameLoop) {}
+    void BuildScene() override {
+        AddSoundManager();
+        PublishGameData();
     }
 
     // Sounds of `id` playing now (the sources wait at the top of the scene: no level is built).
@@ -172,7 +153,6 @@ protected:
         return std::nullopt;
     }
 
-    hm::test::TempDir dir;
     hm::GameObject* confetti = nullptr;
     WalkingCharacter* character = nullptr;
 };

@@ -5,26 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/animation/AnimatorController.h"
-#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-#include "engine/storage/Settings.h"
 #include "game/combat/Armor.h"
 #include "game/combat/EnemyGroup.h"
 #include "game/combat/IAction.h"
-#include "game/flow/GameData.h"
 #include "game/flow/GameManagement.h"
 #include "game/flow/LevelManagement.h"
-#include "game/flow/ScriptableInitializer.h"
 #include "game/world/Character.h"
 #include "game/world/Door.h"
 #include "game/world/Follower.h"
 #include "game/world/GameRoad.h"
 #include "game/world/ICharacter.h"
 #include "platform/path/PathFollower.h"
-#include "platform/services/Services.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/GameSceneTest.h"
 
 namespace worldtest {
 
@@ -110,32 +104,13 @@ constexpr float kSpeed = 6;
 constexpr float kDt = 1.0f / 60.0f;
 const std::vector<glm::vec3> kStraight = {{0, 0, 0}, {0, 0, 100}};
 
-// A settings store, the shipped game data, the game manager, and a road whose moving point runs
-// along `points`.
-class RoadTest : public ::testing::Test {
+// The shipped game data, the game manager, and a road whose moving point runs along `points`.
+class RoadTest : public hm::test::GameSceneTest<> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(hm::Settings::Open(dir.Path()));
-        hm::Services::SetDataDir(dir.Path());
-        hm::Assets::SetContentRoot(hm::test::ContentDir());
-        // The test course places bodies, drawn and animated from the generated humanoid.
-        hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-        hm::AnimatorController::SetSearchRoots({hm::test::ContentDir(), HM_CONTENT_GEN_DIR});
-        hm::Scene::BuildScope build(scene());
-        hm::GameObject* m = scene().CreateObject("Managers");
-        gm = m->AddComponent<GameManagement>();
-        auto* init = scene().CreateObject("Initializer")->AddComponent<game::ScriptableInitializer>();
-        init->_dataHolders = {hm::Assets::LoadData<game::GameData>("data/game_data.json")};
+    void BuildScene() override {
+        gm = AddGameManager();
+        PublishGameData();
     }
-    void TearDown() override {
-        hm::Settings::Close();
-        hm::Assets::ClearCache();
-        hm::Assets::SetGeneratedRoot({});
-        hm::AnimatorController::SetSearchRoots({});
-        hm::Services::SetDataDir({});
-    }
-
-    hm::Scene& scene() { return fx.scene(); }
 
     GameRoad* MakeRoad(const std::vector<glm::vec3>& points = kStraight, std::string name = "Road") {
         hm::Scene::BuildScope build(scene());
@@ -170,13 +145,10 @@ protected:
     // Distance the point covers in `frames` frames.
     float Moved(int frames = 30) {
         const float before = path->Distance();
-        fx.Frames(frames, kDt);
+        Frames(frames, kDt);
         return path->Distance() - before;
     }
 
-    hm::test::TempDir dir;
-    hm::test::SceneFixture fx;
-    hm::LogCapture log;
     GameManagement* gm = nullptr;
     GameRoad* road = nullptr;
     game::Follower* follower = nullptr;
@@ -213,7 +185,7 @@ TEST_F(RoadTest, SpeedFollowsTheLastRatioAcrossStopsAndStarts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MakeRoad();
-        fx.Frames(1, kDt);
+        Frames(1, kDt);
         for (Op op : c.ops) op(*road, *follower);
         EXPECT_FLOAT_EQ(path->Speed(), kSpeed * c.ratio);
         EXPECT_NEAR(Moved(30), kSpeed * c.ratio * 30 * kDt, 1e-3f);
@@ -272,7 +244,7 @@ TEST_F(RoadTest, TriggersRunTheirOperationsInPathOrder) {
     };
     follower->Speed = 300;  // 5 units in one frame
     gm->StartGame();
-    fx.Frames(1, kDt);
+    Frames(1, kDt);
     EXPECT_EQ(journal, (std::vector<std::string>{"action A", "look Sign", "action B", "look along the road",
                                                  "action C waited"}));
     EXPECT_FLOAT_EQ(path->Speed(), 0);
@@ -296,7 +268,7 @@ TEST_F(RoadTest, AnObjectWithoutAnActionIsReportedAndTheRoadGoesOn) {
         path->triggers = {Trigger(1, crate, {Call(road, op)}),
                           Trigger(2, later->gameObject(), {Call(road, "Activate")})};
         gm->StartGame();
-        fx.Frames(30, kDt);  // 3 units
+        Frames(30, kDt);  // 3 units
 
         EXPECT_EQ(log.Count("Object: Crate doesnt contains IAction!"), 1);
         EXPECT_EQ(log.Count(hm::LogLevel::Warning), 1);
@@ -436,15 +408,8 @@ TEST_F(RoadTest, FinishDeclaresTheWinOnceEvenAfterAFailure) {
 TEST_F(RoadTest, TheTestCourseRunsFromStartToWin) {
     int wins = 0;
     GameManagement::OnGameWin().Subscribe([&] { ++wins; });
-    game::LevelManagement* levels = nullptr;
-    {
-        hm::Scene::BuildScope build(scene());
-        levels = scene().CreateObject("LevelManager")->AddComponent<game::LevelManagement>();
-        game::Level course;
-        course.LevelPrefab = "levels/test_course.json";
-        levels->Levels = {course};
-    }
-    fx.Frames(1, kDt);  // the level manager builds the course
+    game::LevelManagement* levels = AddLevelManager({"levels/test_course.json"});
+    Frames(1, kDt);  // the level manager builds the course
     hm::Transform* level = game::LevelManagement::GetLevel();
     ASSERT_NE(level, nullptr);
     GameRoad* r = GameRoad::Defualt();
@@ -453,7 +418,7 @@ TEST_F(RoadTest, TheTestCourseRunsFromStartToWin) {
     auto* p = r->GetCurrantPoint()->gameObject()->GetComponent<hm::PathFollower>();
     ASSERT_NE(p, nullptr);
 
-    fx.Frames(30, kDt);
+    Frames(30, kDt);
     EXPECT_FLOAT_EQ(p->Distance(), 0);
 
     levels->StartGame();
@@ -471,7 +436,7 @@ TEST_F(RoadTest, TheTestCourseRunsFromStartToWin) {
     std::vector<int> orderedAt(groups.size(), -1);
     bool waited = false;
     for (int frame = 0; frame < 60 * 40 && GameManagement::GameState() != State::Done; ++frame) {
-        fx.Frames(1, kDt);
+        Frames(1, kDt);
         for (std::size_t g = 0; g < groups.size(); ++g) {
             if (!groups[g]->ActionStarted()) continue;
             if (orderedAt[g] < 0) orderedAt[g] = frame;
@@ -488,7 +453,8 @@ TEST_F(RoadTest, TheTestCourseRunsFromStartToWin) {
             }
         }
         speeds.push_back(p->Speed());
-        if (looks.empty() || looks.back() != player->CurrantLookType()) looks.push_back(player->CurrantLookType());
+        if (looks.empty() || looks.back() != player->CurrantLookType())
+            looks.push_back(player->CurrantLookType());
     }
     EXPECT_EQ(GameManagement::GameState(), State::Done);
     EXPECT_EQ(wins, 1);
@@ -496,8 +462,9 @@ TEST_F(RoadTest, TheTestCourseRunsFromStartToWin) {
     EXPECT_NE(std::find(speeds.begin(), speeds.end(), normal * 0.5f), speeds.end());
     EXPECT_FLOAT_EQ(speeds.back(), normal);
     // The sign, along the road, each group in turn (and the road between them), then into the lift.
-    EXPECT_EQ(looks, (std::vector<LookType>{LookType::Spline, LookType::Target, LookType::Spline, LookType::Target,
-                                            LookType::Spline, LookType::Target, LookType::Spline, LookType::Finish}));
+    EXPECT_EQ(looks, (std::vector<LookType>{LookType::Spline, LookType::Target, LookType::Spline,
+                                            LookType::Target, LookType::Spline, LookType::Target,
+                                            LookType::Spline, LookType::Finish}));
     EXPECT_TRUE(waited);
     auto* door = level->gameObject()->GetComponentInChildren<game::Door>();
     ASSERT_NE(door, nullptr);
