@@ -146,7 +146,7 @@ void ThrowWeapon::BeatOff(const glm::vec3& impulse) {
 hm::Routine ThrowWeapon::LooseCour() {
     // The last word for a cup that found nothing to break on (knocked off the edge of the world): it
     // is out of sight by now, so it goes quietly.
-    co_await hm::Seconds(LooseLifetime);
+    co_await hm::Seconds(kLooseLifetime);
     if (broken) co_return;
     broken = true;
     if (hm::Collider* c = collider.Get()) c->SetEnabled(false);

@@ -17,7 +17,7 @@ namespace game {
 // weapon beats the cup off. A beaten-off cup is a free body flying back at its thrower and breaks on
 // the first enemy it strikes; a wall ("Stena") takes the danger out of it. A beaten-off cup that misses
 // breaks on the ground or whatever else stands still, and one that finds nothing to break on is gone
-// after LooseLifetime. Near the target the flight asks for slow motion, so the player has time to swing.
+// after kLooseLifetime. Near the target the flight asks for slow motion, so the player has time to swing.
 class ThrowWeapon : public hm::Behaviour, public IThrowable {
 public:
     float Speed = 8;
@@ -31,7 +31,7 @@ public:
     hm::Ref<hm::Collider> collider;
     hm::Ref<hm::ParticleSystem> _particle;
     // Seconds (scaled) a beaten-off cup that has met nothing to break on may fall before it is removed.
-    static constexpr float LooseLifetime = 4;
+    static constexpr float kLooseLifetime = 4;
 
     Human* Owner() const override { return owner.Get(); }
     void SetOwner(Human* h) override { owner = h; }

@@ -346,7 +346,7 @@ TEST_F(ThrowTest, BeatenOffCupThatMissesBreaksOnWhatStandsStill) {
         {"through a trigger zone onto the ground", true, Hurdle::TriggerZone, true, {30, 10, 0}, true},
         {"out of the world", false, Hurdle::None, true, {30, 10, 0}, false},
     };
-    const int lifetimeSteps = static_cast<int>(std::lround(ThrowWeapon::LooseLifetime / kStep));
+    const int lifetimeSteps = static_cast<int>(std::lround(ThrowWeapon::kLooseLifetime / kStep));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fighters(8);
