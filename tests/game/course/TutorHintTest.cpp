@@ -10,6 +10,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "game/combat/Enemy.h"
@@ -154,36 +155,68 @@ glm::vec4 Bounds(const hm::RectTransform* rt) {
     return {lo, hi};
 }
 
-TEST_F(TutorHintLook, TheHintReadsOverTheRunningLevel) {
+TEST_F(TutorHintLook, TheHintReadsOverTheRunningLevelAndLeavesTheGroupInSight) {
     if (IsSkipped()) return;
     Course course({720, 1280}, -1, 7, kLevelList);
     course.Start();
-    course.Frames(40);  // the hand a quarter into its sweep, the player a few steps down the street
     ASSERT_EQ(HintOf(course), kDrag);
+    hm::GameObject* hint = course.scene().Find("Interface/GameScreen/TutorHint_0");
     hm::GameObject* hand = course.scene().Find("Interface/GameScreen/TutorHint_0/Hand");
     hm::GameObject* text = course.scene().Find("Interface/GameScreen/TutorText_0");
     hm::GameObject* kills = course.scene().Find("Interface/GameScreen/KillsLine");
     hm::GameObject* restart = course.scene().Find("Interface/GameScreen/GameRestartButton");
-    ASSERT_TRUE(hand && text && kills && restart);
-    course.Frames(1);
-    ReadFrame();
-    fs::create_directories(HM_SHOT_DIR);
-    EXPECT_TRUE(display->SaveScreenshot((fs::path(HM_SHOT_DIR) / "course_tutor_hint.png").string()));
-
-    const glm::vec4 handBox = Bounds(hand->GetComponent<hm::RectTransform>());
-    const glm::vec4 textBox = Bounds(text->GetComponent<hm::RectTransform>());
+    hm::GameObject* group = course.scene().Find("LevelManager/Level 01/Group 1");
+    ASSERT_TRUE(hint && hand && text && kills && restart && group);
     const auto inside = [](const glm::vec4& b) { return b.x >= 0 && b.y >= 0 && b.z <= 720 && b.w <= 1280; };
     const auto apart = [](const glm::vec4& a, const glm::vec4& b) {
         return a.z <= b.x || b.z <= a.x || a.w <= b.y || b.w <= a.y;
     };
-    EXPECT_TRUE(inside(handBox)) << "the hand stays on screen";
+    const glm::vec4 hintBox = Bounds(hint->GetComponent<hm::RectTransform>());  // the hand's whole sweep
+    const glm::vec4 textBox = Bounds(text->GetComponent<hm::RectTransform>());
+    EXPECT_TRUE(inside(hintBox)) << "the hand stays on screen";
     EXPECT_TRUE(inside(textBox)) << "the text stays on screen";
-    EXPECT_TRUE(apart(handBox, textBox)) << "the text does not cover the hand";
+    EXPECT_TRUE(apart(hintBox, textBox)) << "the text does not cover the hand";
     for (const glm::vec4& hud : {Bounds(kills->GetComponent<hm::RectTransform>()),
                                  Bounds(restart->GetComponent<hm::RectTransform>())}) {
-        EXPECT_TRUE(apart(handBox, hud) && apart(textBox, hud))
+        EXPECT_TRUE(apart(hintBox, hud) && apart(textBox, hud))
             << "the hint leaves the head-up display clear";
     }
+
+    // All the walk up to the group, while it is small in the distance, each body (feet to head) is seen
+    // beside the hint, never behind it. Closer in it stands over the hint by its size.
+    const hm::Camera* view = hm::Camera::Main();
+    ASSERT_NE(view, nullptr);
+    game::GameRoad* road = game::GameRoad::Defualt();
+    ASSERT_NE(road, nullptr);
+    bool shot = false;
+    glm::vec4 handBox{0};  // where the hand was in the picture
+    int looks = 0;
+    while (road->GetCurrantPoint()->Position().z < 32 && looks < 200) {
+        course.Frames(10);
+        ++looks;
+        ASSERT_EQ(HintOf(course), kDrag);
+        for (const char* name : {"Brawler 1", "Brawler 2"}) {
+            hm::Transform* body = group->transform()->Find(name);
+            ASSERT_NE(body, nullptr) << name;
+            const glm::vec3 feet = view->WorldToViewportPoint(body->Position());
+            const glm::vec3 head = view->WorldToViewportPoint(body->Position() + glm::vec3(0, 1.8f, 0));
+            const glm::vec4 seen{feet.x * 720 - 10, feet.y * 1280, head.x * 720 + 10, head.y * 1280};
+            const float z = road->GetCurrantPoint()->Position().z;
+            EXPECT_TRUE(inside(seen)) << name << " is in the picture at " << z << " m";
+            EXPECT_TRUE(apart(seen, textBox) && apart(seen, hintBox))
+                << name << " is behind the hint at " << z << " m";
+        }
+        if (!shot && road->GetCurrantPoint()->Position().z > 20) {
+            // Halfway down the street: the picture a person looks at.
+            course.Frames(1);
+            ReadFrame();
+            handBox = Bounds(hand->GetComponent<hm::RectTransform>());
+            fs::create_directories(HM_SHOT_DIR);
+            EXPECT_TRUE(display->SaveScreenshot((fs::path(HM_SHOT_DIR) / "course_tutor_hint.png").string()));
+            shot = true;
+        }
+    }
+    ASSERT_TRUE(shot) << "the road went down the street";
     // The picture is drawn: its dark outline and its light arrows both show inside the hand's box, and
     // the text's white letters on their panel.
     const auto span = [&](const glm::vec4& b) {
