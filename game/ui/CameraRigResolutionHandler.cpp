@@ -6,9 +6,15 @@
 
 namespace game {
 
-std::optional<float> CameraRigResolutionHandler::FieldOfViewFor(float r) {
-    if (r > 1.7f && r < 1.8f) return 60.0f;
-    if (r > 2.1f && r < 2.2f) return 75.0f;
+void CameraRigResolutionHandler::Reflect(hm::TypeBuilder<CameraRigResolutionHandler>& t) {
+    t.Base<hm::Behaviour>();
+    t.Field("phoneFieldOfView", &CameraRigResolutionHandler::phoneFieldOfView).Mark("range", "1 179");
+    t.Field("tallPhoneFieldOfView", &CameraRigResolutionHandler::tallPhoneFieldOfView).Mark("range", "1 179");
+}
+
+std::optional<float> CameraRigResolutionHandler::FieldOfViewFor(float r) const {
+    if (r > 1.7f && r < 1.8f) return phoneFieldOfView;
+    if (r > 2.1f && r < 2.2f) return tallPhoneFieldOfView;
     return std::nullopt;
 }
 

@@ -11,10 +11,16 @@ namespace game {
 // road ahead stays in view; other screens keep the field of view the scene gives.
 class CameraRigResolutionHandler : public hm::Behaviour {
 public:
-    // The field of view for a screen of that ratio (height / width), or none to keep the authored one.
-    static std::optional<float> FieldOfViewFor(float ratio);
+    // The lens (vertical, degrees) for a 16:9 screen (height / width strictly between 1.7 and 1.8) and
+    // for a 19.5:9 one (strictly between 2.1 and 2.2). A scene framed for a wider 16:9 view than the
+    // default gives both, keeping the step between them.
+    float phoneFieldOfView = 60;
+    float tallPhoneFieldOfView = 75;
 
-    static void Reflect(hm::TypeBuilder<CameraRigResolutionHandler>& t) { t.Base<hm::Behaviour>(); }
+    // The field of view for a screen of that ratio (height / width), or none to keep the authored one.
+    std::optional<float> FieldOfViewFor(float ratio) const;
+
+    static void Reflect(hm::TypeBuilder<CameraRigResolutionHandler>& t);
 
 protected:
     void OnCreate() override;

@@ -12,6 +12,7 @@
 #include "game/ui/KillsLine.h"
 #include "game/ui/LevelLine.h"
 #include "game/ui/LineItem.h"
+#include "game/ui/TutorHint.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UIResolution.h"
 #include "game/ui/WeaponIcon.h"
@@ -38,6 +39,7 @@ void RegisterGameUiTypes() {
     hm::Registry::Register<WeaponIcon>("WeaponIcon");
     hm::Registry::Register<UIResolution>("UIResolution");
     hm::Registry::Register<CameraRigResolutionHandler>("CameraRigResolutionHandler");
+    hm::Registry::Register<TutorHint>("TutorHint");
 }
 
 }  // namespace game

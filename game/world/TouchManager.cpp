@@ -25,6 +25,7 @@ void TouchManager::OnDrag(hm::PointerEventData& e) {
     const float k = (GameData::Default() ? GameData::Default() : &kBuiltIn)->TouchSensivity;
     deltaX = std::clamp(deltaX + e.delta.x * k / width, -1.0f, 1.0f);
     deltaY = std::clamp(deltaY + e.delta.y * k / width / kVerticalDamping, -1.0f, 1.0f);
+    Dragged.Raise();
 }
 
 void TouchManager::ClearDelta() {

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Behaviour.h"
+#include "engine/core/Event.h"
 #include "engine/ui/PointerEvents.h"
 
 namespace game {
@@ -12,6 +13,8 @@ class TouchManager : public hm::Behaviour, public hm::IDragHandler {
 public:
     float deltaX = 0;  // -1 left .. 1 right
     float deltaY = 0;  // -1 down .. 1 up
+    // Raised by each drag that steers the weapon, i.e. while the level is played: the player swinging.
+    hm::Event<> Dragged;
 
     static constexpr float kRelaxRate = 5;  // per second
     static constexpr float kRestX = 0;

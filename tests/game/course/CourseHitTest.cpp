@@ -1,7 +1,8 @@
 // The whole game on the test course, as a player plays it: the start pad is tapped, the road carries
 // the player past the first body while finger drags on the touch pad swing the katana left and right,
 // and a slicing hit kills the body, drops it as a ragdoll and cuts a limb off. The follow camera and
-// the weapon camera draw the moment to build/screenshots/course_hit.png.
+// the weapon camera draw the moment to build/screenshots/course_hit.png, on a 16:9 phone and (as
+// course_hit_1080x2340.png) on a 19.5:9 one, whose wider lens must still show the blade and the cut.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,9 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CourseHitTest : public hm::test::OffscreenDisplayTest {
+class CourseHitTest : public hm::test::OffscreenDisplayTest,
+                      public ::testing::WithParamInterface<glm::ivec2> {
 protected:
-    CourseHitTest() : OffscreenDisplayTest({360, 640}) {}
+    CourseHitTest() : OffscreenDisplayTest(GetParam()) {}
 
     static bool InView(const hm::Camera& cam, const glm::vec3& world) {
         const glm::vec3 v = cam.WorldToViewportPoint(world);
@@ -35,9 +37,11 @@ protected:
     }
 };
 
-TEST_F(CourseHitTest, ASwingOfTheKatanaCutsTheFirstBody) {
+TEST_P(CourseHitTest, ASwingOfTheKatanaCutsTheFirstBody) {
     if (IsSkipped()) return;
-    Course course({360, 640}, Course::kKatana);
+    Course course(GetParam(), Course::kKatana);
+    // The finger's moves were laid out on a 360 pixels wide screen; drags steer by the screen's width.
+    const float k = static_cast<float>(GetParam().x) / 360.0f;
     course.Frames(2);
     game::Character* player = game::Character::Active();
     ASSERT_NE(player, nullptr);
@@ -51,8 +55,8 @@ TEST_F(CourseHitTest, ASwingOfTheKatanaCutsTheFirstBody) {
 
     course.Start();
     // A slight drag down holds the blade level at chest height, then the finger sweeps across and back.
-    course.Drag({180, 300}, {180, 280}, 4);
-    const glm::vec2 left{60, 300}, right{300, 300};
+    course.Drag(glm::vec2{180, 300} * k, glm::vec2{180, 280} * k, 4);
+    const glm::vec2 left = glm::vec2{60, 300} * k, right = glm::vec2{300, 300} * k;
     for (int swing = 0; swing < 40 && !body->Dead(); ++swing) {
         const bool toLeft = swing % 2 == 0;
         course.Drag(toLeft ? right : left, toLeft ? left : right, 6);
@@ -89,6 +93,7 @@ TEST_F(CourseHitTest, ASwingOfTheKatanaCutsTheFirstBody) {
         const glm::vec3 held = weaponCamera->WorldToViewportPoint(blade->Position());
         glm::vec2 step{limb.x > 0.8f && held.x < 0.85f ? 24.0f : limb.x < 0.2f && held.x > 0.15f ? -24.0f : 0.0f,
                        limb.y < 0.2f ? -24.0f : limb.y > 0.8f ? 24.0f : 0.0f};
+        step *= k;
         if (step != glm::vec2(0)) {
             course.fingers().Drag(1, finger, finger + step, 2);
             finger += step;
@@ -98,8 +103,17 @@ TEST_F(CourseHitTest, ASwingOfTheKatanaCutsTheFirstBody) {
     }
     EXPECT_TRUE(shown) << "the cut " << cut.front()->gameObject()->Name() << " and the blade are in the picture";
     fs::create_directories(HM_SHOT_DIR);
-    EXPECT_TRUE(display->SaveScreenshot((fs::path(HM_SHOT_DIR) / "course_hit.png").string()));
+    const std::string size = std::to_string(GetParam().x) + "x" + std::to_string(GetParam().y);
+    const std::string file = GetParam() == glm::ivec2(360, 640) ? "course_hit" : "course_hit_" + size;
+    EXPECT_TRUE(display->SaveScreenshot((fs::path(HM_SHOT_DIR) / (file + ".png")).string()));
 }
+
+// A 16:9 phone, and a 19.5:9 one whose lens the rig widens.
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, CourseHitTest,
+                         ::testing::Values(glm::ivec2(360, 640), glm::ivec2(1080, 2340)),
+                         [](const auto& info) {
+                             return std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
+                         });
 
 }  // namespace
 }  // namespace coursetest
