@@ -16,6 +16,7 @@
 #include "game/combat/Enemy.h"
 #include "game/combat/EnemyArmored.h"
 #include "game/combat/IThrowable.h"
+#include "game/combat/Spear.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameManagement.h"
 #include "game/world/Character.h"
@@ -156,7 +157,12 @@ void Autoplay::Fight(Scene& scene) {
                 armoured = dynamic_cast<const game::EnemyArmored*>(e);
             }
         });
-    if (!found) return;
+    if (!found) {
+        // Nothing in reach: a spear still carrying bodies is swung hard to fling them off, as a player clears
+        // the blade before the next group.
+        const auto* spear = dynamic_cast<const game::Spear*>(player->CurrantWeapon());
+        if (!spear || spear->Killed().empty()) return;
+    }
     // Worn armour sits on the head, the chest, the shoulders and the thighs: against a body that still
     // wears some the strokes go high, middle and low in turn, as a player knocks the pieces off.
     if (armoured && !armoured->currantArmor.empty()) height = kArmourHeights[armourStroke_++ % std::size(kArmourHeights)];

@@ -37,7 +37,8 @@ protected:
     virtual void OnLateFrame();
 
 public:
-    // Physics notifications; called by the physics world.
+    // Physics notifications; called by the physics world. A touch between two sleeping bodies (or a
+    // sleeping body and a static collider) hears no OnContactStay until one of them wakes.
     virtual void OnContactEnter(const Contact&) {}
     virtual void OnContactStay(const Contact&) {}
     virtual void OnContactExit(const Contact&) {}

@@ -73,6 +73,7 @@ void PhysicsContacts::GatherTouching(btCollisionDispatcher& dispatcher, std::vec
                 f->b = flip ? c0 : c1;
                 f->key = {f->a->InstanceId(), f->b->InstanceId()};
                 f->trigger = trigger;
+                f->asleep = !m->getBody0()->isActive() && !m->getBody1()->isActive();
                 auto vel = [](const Collider* c) { return c->body_ ? c->body_->preStepVelocity_ : glm::vec3(0); };
                 f->relativeVelocity = vel(f->b) - vel(f->a);
                 f->first = raw.size();
@@ -121,7 +122,8 @@ void PhysicsContacts::DiffWithLastStep(const std::vector<FoundPair>& found, std:
             ++f;
         }
         if (f != found.cend() && f->key == it->first) {
-            if (!f->trigger) events.push_back({&*f, Phase::Stay});
+            // A pile at rest keeps its pairs (no exit) but hears nothing until something wakes it.
+            if (!f->trigger && !f->asleep) events.push_back({&*f, Phase::Stay});
             ++f;
             ++it;
         } else {

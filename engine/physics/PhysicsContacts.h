@@ -46,6 +46,7 @@ private:
         Collider* a = nullptr;
         Collider* b = nullptr;
         bool trigger = false;
+        bool asleep = false;  // both sides sleep or stand still: the touch goes on without a word
         std::size_t first = 0, count = 0;
         glm::vec3 relativeVelocity{0};
     };

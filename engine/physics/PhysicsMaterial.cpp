@@ -26,6 +26,7 @@ void PhysicsMaterial::Reflect(TypeBuilder<PhysicsMaterial>& t) {
     t.Field("dynamicFriction", &PhysicsMaterial::dynamicFriction);
     t.Field("staticFriction", &PhysicsMaterial::staticFriction);
     t.Field("bounciness", &PhysicsMaterial::bounciness);
+    t.Field("rollingFriction", &PhysicsMaterial::rollingFriction);
     t.Field("frictionCombine", &PhysicsMaterial::frictionCombine);
     t.Field("bounceCombine", &PhysicsMaterial::bounceCombine);
 }

@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsMaterialLibrary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -33,6 +34,7 @@ std::string Fault(const PhysicsMaterial& m) {
     else if (bad(m.dynamicFriction)) why << "dynamicFriction " << m.dynamicFriction << " is negative";
     else if (bad(m.staticFriction)) why << "staticFriction " << m.staticFriction << " is negative";
     else if (bad(m.bounciness) || m.bounciness > 1) why << "bounciness " << m.bounciness << " is outside 0 to 1";
+    else if (bad(m.rollingFriction)) why << "rollingFriction " << m.rollingFriction << " is negative";
     return why.str();
 }
 
@@ -60,6 +62,9 @@ bool PhysicsMaterialLibrary::CombineSurfaces(btManifoldPoint& cp, const btCollis
                                  sticking ? m1.staticFriction : m1.dynamicFriction, m1.frictionCombine);
     cp.m_combinedRestitution =
         PhysicsMaterial::Combine(m0.bounciness, m0.bounceCombine, m1.bounciness, m1.bounceCombine);
+    // Rolling resistance comes from either side giving way, so the softer surface rules (a bare floor does
+    // not undo a limb's). Bullet brakes rolling and spinning on the spot alike with this lever.
+    cp.m_combinedRollingFriction = cp.m_combinedSpinningFriction = std::max(m0.rollingFriction, m1.rollingFriction);
     return true;
 }
 

@@ -19,6 +19,9 @@ namespace hm {
 
 namespace {
 constexpr float kAngularSleepingThreshold = 4.0f;  // rad/s
+// Bullet's default is 10. Six keep a ragdoll's chain of joints together when it is yanked by a blade or
+// carried on a spear, and a pile of a dozen bodies costs the solver 40% less.
+constexpr int kSolverIterations = 6;
 }  // namespace
 
 struct PhysicsFilter : btOverlapFilterCallback {
@@ -32,14 +35,76 @@ struct PhysicsFilter : btOverlapFilterCallback {
     const PhysicsWorld& world;
 };
 
+namespace {
+
+// A body whose colliders are all switched off (a ragdoll carried on a spear, say) has Bullet's empty shape:
+// it cannot touch anything, so its box is never refreshed and it never enters a pair. Bullet would
+// otherwise move its proxy through the tree, and look for overlaps there, every step it moves.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); i++) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+            if (o->getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE) continue;
+            updateSingleAabb(o);
+        }
+    }
+};
+
+// A collider's share of its body's mass: its volume, for one density throughout.
+btScalar ShapeVolume(const btCollisionShape& shape) {
+    constexpr btScalar kPi = SIMD_PI;
+    switch (shape.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+            return 8 * h.x() * h.y() * h.z();
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            const btScalar r = static_cast<const btSphereShape&>(shape).getRadius();
+            return 4 * kPi * r * r * r / 3;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& c = static_cast<const btCapsuleShape&>(shape);
+            const btScalar r = c.getRadius();
+            return kPi * r * r * (2 * c.getHalfHeight()) + 4 * kPi * r * r * r / 3;
+        }
+        default: {
+            btVector3 mn, mx;
+            shape.getAabb(btTransform::getIdentity(), mn, mx);
+            const btVector3 d = mx - mn;
+            return d.x() * d.y() * d.z();
+        }
+    }
+}
+
+// Where a shape's volume is centred in its own frame: a primitive at its origin, a hull (a cut piece
+// keeps the frame of the prop it came from) at the middle of its box.
+btVector3 ShapeCentre(const btCollisionShape& shape) {
+    switch (shape.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+        case SPHERE_SHAPE_PROXYTYPE:
+        case CAPSULE_SHAPE_PROXYTYPE: return btVector3(0, 0, 0);
+        default: {
+            btVector3 mn, mx;
+            shape.getAabb(btTransform::getIdentity(), mn, mx);
+            return (mn + mx) * 0.5f;
+        }
+    }
+}
+
+}  // namespace
+
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+    world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        config_.get());
     world_->setGravity(ToBt(gravity_));
+    world_->getSolverInfo().m_numIterations = kSolverIterations;
     // Only active objects get their boxes recomputed each step. Whatever code moves is refreshed by
     // SyncTransforms: moved static colliders one by one, moved bodies by waking them; kinematic bodies and
     // the triggers riding on bodies never sleep.
@@ -95,7 +160,7 @@ bool PhysicsWorld::Collides(const PhysicsObjectTag& a, const PhysicsObjectTag& b
         return t.collider ? Span{&t.collider, 1} : Span{t.body->colliders_.data(), t.body->colliders_.size()};
     };
     const Span ca = colliders(a), cb = colliders(b);
-    if (ca.size == 0 || cb.size == 0) return true;
+    if (ca.size == 0 || cb.size == 0) return false;
     // For a body of several colliders the pair is dropped only when no two of them may touch; the
     // rest is sorted out per collider when contacts are reported.
     for (const Collider* x : std::span(ca.data, ca.size))
@@ -231,31 +296,75 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
     btRigidBody* b = rb->body_.get();
     if (!b) return;
     if (b->isInWorld()) world_->removeRigidBody(b);
+    // The object stays where it is while the mass frame under it moves to the new colliders.
+    const btTransform objectPose = rb->ObjectPose();
+    const btVector3 oldCenter = b->getCenterOfMassPosition();
     auto oldCompound = std::move(rb->compound_);  // the body still points at it until the new shape is set
     auto& cs = rb->colliders_;
+    const bool dynamic = rb->Dynamic();
     btCollisionShape* shape = rb->empty_.get();
-    const bool single = cs.size() == 1 && glm::length(cs[0]->offsetPosition_) < 1e-6f &&
-                        std::abs(std::abs(cs[0]->offsetRotation_.w) - 1) < 1e-6f;
-    if (single) {
-        shape = cs[0]->shape_.get();
-        cs[0]->childIndex_ = 0;
-    } else if (!cs.empty()) {
-        auto compound = std::make_unique<btCompoundShape>(cs.size() > 8);
+    btTransform frame = btTransform::getIdentity();
+    btVector3 inertia(0, 0, 0);
+    if (!cs.empty()) {
+        // One collider: a box, sphere or capsule has its centre and axes in its own frame, which becomes
+        // the body frame. Several: their volumes' centre and principal axes.
+        std::vector<btScalar> masses(cs.size());
+        btScalar volume = 0;
         for (std::size_t i = 0; i < cs.size(); ++i) {
-            compound->addChildShape(ToBt(cs[i]->offsetPosition_, cs[i]->offsetRotation_), cs[i]->shape_.get());
+            masses[i] = ShapeVolume(*cs[i]->shape_);
+            volume += masses[i];
             cs[i]->childIndex_ = static_cast<int>(i);
         }
-        shape = compound.get();
-        rb->compound_ = std::move(compound);
+        auto compound = std::make_unique<btCompoundShape>(cs.size() > 8);
+        for (const Collider* c : cs)
+            compound->addChildShape(ToBt(c->offsetPosition_, c->offsetRotation_), c->shape_.get());
+        if (cs.size() == 1) {
+            frame = compound->getChildTransform(0);
+            frame.setOrigin(frame * ShapeCentre(*cs[0]->shape_));
+            cs[0]->shape_->calculateLocalInertia(rb->mass_, inertia);
+        } else if (volume > 1e-12f) {
+            for (btScalar& m : masses) m *= rb->mass_ / volume;
+            compound->calculatePrincipalAxisTransform(masses.data(), frame, inertia);
+        } else {
+            compound->calculateLocalInertia(rb->mass_, inertia);
+        }
+        if (!dynamic) inertia.setZero();
+        const bool centred = cs.size() == 1 && glm::length(cs[0]->offsetPosition_) < 1e-6f &&
+                             std::abs(std::abs(cs[0]->offsetRotation_.w) - 1) < 1e-6f;
+        if (centred) {
+            frame.setIdentity();
+            shape = cs[0]->shape_.get();
+        } else {
+            // Even around one shape the compound pays: its child box is a tighter first test than the
+            // broadphase's padded one, so near misses skip the exact test.
+            const btTransform toFrame = frame.inverse();
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                compound->updateChildTransform(i, toFrame * compound->getChildTransform(i), false);
+            compound->recalculateLocalAabb();
+            shape = compound.get();
+            rb->compound_ = std::move(compound);
+        }
+    } else if (dynamic) {
+        inertia = btVector3(1, 1, 1) * (rb->mass_ / 6);
     }
     b->setCollisionShape(shape);
-
-    const bool dynamic = rb->Dynamic();
-    btVector3 inertia(0, 0, 0);
-    if (dynamic) {
-        if (cs.empty()) inertia = btVector3(1, 1, 1) * (rb->mass_ / 6);
-        else shape->calculateLocalInertia(rb->mass_, inertia);
+    // Joints hold their frames in the mass frame: carry them over to the new one.
+    const btTransform carry = frame.inverse() * rb->MassFrame();
+    rb->massPosition_ = ToGlm(frame.getOrigin());
+    rb->massRotation_ = ToGlm(frame.getRotation());
+    for (Joint* j : joints_) {
+        auto* c = j->constraint_.get();
+        if (!c) continue;
+        if (j->bodyA_ == rb) c->setFrames(carry * c->getFrameOffsetA(), c->getFrameOffsetB());
+        if (j->bodyB_ == rb) c->setFrames(c->getFrameOffsetA(), carry * c->getFrameOffsetB());
     }
+    const btTransform pose = rb->BodyPose(objectPose);
+    b->setWorldTransform(pose);
+    b->setInterpolationWorldTransform(pose);
+    // The same motion, told at the new centre.
+    b->setLinearVelocity(b->getLinearVelocity() + b->getAngularVelocity().cross(pose.getOrigin() - oldCenter));
+    b->setInterpolationLinearVelocity(b->getLinearVelocity());
+
     b->setMassProps(dynamic ? rb->mass_ : 0, inertia);
     b->updateInertiaTensor();
     int flags = b->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
@@ -295,7 +404,7 @@ void PhysicsWorld::UpdateBodyType(Rigidbody* rb) {
     Transform* t = rb->transform();
     btTransform pose = b->getWorldTransform();
     if (t->ChangeStamp() != rb->stamp_) {
-        pose = ToBt(t->Position(), t->Rotation());
+        pose = rb->BodyPose(ToBt(t->Position(), t->Rotation()));
         rb->stamp_ = t->ChangeStamp();
     }
     b->setWorldTransform(pose);
@@ -353,8 +462,7 @@ void PhysicsWorld::AttachCollider(Collider* c, Rigidbody* rb, bool rebuild) {
         c->object_->setCollisionFlags(flags);
         if (rb) {
             c->object_->setActivationState(DISABLE_DEACTIVATION);
-            c->object_->setWorldTransform(rb->body_->getWorldTransform() *
-                                          ToBt(c->offsetPosition_, c->offsetRotation_));
+            c->object_->setWorldTransform(rb->ObjectPose() * ToBt(c->offsetPosition_, c->offsetRotation_));
             rb->triggers_.push_back(c);
         } else {
             c->object_->setWorldTransform(ToBt(p, q));
@@ -439,6 +547,9 @@ void PhysicsWorld::CreateConstraint(Joint* j) {
         frameB.setOrigin(ToBt(j->connectedAnchor_));
     }
 
+    // Bullet holds the frames in the bodies' mass frames.
+    frameA = a->MassFrame().inverse() * frameA;
+    if (b) frameB = b->MassFrame().inverse() * frameB;
     btRigidBody& other = b ? *b->body_ : btTypedConstraint::getFixedBody();
     j->constraint_ = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body_, other, frameA, frameB, RO_XYZ);
     auto* c = j->constraint_.get();
@@ -521,7 +632,7 @@ void PhysicsWorld::SyncTransforms() {
         const Transform* t = rb->transform();
         if (t->ChangeStamp() == rb->stamp_) continue;
         rb->stamp_ = t->ChangeStamp();
-        const btTransform pose = ToBt(t->Position(), t->Rotation());
+        const btTransform pose = rb->BodyPose(ToBt(t->Position(), t->Rotation()));
         btRigidBody* b = rb->body_.get();
         b->setWorldTransform(pose);
         // A kinematic body keeps its last pose as the interpolation pose: Bullet turns the move into the
@@ -546,14 +657,17 @@ void PhysicsWorld::SyncTransforms() {
             if (glm::length(op - c->offsetPosition_) > 1e-5f || std::abs(glm::dot(oq, c->offsetRotation_)) < 1 - 1e-6f) {
                 c->offsetPosition_ = op;
                 c->offsetRotation_ = oq;
+                // The mass frame is kept: a collider that slides on its body moves its shape, not the
+                // body's centre.
                 if (rb->compound_ && !c->object_)
-                    static_cast<btCompoundShape*>(rb->compound_.get())->updateChildTransform(c->childIndex_, ToBt(op, oq));
+                    static_cast<btCompoundShape*>(rb->compound_.get())
+                        ->updateChildTransform(c->childIndex_, rb->MassFrame().inverse() * ToBt(op, oq));
             }
         }
         c->stamp_ = t->ChangeStamp();
         if (!c->object_) continue;
         if (rb) {
-            c->object_->setWorldTransform(rb->body_->getWorldTransform() * ToBt(c->offsetPosition_, c->offsetRotation_));
+            c->object_->setWorldTransform(rb->ObjectPose() * ToBt(c->offsetPosition_, c->offsetRotation_));
             world_->updateSingleAabb(c->object_.get());
         } else if (moved) {
             glm::vec3 p;
@@ -574,7 +688,7 @@ void PhysicsWorld::WriteBack() {
         btRigidBody* b = rb->body_.get();
         Transform* t = rb->transform();
         if (!rb->Dynamic() || (!b->isActive() && t->ChangeStamp() == rb->stamp_)) continue;
-        const btTransform& pose = b->getWorldTransform();
+        const btTransform pose = rb->ObjectPose();
         t->SetPositionAndRotation(ToGlm(pose.getOrigin()), ToGlm(pose.getRotation()));
         rb->stamp_ = t->ChangeStamp();
     }

@@ -101,22 +101,33 @@ void Rigidbody::SetAngularVelocity(const glm::vec3& w) {
     if (w != glm::vec3(0)) body_->activate(true);
 }
 
+btTransform Rigidbody::MassFrame() const { return ToBt(massPosition_, massRotation_); }
+
+btTransform Rigidbody::ObjectPose() const { return body_->getWorldTransform() * MassFrame().inverse(); }
+
+btTransform Rigidbody::BodyPose(const btTransform& objectPose) const { return objectPose * MassFrame(); }
+
+glm::vec3 Rigidbody::WorldCenterOfMass() const {
+    if (body_) return ToGlm(body_->getCenterOfMassPosition());
+    return transform()->TransformPoint(massPosition_);
+}
+
 glm::vec3 Rigidbody::Position() const {
-    return body_ ? ToGlm(body_->getWorldTransform().getOrigin()) : transform()->Position();
+    return body_ ? ToGlm(ObjectPose().getOrigin()) : transform()->Position();
 }
 
 glm::quat Rigidbody::Rotation() const {
-    return body_ ? ToGlm(body_->getWorldTransform().getRotation()) : transform()->Rotation();
+    return body_ ? ToGlm(ObjectPose().getRotation()) : transform()->Rotation();
 }
 
 void Rigidbody::SetPosition(const glm::vec3& p) {
     if (Refuses(*this, "position", p)) return;
     transform()->SetPosition(p);
     if (!body_) return;
-    btTransform t = body_->getWorldTransform();
+    btTransform t = ObjectPose();
     t.setOrigin(ToBt(p));
-    body_->setWorldTransform(t);
-    body_->setInterpolationWorldTransform(t);
+    body_->setWorldTransform(BodyPose(t));
+    body_->setInterpolationWorldTransform(body_->getWorldTransform());
     body_->activate(true);
     stamp_ = transform()->ChangeStamp();
 }
@@ -125,10 +136,10 @@ void Rigidbody::SetRotation(const glm::quat& q) {
     if (Refuses(*this, "rotation", q)) return;
     transform()->SetRotation(q);
     if (!body_) return;
-    btTransform t = body_->getWorldTransform();
+    btTransform t = ObjectPose();
     t.setRotation(ToBt(glm::normalize(q)));
-    body_->setWorldTransform(t);
-    body_->setInterpolationWorldTransform(t);
+    body_->setWorldTransform(BodyPose(t));
+    body_->setInterpolationWorldTransform(body_->getWorldTransform());
     body_->activate(true);
     stamp_ = transform()->ChangeStamp();
 }

@@ -10,6 +10,7 @@
 
 class btRigidBody;
 class btCollisionShape;
+class btTransform;
 
 namespace hm {
 
@@ -63,6 +64,9 @@ public:
     bool IsSleeping() const;
 
     const std::vector<Collider*>& Colliders() const { return colliders_; }
+    // The body turns about and falls with the centre of its colliders' volumes (one density for all), not
+    // with its object's origin, which for a limb is the joint at one end.
+    glm::vec3 WorldCenterOfMass() const;
 
     static void Reflect(TypeBuilder<Rigidbody>& t);
 
@@ -78,6 +82,11 @@ private:
     friend class Joint;
     bool Dynamic() const { return !kinematic_ && mass_ > 0; }
     void ApplyDamping();
+    // Bullet's body frame sits at the centre of mass along the principal axes; the object's frame is this
+    // one times the inverse of MassFrame().
+    btTransform MassFrame() const;
+    btTransform ObjectPose() const;
+    btTransform BodyPose(const btTransform& objectPose) const;
 
     float mass_ = 1;
     float drag_ = 0;
@@ -98,6 +107,8 @@ private:
     std::uint64_t stamp_ = 0;
     int depth_ = 0;
     glm::vec3 preStepVelocity_{0};
+    glm::vec3 massPosition_{0};  // the mass frame, in the object's frame
+    glm::quat massRotation_{1, 0, 0, 0};
 };
 
 }  // namespace hm

@@ -100,6 +100,31 @@ TEST_F(PhysicsMaterialTest, BouncyBallReboundsHigherThanADeadOne) {
     EXPECT_LT(plain, 0.3f);
 }
 
+// A ball of 10 cm, a head's size, set rolling at 2 m/s over a plain floor: without rolling friction it
+// rolls on (only air drag slows it); on flesh it comes to rest within a second or two, and then sleeps.
+TEST_F(PhysicsMaterialTest, RollingFrictionBringsARollingBallToRest) {
+    struct Case {
+        const char* material;
+        bool rests;
+    };
+    for (const Case c : {Case{"", false}, Case{"Flesh", true}}) {
+        SCOPED_TRACE(c.material);
+        GameObject* ground = Ground({200, 1, 200});
+        GameObject* ball = Ball("Head", {0, 0.1f, 0}, 0.1f, c.material);
+        auto* rb = ball->GetComponent<Rigidbody>();
+        Steps(5);
+        rb->SetVelocity({2, 0, 0});
+        rb->SetAngularVelocity({0, 0, -20});  // rolling, not sliding
+        Steps(200);
+        EXPECT_EQ(glm::length(rb->Velocity()) < 0.05f, c.rests) << glm::length(rb->Velocity());
+        EXPECT_EQ(rb->Position().x < 5, c.rests) << rb->Position().x;
+        Steps(150);
+        EXPECT_EQ(rb->IsSleeping(), c.rests);
+        DestroyImmediate(ball);
+        DestroyImmediate(ground);
+    }
+}
+
 TEST_F(PhysicsMaterialTest, UnknownNameWarnsOnceAndGetsTheDefault) {
     LogCapture log;
     GameObject* a = Box("Crate", {0, 1, 0});
@@ -173,6 +198,8 @@ TEST(PhysicsMaterialTable, FaultyTablesAreReportedAndTheirColliderGetTheDefault)
          "data/physics_materials.json: /materials/0: staticFriction -1 is negative"},
         {R"({"type": "PhysicsMaterialTable", "materials": [{"name": "Ok"}, {"name": "Glue", "bounciness": 2}]})",
          "data/physics_materials.json: /materials/1: bounciness 2 is outside 0 to 1"},
+        {R"({"type": "PhysicsMaterialTable", "materials": [{"name": "Glue", "rollingFriction": -0.1}]})",
+         "data/physics_materials.json: /materials/0: rollingFriction -0.1 is negative"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logged);

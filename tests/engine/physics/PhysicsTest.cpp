@@ -199,6 +199,105 @@ TEST_F(PhysicsTest, SmallPartTurningSlowlyOnTheSpotFallsAsleep) {
     }
 }
 
+// A limb: the body's object sits at its joint, its capsule hangs below. The body turns about the middle
+// of the capsule, and the object's pose stays the one the code sees.
+TEST_F(PhysicsTest, ABodyTurnsAboutTheCentreOfItsCollidersNotItsOrigin) {
+    world().SetGravity({0, 0, 0});
+    GameObject* limb = scene().CreateObject("Limb");
+    limb->transform()->SetPosition({0, 2, 0});
+    auto* capsule = limb->AddComponent<CapsuleCollider>();
+    capsule->SetCenter({0, -0.3f, 0});
+    capsule->SetRadius(0.05f);
+    capsule->SetHeight(0.6f);
+    auto* rb = limb->AddComponent<Rigidbody>();
+    rb->SetAngularDrag(0);
+    EXPECT_NEAR(glm::distance(rb->WorldCenterOfMass(), glm::vec3(0, 1.7f, 0)), 0, 1e-4f);
+    EXPECT_NEAR(glm::distance(rb->Position(), glm::vec3(0, 2, 0)), 0, 1e-4f);
+
+    // Half a turn about the long horizontal axis: the centre stays, the joint end swings to the other side.
+    rb->SetAngularVelocity({0, 0, glm::pi<float>()});
+    Steps(50);
+    EXPECT_NEAR(glm::distance(rb->WorldCenterOfMass(), glm::vec3(0, 1.7f, 0)), 0, 1e-3f);
+    EXPECT_NEAR(glm::distance(limb->transform()->Position(), glm::vec3(0, 1.4f, 0)), 0, 0.01f);
+    EXPECT_NEAR(glm::distance(rb->Position(), limb->transform()->Position()), 0, 1e-4f);
+
+    // Moved by code, the body goes with its object; a second collider moves the centre between them by
+    // their volumes (the same two capsules: halfway).
+    rb->SetPosition({5, 2, 0});
+    rb->SetRotation(glm::quat(1, 0, 0, 0));
+    EXPECT_NEAR(glm::distance(rb->WorldCenterOfMass(), glm::vec3(5, 1.7f, 0)), 0, 1e-3f);
+    GameObject* other = scene().CreateObject("Other", limb->transform());
+    other->transform()->SetLocalPosition({0, 0.3f, 0});
+    auto* second = other->AddComponent<CapsuleCollider>();
+    second->SetRadius(0.05f);
+    second->SetHeight(0.6f);
+    EXPECT_NEAR(glm::distance(rb->WorldCenterOfMass(), glm::vec3(5, 2.0f, 0)), 0, 1e-3f);
+    EXPECT_NEAR(glm::distance(limb->transform()->Position(), glm::vec3(5, 2, 0)), 0, 1e-4f);
+}
+
+// The joint is made before the body gets its last collider (a child's collider comes later): the
+// joint still ties the anchor it was given once the body's centre has moved.
+TEST_F(PhysicsTest, AJointHoldsItsAnchorWhenItsBodyGainsOrLosesColliders) {
+    GameObject* post = Box("Post", {0, 3, 0}, false, 0.2f);
+    GameObject* arm = scene().CreateObject("Arm");
+    arm->transform()->SetPosition({0, 3, 0});
+    auto* rb = arm->AddComponent<Rigidbody>();
+    auto* joint = arm->AddComponent<CharacterJoint>();
+    joint->SetConnectedBody(nullptr);
+    GameObject* hand = scene().CreateObject("Hand", arm->transform());
+    hand->transform()->SetLocalPosition({0.6f, 0, 0});
+    auto* ball = hand->AddComponent<SphereCollider>();
+    ball->SetRadius(0.1f);
+    Steps(100);
+    EXPECT_NEAR(glm::distance(arm->transform()->Position(), glm::vec3(0, 3, 0)), 0, 0.01f);
+    EXPECT_LT(rb->WorldCenterOfMass().y, 2.6f) << "hangs below the anchor";
+    ball->SetEnabled(false);
+    Steps(20);
+    ball->SetEnabled(true);
+    Steps(50);
+    EXPECT_NEAR(glm::distance(arm->transform()->Position(), glm::vec3(0, 3, 0)), 0, 0.01f);
+    (void)post;
+}
+
+// A ragdoll carried with its colliders off moves far; back on, it lands on what is under it.
+TEST_F(PhysicsTest, ABodyWithItsCollidersOffTouchesNothingAndLandsOnceTheyAreBack) {
+    Ground();
+    GameObject* box = Box("Carried", {0, 3, 0});
+    auto* rb = box->GetComponent<Rigidbody>();
+    auto* rec = box->AddComponent<Recorder>();
+    rb->SetUseGravity(false);
+    box->GetComponent<Collider>()->SetEnabled(false);
+    rb->SetVelocity({5, 0, 0});
+    Steps(100);
+    rb->SetVelocity({0, -2, 0});
+    Steps(100);
+    EXPECT_LT(rb->Position().y, 0) << "passed through the ground";
+    EXPECT_EQ(rec->enter, 0);
+    rb->SetPosition({10, 2, 0});
+    rb->SetUseGravity(true);
+    box->GetComponent<Collider>()->SetEnabled(true);
+    Steps(100);
+    EXPECT_NEAR(rb->Position().y, 0.5f, 0.05f);
+    EXPECT_EQ(rec->enter, 1);
+}
+
+TEST_F(PhysicsTest, ASleepingTouchHearsNoStayUntilItWakesAndNoExit) {
+    Ground();
+    GameObject* box = Box("Box", {0, 0.5f, 0});
+    auto* rec = box->AddComponent<Recorder>();
+    auto* rb = box->GetComponent<Rigidbody>();
+    Steps(200);
+    ASSERT_TRUE(rb->IsSleeping());
+    const int stays = rec->stay;
+    Steps(50);
+    EXPECT_EQ(rec->stay, stays);
+    EXPECT_EQ(rec->exit, 0);
+    rb->AddForce({0, 0.1f, 0}, ForceMode::VelocityChange);
+    Steps(5);
+    EXPECT_GT(rec->stay, stays);
+    EXPECT_EQ(rec->enter, 1);
+}
+
 TEST_F(PhysicsTest, ContactsEnterStayAndExitInBalanceWithPoints) {
     GameObject* ground = Ground();
     auto* groundRec = ground->AddComponent<Recorder>();
