@@ -82,7 +82,8 @@ bool StrikingSpan(const game::Weapon& weapon, float& nearEnd, float& farEnd) {
         any = true;
     }
     if (!any) return false;
-    if (const Transform* top = weapon.GetTop()) farEnd = std::max(farEnd, glm::dot(top->Position() - w->Position(), axis));
+    if (const Transform* top = weapon.GetTop())
+        farEnd = std::max(farEnd, glm::dot(top->Position() - w->Position(), axis));
     // The half of the striking part below its middle strikes too.
     nearEnd = std::max(0.0f, nearEnd - (farEnd - nearEnd));
     return true;

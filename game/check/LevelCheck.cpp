@@ -198,7 +198,8 @@ float EnemyThreat(const Enemy& enemy) {
     for (const Armor* piece : enemy.GetComponentsInChildren<Armor>(true))
         if (Placed(*piece->gameObject())) ++strokes;
     strokes += enemy.AmmoCount < 0 ? kThreatEndlessCups : enemy.AmmoCount;
-    const float pace = kThreatPace / std::max(enemy.AttackDelay + enemy.PunchReloadTime, Enemy::kMinReloadTime);
+    const float pace =
+        kThreatPace / std::max(enemy.AttackDelay + enemy.PunchReloadTime, Enemy::kMinReloadTime);
     const float run = std::max(enemy.MaxRunSpeed, 0.0f) / kThreatRun;
     return static_cast<float>(strokes) * pace * run;
 }

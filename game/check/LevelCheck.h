@@ -21,7 +21,6 @@ struct LevelCheck {
     std::vector<std::string> problems;  // each in the words a designer fixes it by; empty: playable
     float threat = 0;                   // LevelThreat of the template; 0 when it does not load
 
-
     bool Ok() const { return problems.empty(); }
 };
 

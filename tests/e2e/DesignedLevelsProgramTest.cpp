@@ -1,9 +1,10 @@
-// Every designed level played by the program's bot, headless and seeded, as a designer checks a course:
-// the bot must win it, and the course must last what a level is meant to last.
+// Every designed level played by the program's bot, headless, with each of three seeds, as a designer
+// checks a course: the bot must win it, and the course must last what a level is meant to last.
 #include <cstdlib>
 #include <iterator>
 #include <regex>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -32,13 +33,16 @@ constexpr DesignedLevel kLevels[] = {
 constexpr double kShortestLevel = 30.0;
 constexpr double kLongestLevel = 60.0;
 
-class DesignedLevelsProgramTest : public testing::TestWithParam<DesignedLevel> {};
+// The seeds the bot must win every level with.
+constexpr int kSeeds[] = {1, 2, 3};
+
+class DesignedLevelsProgramTest : public testing::TestWithParam<std::tuple<DesignedLevel, int>> {};
 
 TEST_P(DesignedLevelsProgramTest, TheBotWinsTheLevelInItsTime) {
-    const DesignedLevel& level = GetParam();
+    const auto& [level, seed] = GetParam();
     hm::test::TempDir data;
     const hm::test::ProgramResult r =
-        hm::test::RunProgram("--headless --seed 1 --autoplay --levels 1 --level " +
+        hm::test::RunProgram("--headless --seed " + std::to_string(seed) + " --autoplay --levels 1 --level " +
                              std::to_string(level.counter) + " --data-dir " + data.Str());
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(r.output.find("rror"), std::string::npos) << r.output;
@@ -79,9 +83,11 @@ TEST(DesignedLevelsCheckTest, TheBotWinsACycleLevelAndLosesWhenItLetsGo) {
     EXPECT_NE(lost.output.find("game state: Failed"), std::string::npos) << lost.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDesignedLevel, DesignedLevelsProgramTest, testing::ValuesIn(kLevels),
-                         [](const testing::TestParamInfo<DesignedLevel>& info) {
-                             return "Level" + std::to_string(info.param.counter + 1);
+INSTANTIATE_TEST_SUITE_P(EveryDesignedLevel, DesignedLevelsProgramTest,
+                         testing::Combine(testing::ValuesIn(kLevels), testing::ValuesIn(kSeeds)),
+                         [](const testing::TestParamInfo<std::tuple<DesignedLevel, int>>& info) {
+                             return "Level" + std::to_string(std::get<0>(info.param).counter + 1) + "Seed" +
+                                    std::to_string(std::get<1>(info.param));
                          });
 
 }  // namespace

@@ -24,7 +24,8 @@ TEST(InterfaceFlowTest, PlainMoneyThenNextLevel) {
                                         data.Str() + " --level-file levels/test_course.json");
     ASSERT_EQ(r.code, 0) << r.output;
     std::smatch first;
-    ASSERT_TRUE(std::regex_search(r.output, first, std::regex("level 1 Simple: won, kills (\\d+), money (\\d+)")))
+    ASSERT_TRUE(
+        std::regex_search(r.output, first, std::regex("level 1 Simple: won, kills (\\d+), money (\\d+)")))
         << r.output;
     EXPECT_GT(std::stoi(first[1].str()), 0) << r.output;
     EXPECT_NE(r.output.find("level 2 Simple: won"), std::string::npos) << r.output << "the next level comes once";
