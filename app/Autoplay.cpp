@@ -51,8 +51,9 @@ constexpr int kAxisSteps = 24;
 // A pulling weapon's nozzle is held low, where it points at bodies in front rather than over them.
 constexpr float kPullHeight = -0.5f;
 
-// The centre of an active, pressable button called `name` that a tap there would reach.
-bool ButtonCentre(Scene& scene, const char* name, glm::vec2& centre) {
+// The centre of an active, pressable button called `name` that a tap there would reach, and its screen
+// corners.
+bool ButtonCentre(Scene& scene, const char* name, glm::vec2& centre, glm::vec4* corners = nullptr) {
     for (Button* b : scene.FindObjectsOfType<Button>()) {
         if (b->gameObject()->Name() != name || !b->IsActiveAndEnabled() || !b->Interactable()) continue;
         const RectTransform* rt = b->GetComponent<RectTransform>();
@@ -64,6 +65,7 @@ bool ButtonCentre(Scene& scene, const char* name, glm::vec2& centre) {
         GameObject* hit = UiSystem::Of(scene).Raycast(at);
         if (!hit || !hit->transform()->IsChildOf(b->transform())) continue;  // covered by something else
         centre = at;
+        if (corners) *corners = {c[0], c[2]};
         return true;
     }
     return false;
@@ -164,12 +166,20 @@ T* SceneList<T>::First(Scene& scene) {
 Autoplay::Autoplay(std::shared_ptr<ScriptedInputSource> source, bool watchAds, bool steer)
     : source_(std::move(source)), watchAds_(watchAds), steer_(steer) {}
 
-bool Autoplay::TapButton(Scene& scene, const char* name) {
+Autoplay::Tap Autoplay::TapButton(Scene& scene, const char* name) {
     glm::vec2 at;
-    if (!ButtonCentre(scene, name, at)) return false;
+    glm::vec4 corners;
+    if (!ButtonCentre(scene, name, at, &corners)) return Tap::Missing;
+    // A button still growing or shrinking belongs to a screen that is coming or going: a press then can
+    // land on a screen that has not settled (and whose own animations the press cuts short). It is
+    // pressed once it stands where it stood the frame before.
+    glm::vec4& before = seen_[name];
+    const bool settled = glm::all(glm::lessThan(glm::abs(corners - before), glm::vec4(0.5f)));
+    before = corners;
+    if (!settled) return Tap::Moving;
     source_->Tap(kFinger, at);
     tapWait_ = kTapInterval;
-    return true;
+    return Tap::Pressed;
 }
 
 void Autoplay::Aim(Scene& scene, game::Character& player, const glm::vec3& target, float height) {
@@ -272,19 +282,20 @@ void Autoplay::Fight(Scene& scene) {
 
 void Autoplay::StartScreen(Scene& scene) {
     glm::vec2 at;
+    const int cost = game::GameManagement::CurrantWeaponCost();
+    const bool affordable = cost > 0 && game::GameManagement::CurrentMoney() >= cost;
     if (ButtonCentre(scene, "BackButton", at)) {  // the shop is open
-        const int cost = game::GameManagement::CurrantWeaponCost();
-        if (!bought_ && cost > 0 && game::GameManagement::CurrentMoney() >= cost && TapButton(scene, "BuyButton")) {
-            bought_ = true;
-            return;
+        if (!bought_ && affordable) {
+            const Tap buy = TapButton(scene, "BuyButton");
+            bought_ = buy == Tap::Pressed;
+            if (buy != Tap::Missing) return;
         }
         shopped_ = true;
         TapButton(scene, "BackButton");
         return;
     }
-    if (TapButton(scene, watchAds_ ? "TakeItButton_Bonus" : "LoseItButton_Bonus")) return;
-    const int cost = game::GameManagement::CurrantWeaponCost();
-    if (!shopped_ && cost > 0 && game::GameManagement::CurrentMoney() >= cost && TapButton(scene, "ShopButton")) return;
+    if (TapButton(scene, watchAds_ ? "TakeItButton_Bonus" : "LoseItButton_Bonus") != Tap::Missing) return;
+    if (!shopped_ && affordable && TapButton(scene, "ShopButton") != Tap::Missing) return;
     TapButton(scene, "StartButton");
 }
 
@@ -303,9 +314,10 @@ void Autoplay::Think(Scene& scene) {
             if (tapWait_ == 0) StartScreen(scene);
             return;
         case State::Done:
-            if (tapWait_ == 0)
-                TapButton(scene, watchAds_ ? "GetItButton_Money" : "LoseItButton_Money") ||
-                    TapButton(scene, watchAds_ ? "GetItButton" : "LoseItButton") || TapButton(scene, "NextButton");
+            if (tapWait_ == 0 &&
+                TapButton(scene, watchAds_ ? "GetItButton_Money" : "LoseItButton_Money") == Tap::Missing &&
+                TapButton(scene, watchAds_ ? "GetItButton" : "LoseItButton") == Tap::Missing)
+                TapButton(scene, "NextButton");
             return;
         case State::Failed:
             if (tapWait_ == 0) TapButton(scene, "RestartButton");
