@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/storage/Settings.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -56,6 +57,29 @@ TEST_P(DesignedLevelsProgramTest, TheBotWinsTheLevelInItsTime) {
     const double seconds = std::strtod(m[4].str().c_str(), nullptr);
     EXPECT_GE(seconds, kShortestLevel) << r.output;
     EXPECT_LE(seconds, kLongestLevel) << r.output;
+}
+
+// The whole list played in order as one player would: the money carries over, the bot buys each weapon
+// as it becomes affordable and plays on with it, and it wins every level at the first attempt.
+TEST(DesignedLevelsInOrderTest, TheBotWinsTheListInOrderWithTheWeaponsItBuys) {
+    hm::test::TempDir data;
+    const int count = static_cast<int>(std::size(kLevels));
+    const hm::test::ProgramResult r =
+        hm::test::RunProgram("--headless --seed 1 --autoplay --level 0 --levels " + std::to_string(count) +
+                             " --data-dir " + data.Str());
+    ASSERT_EQ(r.code, 0) << r.output;
+    const std::regex row("level (\\d+) \\w+: (won|lost)");
+    int expected = 1;
+    for (auto it = std::sregex_iterator(r.output.begin(), r.output.end(), row); it != std::sregex_iterator();
+         ++it) {
+        EXPECT_EQ(std::stoi((*it)[1].str()), expected) << r.output;
+        EXPECT_EQ((*it)[2].str(), "won") << r.output;
+        ++expected;
+    }
+    EXPECT_EQ(expected, count + 1) << r.output;
+    ASSERT_TRUE(hm::Settings::Open(data.Path()));
+    EXPECT_EQ(hm::Settings::GetInt("WeaponOpened_2"), 1) << "the sledgehammer was bought on the way";
+    hm::Settings::Close();
 }
 
 // The static check of every level of the list (road, triggers, lift at the road's end, Super character
