@@ -17,6 +17,7 @@
 #include "game/combat/Cleaner.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/EnemyArmored.h"
+#include "game/combat/FlexWeapon.h"
 #include "game/combat/IThrowable.h"
 #include "game/combat/Weapon.h"
 #include "game/flow/GameData.h"
@@ -74,6 +75,23 @@ bool ButtonCentre(Scene& scene, const char* name, glm::vec2& centre, glm::vec4* 
 // its trigger colliders, from their middle out to the tip.
 bool StrikingSpan(const game::Weapon& weapon, float& nearEnd, float& farEnd) {
     const Transform* w = weapon.transform();
+    // A chain weapon's striking end has left the weapon's hierarchy and dangles; swung, the chain
+    // stretches out to its whole length from where it hangs on the handle.
+    if (const auto* flex = dynamic_cast<const game::FlexWeapon*>(&weapon); flex && !flex->Bones.empty()) {
+        const Transform* first = flex->Bones.front().Get();
+        const Transform* end = flex->Bones.back().Get();
+        if (!first || !end) return false;
+        float reach = glm::distance(first->Position(), w->Position());
+        for (const float l : flex->Lengths()) reach += l;
+        float radius = 0;
+        for (const Collider* c : end->gameObject()->GetComponentsInChildren<Collider>())
+            if (c->IsTrigger() && c->Enabled())
+                radius = std::max(radius, glm::length(c->GetBounds().Extents()));
+        if (radius <= 0) return false;
+        nearEnd = std::max(0.0f, reach - radius);
+        farEnd = reach + radius;
+        return true;
+    }
     const glm::vec3 axis = w->Up();
     bool any = false;
     for (const Collider* c : weapon.GetComponentsInChildren<Collider>()) {
