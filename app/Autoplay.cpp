@@ -43,11 +43,11 @@ constexpr int kSweepPause = 2;
 // Frames between two button presses: screens animate in before they take a press. A visit to the shop
 // is a few of them on the start screen: the shop's button, Buy while the next weapon is affordable, Back.
 constexpr int kTapInterval = 30;
-// Where the blade is held for a body and for a cup, on the touch controller's vertical axis, when the
-// held weapon shows no striking part to aim by.
+// Where the blade is held on the touch controller's vertical axis for a bare body (level, across its
+// chest), and for a cup or a worn piece when the held weapon shows no striking part to aim by.
 constexpr float kBodyHeight = 0.0f;
 constexpr float kCupHeight = 0.35f;
-// Steps of the axis values tried when looking for the stroke that passes closest to a worn piece.
+// Steps of the axis values tried when looking for the stroke that passes closest to a cup or a worn piece.
 constexpr int kAxisSteps = 24;
 // A pulling weapon's nozzle is held low, where it points at bodies in front rather than over them.
 constexpr float kPullHeight = -0.5f;
@@ -71,6 +71,7 @@ bool ButtonCentre(Scene& scene, const char* name, glm::vec2& centre, glm::vec4* 
     }
     return false;
 }
+
 // The part of the held weapon that strikes, as distances along its blade axis from where it is held:
 // its trigger colliders, from their middle out to the tip.
 bool StrikingSpan(const game::Weapon& weapon, float& nearEnd, float& farEnd) {
