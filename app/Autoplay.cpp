@@ -9,14 +9,18 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInputSource.h"
+#include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "game/combat/Armor.h"
 #include "game/combat/Cleaner.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/EnemyArmored.h"
+#include "game/combat/FlexWeapon.h"
 #include "game/combat/IThrowable.h"
 #include "game/combat/Spear.h"
+#include "game/combat/Weapon.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameManagement.h"
 #include "game/world/Character.h"
@@ -40,16 +44,18 @@ constexpr int kSweepPause = 2;
 // Frames between two button presses: screens animate in before they take a press. A visit to the shop
 // is a few of them on the start screen: the shop's button, Buy while the next weapon is affordable, Back.
 constexpr int kTapInterval = 30;
-// Where the blade is held for a body and for a cup, on the touch controller's vertical axis.
+// Where the blade is held on the touch controller's vertical axis for a bare body (level, across its
+// chest), and for a cup or a worn piece when the held weapon shows no striking part to aim by.
 constexpr float kBodyHeight = 0.0f;
 constexpr float kCupHeight = 0.35f;
-// Heights of the strokes at a body that still wears armour, in turn.
-constexpr float kArmourHeights[] = {0.35f, 0.0f, -0.4f};
+// Steps of the axis values tried when looking for the stroke that passes closest to a cup or a worn piece.
+constexpr int kAxisSteps = 24;
 // A pulling weapon's nozzle is held low, where it points at bodies in front rather than over them.
 constexpr float kPullHeight = -0.5f;
 
-// The centre of an active, pressable button called `name` that a tap there would reach.
-bool ButtonCentre(Scene& scene, const char* name, glm::vec2& centre) {
+// The centre of an active, pressable button called `name` that a tap there would reach, and its screen
+// corners.
+bool ButtonCentre(Scene& scene, const char* name, glm::vec2& centre, glm::vec4* corners = nullptr) {
     for (Button* b : scene.FindObjectsOfType<Button>()) {
         if (b->gameObject()->Name() != name || !b->IsActiveAndEnabled() || !b->Interactable()) continue;
         const RectTransform* rt = b->GetComponent<RectTransform>();
@@ -61,9 +67,95 @@ bool ButtonCentre(Scene& scene, const char* name, glm::vec2& centre) {
         GameObject* hit = UiSystem::Of(scene).Raycast(at);
         if (!hit || !hit->transform()->IsChildOf(b->transform())) continue;  // covered by something else
         centre = at;
+        if (corners) *corners = {c[0], c[2]};
         return true;
     }
     return false;
+}
+
+// The part of the held weapon that strikes, as distances along its blade axis from where it is held:
+// its trigger colliders, from their middle out to the tip.
+bool StrikingSpan(const game::Weapon& weapon, float& nearEnd, float& farEnd) {
+    const Transform* w = weapon.transform();
+    // A chain weapon's striking end has left the weapon's hierarchy and dangles; swung, the chain
+    // stretches out to its whole length from where it hangs on the handle.
+    if (const auto* flex = dynamic_cast<const game::FlexWeapon*>(&weapon); flex && !flex->Bones.empty()) {
+        const Transform* first = flex->Bones.front().Get();
+        const Transform* end = flex->Bones.back().Get();
+        if (!first || !end) return false;
+        float reach = glm::distance(first->Position(), w->Position());
+        for (const float l : flex->Lengths()) reach += l;
+        float radius = 0;
+        for (const Collider* c : end->gameObject()->GetComponentsInChildren<Collider>())
+            if (c->IsTrigger() && c->Enabled())
+                radius = std::max(radius, glm::length(c->GetBounds().Extents()));
+        if (radius <= 0) return false;
+        nearEnd = std::max(0.0f, reach - radius);
+        farEnd = reach + radius;
+        return true;
+    }
+    const glm::vec3 axis = w->Up();
+    bool any = false;
+    for (const Collider* c : weapon.GetComponentsInChildren<Collider>()) {
+        if (!c->IsTrigger() || !c->Enabled()) continue;
+        const float at = glm::dot(c->GetBounds().Center() - w->Position(), axis);
+        nearEnd = any ? std::min(nearEnd, at) : at;
+        farEnd = any ? std::max(farEnd, at) : at;
+        any = true;
+    }
+    if (!any) return false;
+    if (const Transform* top = weapon.GetTop())
+        farEnd = std::max(farEnd, glm::dot(top->Position() - w->Position(), axis));
+    // The half of the striking part below its middle strikes too.
+    nearEnd = std::max(0.0f, nearEnd - (farEnd - nearEnd));
+    return true;
+}
+
+float DistanceToSegment(const glm::vec3& p, const glm::vec3& a, const glm::vec3& b) {
+    const glm::vec3 ab = b - a;
+    const float t = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
+    return glm::length(p - (a + ab * t));
+}
+
+// The vertical axis value whose strokes bring the striking part of the held weapon closest to `point`,
+// found from the poses the character gives the two axes. A stroke runs the horizontal axis across its
+// whole range, so a height counts by the closest pass anywhere along the sweep. False when the
+// character holds no weapon with a striking part.
+bool AxisHeightFor(const game::Character& player, const glm::vec3& point, float& height) {
+    const game::Weapon* weapon = player.CurrantWeapon();
+    const Transform* move = player._weaponMove.Get();
+    const Transform* frame = move ? move->Parent() : nullptr;
+    float nearEnd = 0, farEnd = 0;
+    if (!weapon || !frame || !StrikingSpan(*weapon, nearEnd, farEnd)) return false;
+    const glm::vec3 p = frame->InverseTransformPoint(point);
+    float best = 1e9f;
+    for (int j = 0; j <= kAxisSteps; ++j) {
+        const float dy = -1.0f + 2.0f * j / kAxisSteps;
+        for (int i = 0; i <= kAxisSteps; ++i) {
+            const float dx = -1.0f + 2.0f * i / kAxisSteps;
+            const game::Character::WeaponPose pose = player.WeaponPoseFor(dx, dy);
+            const glm::vec3 along = glm::normalize(pose.aim - pose.hold);
+            const float d = DistanceToSegment(p, pose.hold + along * nearEnd, pose.hold + along * farEnd);
+            if (d < best - 1e-4f) {
+                best = d;
+                height = dy;
+            }
+        }
+    }
+    return true;
+}
+
+// The worn pieces of an armoured body, lowest first.
+std::vector<glm::vec3> WornPieces(const game::EnemyArmored& body) {
+    std::vector<glm::vec3> at;
+    for (const Ref<game::Armor>& ref : body.currantArmor) {
+        const game::Armor* a = ref.Get();
+        if (!a || a->Used()) continue;
+        const Collider* c = a->objCollider.Get();
+        at.push_back(c ? c->GetBounds().Center() : a->transform()->Position());
+    }
+    std::sort(at.begin(), at.end(), [](const glm::vec3& a, const glm::vec3& b) { return a.y < b.y; });
+    return at;
 }
 }  // namespace
 
@@ -94,12 +186,20 @@ T* SceneList<T>::First(Scene& scene) {
 Autoplay::Autoplay(std::shared_ptr<ScriptedInputSource> source, bool watchAds, bool steer)
     : source_(std::move(source)), watchAds_(watchAds), steer_(steer) {}
 
-bool Autoplay::TapButton(Scene& scene, const char* name) {
+Autoplay::Tap Autoplay::TapButton(Scene& scene, const char* name) {
     glm::vec2 at;
-    if (!ButtonCentre(scene, name, at)) return false;
+    glm::vec4 corners;
+    if (!ButtonCentre(scene, name, at, &corners)) return Tap::Missing;
+    // A button still growing or shrinking belongs to a screen that is coming or going: a press then can
+    // land on a screen that has not settled (and whose own animations the press cuts short). It is
+    // pressed once it stands where it stood the frame before.
+    glm::vec4& before = seen_[name];
+    const bool settled = glm::all(glm::lessThan(glm::abs(corners - before), glm::vec4(0.5f)));
+    before = corners;
+    if (!settled) return Tap::Moving;
     source_->Tap(kFinger, at);
     tapWait_ = kTapInterval;
-    return true;
+    return Tap::Pressed;
 }
 
 void Autoplay::Aim(Scene& scene, game::Character& player, const glm::vec3& target, float height) {
@@ -163,13 +263,23 @@ void Autoplay::Fight(Scene& scene) {
         const auto* spear = dynamic_cast<const game::Spear*>(player->CurrantWeapon());
         if (!spear || spear->Killed().empty()) return;
     }
-    // Worn armour sits on the head, the chest, the shoulders and the thighs: against a body that still
-    // wears some the strokes go high, middle and low in turn, as a player knocks the pieces off.
-    if (armoured && !armoured->currantArmor.empty()) height = kArmourHeights[armourStroke_++ % std::size(kArmourHeights)];
     if (pulling) {
         Aim(scene, *player, target, kPullHeight);
         return;
     }
+    // A cup, and a worn armour piece, is small: the stroke is held at the height that brings the blade
+    // through it where it is. Against a body that still wears armour the strokes go at the worn pieces
+    // in turn, as a player knocks them off one by one. A bare body is struck with the blade held level,
+    // across its chest: the height found for its centre would aim at its hips, below most of its parts.
+    bool small = height == kCupHeight;
+    if (armoured) {
+        const std::vector<glm::vec3> worn = WornPieces(*armoured);
+        if (!worn.empty()) {
+            target = worn[armourStroke_++ % worn.size()];
+            small = true;
+        }
+    }
+    if (small) AxisHeightFor(*player, target, height);
     // The controller's axes move with the finger, so the stroke rises or falls by what brings the blade
     // to the height wanted, and runs the full width so the blade crosses the whole front.
     const glm::vec2 screen(Input::ScreenSize());
@@ -183,31 +293,34 @@ void Autoplay::Fight(Scene& scene) {
     const float y = std::clamp(screen.y * 0.45f, 1.0f, screen.y - 1);
     const float fromX = toRight_ ? 1.0f : screen.x - 1;
     const float toX = toRight_ ? screen.x - 1 : 1.0f;
+    // The finger settles the height in the first move, so the whole sweep crosses the front at it.
+    const float endY = std::clamp(y + rise, 1.0f, screen.y - 1);
     source_->TouchDown(kFinger, {fromX, y});
     for (int i = 1; i <= kSweepFrames; ++i) {
         const float t = static_cast<float>(i) / kSweepFrames;
-        source_->TouchMove(kFinger, {fromX + (toX - fromX) * t, std::clamp(y + rise * t, 1.0f, screen.y - 1)}, i);
+        source_->TouchMove(kFinger, {fromX + (toX - fromX) * t, endY}, i);
     }
-    source_->TouchUp(kFinger, {toX, y + rise}, kSweepFrames + 1);
+    source_->TouchUp(kFinger, {toX, endY}, kSweepFrames + 1);
     busy_ = kSweepFrames + 2 + kSweepPause;
     toRight_ = !toRight_;
 }
 
 void Autoplay::StartScreen(Scene& scene) {
     glm::vec2 at;
+    const int cost = game::GameManagement::CurrantWeaponCost();
+    const bool affordable = cost > 0 && game::GameManagement::CurrentMoney() >= cost;
     if (ButtonCentre(scene, "BackButton", at)) {  // the shop is open
-        const int cost = game::GameManagement::CurrantWeaponCost();
-        if (!bought_ && cost > 0 && game::GameManagement::CurrentMoney() >= cost && TapButton(scene, "BuyButton")) {
-            bought_ = true;
-            return;
+        if (!bought_ && affordable) {
+            const Tap buy = TapButton(scene, "BuyButton");
+            bought_ = buy == Tap::Pressed;
+            if (buy != Tap::Missing) return;
         }
         shopped_ = true;
         TapButton(scene, "BackButton");
         return;
     }
-    if (TapButton(scene, watchAds_ ? "TakeItButton_Bonus" : "LoseItButton_Bonus")) return;
-    const int cost = game::GameManagement::CurrantWeaponCost();
-    if (!shopped_ && cost > 0 && game::GameManagement::CurrentMoney() >= cost && TapButton(scene, "ShopButton")) return;
+    if (TapButton(scene, watchAds_ ? "TakeItButton_Bonus" : "LoseItButton_Bonus") != Tap::Missing) return;
+    if (!shopped_ && affordable && TapButton(scene, "ShopButton") != Tap::Missing) return;
     TapButton(scene, "StartButton");
 }
 
@@ -226,9 +339,10 @@ void Autoplay::Think(Scene& scene) {
             if (tapWait_ == 0) StartScreen(scene);
             return;
         case State::Done:
-            if (tapWait_ == 0)
-                TapButton(scene, watchAds_ ? "GetItButton_Money" : "LoseItButton_Money") ||
-                    TapButton(scene, watchAds_ ? "GetItButton" : "LoseItButton") || TapButton(scene, "NextButton");
+            if (tapWait_ == 0 &&
+                TapButton(scene, watchAds_ ? "GetItButton_Money" : "LoseItButton_Money") == Tap::Missing &&
+                TapButton(scene, watchAds_ ? "GetItButton" : "LoseItButton") == Tap::Missing)
+                TapButton(scene, "NextButton");
             return;
         case State::Failed:
             if (tapWait_ == 0) TapButton(scene, "RestartButton");

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 namespace game {
 class Character;
@@ -55,7 +57,10 @@ public:
     void Think(Scene& scene);
 
 private:
-    bool TapButton(Scene& scene, const char* name);
+    // Presses the button called `name` when it shows and has stopped moving. A caller waits on a button
+    // that is Moving rather than press another.
+    enum class Tap { Missing, Moving, Pressed };
+    Tap TapButton(Scene& scene, const char* name);
     void Fight(Scene& scene);
     // Points the held weapon at `target` with one short drag, when it is off by more than a little.
     void Aim(Scene& scene, game::Character& player, const glm::vec3& target, float height);
@@ -71,6 +76,7 @@ private:
     unsigned armourStroke_ = 0;
     bool shopped_ = false;  // this start screen's visit to the shop is over
     bool bought_ = false;
+    std::map<std::string, glm::vec4> seen_;  // each button's screen corners when last looked for
     SceneList<game::TouchManager> pads_;
     SceneList<game::IThrowable> throwables_;
     SceneList<game::Enemy> enemies_;

@@ -1,5 +1,6 @@
 #include "app/LevelReport.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/Scene.h"
@@ -8,6 +9,7 @@
 #include "game/combat/Enemy.h"
 #include "game/flow/GameManagement.h"
 #include "game/flow/LevelManagement.h"
+#include "game/world/Character.h"
 
 namespace hm::app {
 
@@ -73,6 +75,8 @@ void LevelReport::OnEnded(bool won) {
     r.won = won;
     r.kills = kills_;
     if (game::GameManagement* gm = game::GameManagement::Active()) r.money = gm->GetCurrantMoney();
+    if (const game::Character* player = game::Character::Active())
+        r.damage = std::clamp(player->MaxHp - player->CurrantHp(), 0, std::max(player->MaxHp, 0));
     r.simulated = Time::TimeSinceStart() - startedAt_;
     r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStartedAt_).count();
     results_.push_back(r);

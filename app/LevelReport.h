@@ -20,6 +20,7 @@ struct LevelResult {
     bool won = false;
     int kills = 0;      // enemies of the level that died (swallowed or destroyed after dying included)
     int money = 0;      // the attempt's kill money
+    int damage = 0;     // health the player lost (all of it when beaten); in the JSON summary only
     double simulated = 0;  // game seconds from Play to the end
     double wall = 0;       // real seconds over the same stretch
 };

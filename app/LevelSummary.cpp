@@ -28,6 +28,7 @@ std::string LevelSummaryJson(const std::vector<LevelResult>& rows, const std::st
         nlohmann::ordered_json row = {
             {"number", r.number}, {"kind", r.kind}, {"outcome", r.won ? "won" : "lost"}};
         row.update(Figures(r.kills, r.money, r.simulated, r.wall));
+        row["damage"] = r.damage;
         levels.push_back(std::move(row));
         won += r.won;
         kills += r.kills;

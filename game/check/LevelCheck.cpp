@@ -9,6 +9,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
+#include "game/combat/Armor.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/EnemyGroup.h"
 #include "game/combat/IAction.h"
@@ -185,7 +186,35 @@ void CheckBonus(const Character& character, std::vector<std::string>& problems) 
             "the Super character holds no special weapon (a Weapon as child 0 of _weaponHolder)");
 }
 
+// Active in the stored tree: the object and every parent up to the level's root switched on.
+bool Placed(const hm::GameObject& obj) {
+    for (const hm::GameObject* o = &obj; o; o = o->Parent())
+        if (!o->ActiveSelf()) return false;
+    return true;
+}
+
+float EnemyThreat(const Enemy& enemy) {
+    int strokes = 1;
+    for (const Armor* piece : enemy.GetComponentsInChildren<Armor>(true))
+        if (Placed(*piece->gameObject())) ++strokes;
+    strokes += enemy.AmmoCount < 0 ? kThreatEndlessCups : enemy.AmmoCount;
+    const float pace =
+        kThreatPace / std::max(enemy.AttackDelay + enemy.PunchReloadTime, Enemy::kMinReloadTime);
+    const float run = std::max(enemy.MaxRunSpeed, 0.0f) / kThreatRun;
+    return static_cast<float>(strokes) * pace * run;
+}
+
 }  // namespace
+
+float LevelThreat(const hm::GameObject& root) {
+    float threat = 0;
+    for (const EnemyGroup* group : root.GetComponentsInChildren<EnemyGroup>(true)) {
+        if (!Placed(*group->gameObject())) continue;
+        for (const Enemy* enemy : group->gameObject()->GetComponentsInChildren<Enemy>(true))
+            if (Placed(*enemy->gameObject())) threat += EnemyThreat(*enemy);
+    }
+    return threat;
+}
 
 std::vector<std::string> CheckLevelTemplate(const hm::GameObject& root, Level::LevelTypes kind) {
     std::vector<std::string> problems;
@@ -209,7 +238,9 @@ LevelCheck CheckLevelFile(const std::string& file, Level::LevelTypes kind, int c
         return check;
     }
     try {
-        check.problems = CheckLevelTemplate(*hm::Assets::LoadTemplate(file), kind);
+        const hm::GameObject& root = *hm::Assets::LoadTemplate(file);
+        check.problems = CheckLevelTemplate(root, kind);
+        check.threat = LevelThreat(root);
     } catch (const hm::AssetError& e) {
         check.problems.push_back(std::string("cannot be loaded: ") + e.what());
     }
@@ -251,7 +282,9 @@ std::string LevelCheckRow(const LevelCheck& check) {
     for (const auto& [name, value] : hm::EnumNames<Level::LevelTypes>())
         if (value == check.kind) kind = name;
     kind.resize(std::max<std::size_t>(kind.size(), 12), ' ');
-    row += " " + kind + " ";
+    char threat[32];
+    std::snprintf(threat, sizeof threat, "threat %5.1f", static_cast<double>(check.threat));
+    row += " " + kind + " " + threat + " ";
     if (check.Ok()) return row + "ok";
     for (std::size_t i = 0; i < check.problems.size(); ++i) row += (i ? "; " : "") + check.problems[i];
     return row;

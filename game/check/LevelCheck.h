@@ -19,6 +19,7 @@ struct LevelCheck {
     Level::LevelTypes kind = Level::LevelTypes::Simple;
     int counter = -1;                   // the level counter that plays it; -1 for a file outside the list
     std::vector<std::string> problems;  // each in the words a designer fixes it by; empty: playable
+    float threat = 0;                   // LevelThreat of the template; 0 when it does not load
 
     bool Ok() const { return problems.empty(); }
 };
@@ -26,6 +27,16 @@ struct LevelCheck {
 // How far the lift's finish point may stand from the end of the road: the character walks that last
 // stretch by itself.
 inline constexpr float kLiftReach = 5.0f;
+
+// How much a level asks of the player, from what it places: every enemy that a group sends counts the
+// strokes it takes (one for the body, one for each armour piece it wears, one for each cup it can
+// throw), weighted by how soon it strikes against a brawler's pace (kThreatPace over its attack delay
+// plus punch reload, times its run speed against kThreatRun). The level's figure is the sum.
+inline constexpr float kThreatPace = 1.2f;  // seconds: a plain brawler's attack delay plus punch reload
+inline constexpr float kThreatRun = 3.5f;   // a plain brawler's run speed
+// A thrower whose cups never run out is counted as throwing this many.
+inline constexpr int kThreatEndlessCups = 5;
+float LevelThreat(const hm::GameObject& root);
 
 // The problems of a loaded level template.
 std::vector<std::string> CheckLevelTemplate(const hm::GameObject& root, Level::LevelTypes kind);
@@ -42,7 +53,8 @@ std::vector<LevelCheck> CheckLevelList(const std::string& listFile);
 // it, so it needs at least one of each kind. Throws like CheckLevelList.
 std::vector<std::string> CheckListKinds(const std::string& listFile);
 
-// One row of a report: the counter (or "-"), the file, the kind, then "ok" or the problems joined by "; ".
+// One row of a report: the counter (or "-"), the file, the kind, the threat figure, then "ok" or the
+// problems joined by "; ".
 std::string LevelCheckRow(const LevelCheck& check);
 
 // The kind the list gives `file` (its first entry naming it); Simple when the list does not name it or

@@ -149,19 +149,25 @@ void Character::CreateWeapon() {
 
 // ---- steering ------------------------------------------------------------------------------
 
-void Character::MoveWeapon(float deltaX, float deltaY) {
+Character::WeaponPose Character::WeaponPoseFor(float deltaX, float deltaY) const {
     const float m = std::sqrt(deltaX * deltaX + deltaY * deltaY);
     const float u = (deltaX + 1) / 2;
     const float v = (deltaY + 1) / 2;
-    weaponPos = {Lerp(MoveLimitX, u), Lerp(MoveLimitY, v), Lerp(MoveLimitZ, 1 - m)};
+    const float s = InverseRotation ? -1.0f : 1.0f;
+    // The forward offset is deliberately not clamped: a full diagonal pulls the point in a little.
+    return {{Lerp(MoveLimitX, u), Lerp(MoveLimitY, v), Lerp(MoveLimitZ, 1 - m)},
+            {s * Lerp(DirLimitX, u), Lerp(DirLimitY, v), Threshold + (1 - m) * 0.25f}};
+}
+
+void Character::MoveWeapon(float deltaX, float deltaY) {
+    const WeaponPose pose = WeaponPoseFor(deltaX, deltaY);
+    weaponPos = pose.hold;
     hm::Transform* holder = _weaponHolder.Get();
     hm::Transform* dir = _weaponDir.Get();
     hm::Transform* move = _weaponMove.Get();
     if (holder) holder->SetLocalPosition(glm::vec3(0));
     if (!dir || !move) return;
-    const float s = InverseRotation ? -1.0f : 1.0f;
-    // The forward offset is deliberately not clamped: a full diagonal pulls the point in a little.
-    dir->SetLocalPosition({s * Lerp(DirLimitX, u), Lerp(DirLimitY, v), Threshold + (1 - m) * 0.25f});
+    dir->SetLocalPosition(pose.aim);
     weaponDir = Normalized(dir->Position() - move->Position());
 }
 

@@ -56,6 +56,13 @@ public:
 
     // Sets the weapon target from the two control axes, each in [-1, 1].
     void MoveWeapon(float deltaX, float deltaY);
+    // Where the two control axes send the weapon, in the weapon rotator's frame: the point the weapon is
+    // held at and the point it is pointed at (the blade runs from the first towards the second).
+    struct WeaponPose {
+        glm::vec3 hold;
+        glm::vec3 aim;
+    };
+    WeaponPose WeaponPoseFor(float deltaX, float deltaY) const;
     // Replaces the held weapon by the one selected in the shop; a Super character keeps its own.
     void CreateWeapon();
 

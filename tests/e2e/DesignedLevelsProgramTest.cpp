@@ -1,12 +1,14 @@
-// Every designed level played by the program's bot, headless and seeded, as a designer checks a course:
-// the bot must win it, and the course must last what a level is meant to last.
+// Every designed level played by the program's bot, headless, with each of three seeds, as a designer
+// checks a course: the bot must win it, and the course must last what a level is meant to last.
 #include <cstdlib>
 #include <iterator>
 #include <regex>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
+#include "engine/storage/Settings.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,13 +34,16 @@ constexpr DesignedLevel kLevels[] = {
 constexpr double kShortestLevel = 30.0;
 constexpr double kLongestLevel = 60.0;
 
-class DesignedLevelsProgramTest : public testing::TestWithParam<DesignedLevel> {};
+// The seeds the bot must win every level with.
+constexpr int kSeeds[] = {1, 2, 3};
+
+class DesignedLevelsProgramTest : public testing::TestWithParam<std::tuple<DesignedLevel, int>> {};
 
 TEST_P(DesignedLevelsProgramTest, TheBotWinsTheLevelInItsTime) {
-    const DesignedLevel& level = GetParam();
+    const auto& [level, seed] = GetParam();
     hm::test::TempDir data;
     const hm::test::ProgramResult r =
-        hm::test::RunProgram("--headless --seed 1 --autoplay --levels 1 --level " +
+        hm::test::RunProgram("--headless --seed " + std::to_string(seed) + " --autoplay --levels 1 --level " +
                              std::to_string(level.counter) + " --data-dir " + data.Str());
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(r.output.find("rror"), std::string::npos) << r.output;
@@ -52,6 +57,29 @@ TEST_P(DesignedLevelsProgramTest, TheBotWinsTheLevelInItsTime) {
     const double seconds = std::strtod(m[4].str().c_str(), nullptr);
     EXPECT_GE(seconds, kShortestLevel) << r.output;
     EXPECT_LE(seconds, kLongestLevel) << r.output;
+}
+
+// The whole list played in order as one player would: the money carries over, the bot buys each weapon
+// as it becomes affordable and plays on with it, and it wins every level at the first attempt.
+TEST(DesignedLevelsInOrderTest, TheBotWinsTheListInOrderWithTheWeaponsItBuys) {
+    hm::test::TempDir data;
+    const int count = static_cast<int>(std::size(kLevels));
+    const hm::test::ProgramResult r =
+        hm::test::RunProgram("--headless --seed 1 --autoplay --level 0 --levels " + std::to_string(count) +
+                             " --data-dir " + data.Str());
+    ASSERT_EQ(r.code, 0) << r.output;
+    const std::regex row("level (\\d+) \\w+: (won|lost)");
+    int expected = 1;
+    for (auto it = std::sregex_iterator(r.output.begin(), r.output.end(), row); it != std::sregex_iterator();
+         ++it) {
+        EXPECT_EQ(std::stoi((*it)[1].str()), expected) << r.output;
+        EXPECT_EQ((*it)[2].str(), "won") << r.output;
+        ++expected;
+    }
+    EXPECT_EQ(expected, count + 1) << r.output;
+    ASSERT_TRUE(hm::Settings::Open(data.Path()));
+    EXPECT_EQ(hm::Settings::GetInt("WeaponOpened_2"), 1) << "the sledgehammer was bought on the way";
+    hm::Settings::Close();
 }
 
 // The static check of every level of the list (road, triggers, lift at the road's end, Super character
@@ -79,9 +107,11 @@ TEST(DesignedLevelsCheckTest, TheBotWinsACycleLevelAndLosesWhenItLetsGo) {
     EXPECT_NE(lost.output.find("game state: Failed"), std::string::npos) << lost.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDesignedLevel, DesignedLevelsProgramTest, testing::ValuesIn(kLevels),
-                         [](const testing::TestParamInfo<DesignedLevel>& info) {
-                             return "Level" + std::to_string(info.param.counter + 1);
+INSTANTIATE_TEST_SUITE_P(EveryDesignedLevel, DesignedLevelsProgramTest,
+                         testing::Combine(testing::ValuesIn(kLevels), testing::ValuesIn(kSeeds)),
+                         [](const testing::TestParamInfo<std::tuple<DesignedLevel, int>>& info) {
+                             return "Level" + std::to_string(std::get<0>(info.param).counter + 1) + "Seed" +
+                                    std::to_string(std::get<1>(info.param));
                          });
 
 }  // namespace

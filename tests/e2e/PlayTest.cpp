@@ -67,6 +67,8 @@ TEST(SummaryJsonTest, HoldsThePrintedRowsAndTheirTotal) {
     const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
     ASSERT_FALSE(doc.is_discarded()) << file;
     ASSERT_EQ(doc["levels"].size(), 2u) << doc.dump(2);
+    std::ifstream playerFile(hm::test::ContentDir() / "templates/characters/player.json");
+    const int maxHp = nlohmann::json::parse(playerFile)["root"]["components"][0]["MaxHp"].get<int>();
     int kills = 0;
     for (const nlohmann::json& row : doc["levels"]) {
         // The very line the program printed, rebuilt from the row.
@@ -77,6 +79,7 @@ TEST(SummaryJsonTest, HoldsThePrintedRowsAndTheirTotal) {
             " s simulated, " + Fixed(row["wall_seconds"], 2) + " s wall";
         EXPECT_NE(r.output.find(line + "\n"), std::string::npos) << line << "\n" << r.output;
         EXPECT_EQ(row["outcome"], "lost") << "a bot that stops swinging is beaten";
+        EXPECT_EQ(row["damage"], maxHp) << "a beaten player has lost all its health";
         kills += row["kills"].get<int>();
     }
     const nlohmann::json& total = doc["total"];

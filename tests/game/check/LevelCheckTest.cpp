@@ -1,6 +1,8 @@
 // The level checker on a small level it passes and on that level broken one way at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -228,14 +230,98 @@ TEST_F(LevelCheckTest, AListNeedsEveryKindForTheLevelsAfterIt) {
     EXPECT_EQ(problems[1], "no Boss level, so the levels after the list cannot draw one");
 }
 
-TEST(ShippedLevelCheckTest, TheTestCoursePasses) {
-    hm::Assets::ClearCache();
-    hm::Assets::SetContentRoot(hm::test::ContentDir());
-    hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
+// The threat figure of the small course with its one enemy changed: the strokes it takes (body, worn
+// armour, cups) times its pace against a brawler's; what is switched off is not counted.
+TEST_F(LevelCheckTest, TheThreatCountsTheStrokesEachEnemyTakesAtItsPace) {
+    // The fixture's enemy keeps the built-in values: attack delay 1, punch reload 0.5, run speed 3.
+    const float base = game::kThreatPace / 1.5f * 3.0f / game::kThreatRun;
+    const json armour = {{"name", "Helmet"}, {"components", {{{"type", "Armor"}}}}};
+    struct Case {
+        const char* name;
+        std::function<void(json&)> change;
+        float threat;
+    };
+    const Case cases[] = {
+        {"a plain enemy", [](json&) {}, base},
+        {"two cups to knock back", [](json& e) { e["components"][0]["AmmoCount"] = 2; }, 3 * base},
+        {"cups that never run out", [](json& e) { e["components"][0]["AmmoCount"] = -1; },
+         (1 + game::kThreatEndlessCups) * base},
+        {"a worn helmet", [&](json& e) { e["children"] = {armour}; }, 2 * base},
+        {"a helmet left switched off",
+         [&](json& e) {
+             json off = armour;
+             off["active"] = false;
+             e["children"] = {off};
+         },
+         base},
+        {"twice as quick to strike",
+         [](json& e) {
+             e["components"][0]["AttackDelay"] = 0.25f;
+             e["components"][0]["PunchReloadTime"] = 0.5f;
+         },
+         2 * base},
+        {"a quicker run", [](json& e) { e["components"][0]["MaxRunSpeed"] = 4.5f; }, 1.5f * base},
+        {"an enemy switched off", [](json& e) { e["active"] = false; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json level = GoodLevel();
+        c.change(Child(level, "Group")["children"][0]);
+        EXPECT_NEAR(Check(level).threat, c.threat, 1e-4f);
+    }
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "threat %5.1f ok", static_cast<double>(base));
+    EXPECT_NE(game::LevelCheckRow(Check(GoodLevel())).find(figure), std::string::npos);
+}
+
+class ShippedLevelCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hm::Assets::ClearCache();
+        hm::Assets::SetContentRoot(hm::test::ContentDir());
+        hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
+    }
+    void TearDown() override {
+        hm::Assets::SetGeneratedRoot({});
+        hm::Assets::ClearCache();
+    }
+};
+
+// The designed list grows harder as it is played: leaving out the bonus levels (a special weapon makes
+// light of their crowds), each third of the rest asks more on average than the third before it, and
+// no level asks more than the last boss.
+TEST_F(ShippedLevelCheckTest, TheDesignedLevelsGrowHarderAlongTheList) {
+    const std::vector<game::LevelCheck> checks = game::CheckLevelList("levels/levels.json");
+    std::vector<const game::LevelCheck*> played;
+    std::string figures;
+    for (const game::LevelCheck& c : checks) {
+        figures += game::LevelCheckRow(c) + "\n";
+        if (!Level::IsBonus(c.kind)) played.push_back(&c);
+    }
+    ASSERT_GE(played.size(), 3u) << figures;
+    double previous = -1;
+    for (std::size_t third = 0; third < 3; ++third) {
+        const std::size_t from = played.size() * third / 3, to = played.size() * (third + 1) / 3;
+        double sum = 0;
+        for (std::size_t i = from; i < to; ++i) sum += played[i]->threat;
+        const double mean = sum / static_cast<double>(to - from);
+        EXPECT_GT(mean, previous) << "third " << third + 1 << " of the list\n" << figures;
+        previous = mean;
+    }
+    const auto lastBoss = std::find_if(checks.rbegin(), checks.rend(), [](const game::LevelCheck& c) {
+        return c.kind == Level::LevelTypes::Boss;
+    });
+    ASSERT_NE(lastBoss, checks.rend()) << figures;
+    for (const game::LevelCheck& c : checks) {
+        if (&c == &*lastBoss) continue;
+        EXPECT_LT(c.threat, lastBoss->threat) << c.file << "\n" << figures;
+    }
+}
+
+TEST_F(ShippedLevelCheckTest, TheTestCoursePasses) {
     const game::LevelCheck c = game::CheckLevelFile("levels/test_course.json", Level::LevelTypes::Simple);
     EXPECT_TRUE(c.Ok()) << Problems(c);
-    hm::Assets::SetGeneratedRoot({});
-    hm::Assets::ClearCache();
+    EXPECT_GT(c.threat, 0) << "its enemies are counted";
 }
 
 }  // namespace
