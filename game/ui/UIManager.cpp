@@ -167,12 +167,19 @@ void UIManager::ForceNext() {
 
 void UIManager::HideAll(bool goNext) {
     // The money buttons go with the panels: the screen that follows must not take their press.
+    // A panel or the start button may still be on its way in or out (a choice made while the bonus
+    // offer grows and Play shrinks): that move is stopped, or it would finish after ours and leave the
+    // start screen with nothing to press.
     for (const auto* panel : {&IndicatorContent, &UnlockingContent, &BonusContent, &GetItButton_Money,
                               &LoseItButton_Money})
-        if (*panel && (*panel)->transform()->LocalScale() != glm::vec3(0))
+        if (*panel && (*panel)->transform()->LocalScale() != glm::vec3(0)) {
+            hm::KillTweens((*panel)->transform());
             hm::TweenScale((*panel)->transform(), 0.0f, kHideTime);
-    if (StartButton && StartButton->transform()->LocalScale() == glm::vec3(0))
+        }
+    if (StartButton && StartButton->transform()->LocalScale() != glm::vec3(1)) {
+        hm::KillTweens(StartButton->transform());
         hm::TweenScale(StartButton->transform(), 1.0f, kHideTime);
+    }
     if (goNext) {
         BlockMenu = true;
         StartRoutine(ForceNextAfter(kNextLevelDelay));

@@ -101,6 +101,24 @@ TEST_F(UiTest, HideAllBlocksTheMenuThenMovesOnToTheNextLevel) {
     EXPECT_EQ(Text("StartLevelNum"), "LEVEL 2");
 }
 
+// A quick choice, made while the offer still grows and Play still shrinks, ends on the start screen with
+// Play back and the offer gone.
+TEST_F(UiTest, ABonusChoiceMadeWhileTheOfferOpensStillGivesPlayBack) {
+    for (const bool take : {false, true}) {
+        SCOPED_TRACE(take ? "take" : "leave");
+        Reset();
+        Build(KindsWith(0, LT::BonusSpear));
+        Frames(5);  // 0.1 s: Play is half gone, the offer half there
+        ASSERT_GT(Scale("StartButton"), 0);
+        ASSERT_LT(Scale("StartButton"), 1);
+        if (take) ui->TakeIt_Bonus();
+        else ui->LoseIt_Bonus();
+        Frames(60);
+        EXPECT_FLOAT_EQ(Scale("StartButton"), 1);
+        EXPECT_FLOAT_EQ(Scale("BonusContent"), 0);
+    }
+}
+
 // Taking the bonus offer closes it and gives Play back without changing the level.
 TEST_F(UiTest, TakenBonusOfferStaysOnTheLevel) {
     Build(KindsWith(0, LT::BonusCleaner));
