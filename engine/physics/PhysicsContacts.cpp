@@ -91,7 +91,10 @@ void PhysicsContacts::GatherTouching(btCollisionDispatcher& dispatcher, std::vec
 void PhysicsContacts::MergeSplitPairs(std::vector<FoundPair>& found, const std::vector<ContactPoint>& raw,
                                       std::vector<ContactPoint>& points) {
     // Several manifolds (children of a compound) can make one pair: merge them, keeping manifold order.
-    std::stable_sort(found.begin(), found.end(), [](const FoundPair& x, const FoundPair& y) { return x.key < y.key; });
+    // Ties keep manifold order by where their points start: as stable as a stable sort, without its buffer.
+    std::sort(found.begin(), found.end(), [](const FoundPair& x, const FoundPair& y) {
+        return x.key < y.key || (x.key == y.key && x.first < y.first);
+    });
     points.reserve(raw.size());
     std::size_t merged = 0;
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -182,7 +185,7 @@ void PhysicsContacts::DeliverPair(const PairState& p, Phase phase, std::span<con
             for (std::size_t i = 1; i < g->Components().size(); ++i) {
                 Component* comp = g->Components()[i].get();
                 if (comp == self || comp == self->body_) continue;
-                if (auto* b = dynamic_cast<Behaviour*>(comp)) recipients.emplace_back(b);
+                if (auto* b = comp->As<Behaviour>()) recipients.emplace_back(b);
             }
         };
         collect(self->gameObject());
