@@ -163,6 +163,49 @@ Routine MeshExtensions::SimpleSplit(std::shared_ptr<Mesh> mesh, std::span<const 
     separated = std::move(result);
 }
 
+std::shared_ptr<Mesh> MeshExtensions::Compact(const Mesh& mesh) {
+    const std::size_t n = mesh.VertexCount();
+    std::vector<std::int64_t> renumbered(n, -1);
+    std::vector<std::size_t> kept;  // old index of each new vertex
+    auto piece = std::make_shared<Mesh>();
+    piece->name = mesh.name;
+    piece->bindPoses = mesh.bindPoses;
+    for (int s = 0; s < mesh.SubMeshCount(); ++s) {
+        const SubMesh sm = mesh.GetSubMesh(s);
+        std::vector<std::uint32_t> tris;
+        tris.reserve(sm.indexCount);
+        for (std::uint32_t k = sm.indexStart; k < sm.indexStart + sm.indexCount && k < mesh.indices.size(); ++k) {
+            const std::int64_t i = static_cast<std::int64_t>(mesh.indices[k]) + sm.baseVertex;
+            if (i < 0 || static_cast<std::size_t>(i) >= n) continue;  // Validate() reports such a mesh
+            std::int64_t& to = renumbered[static_cast<std::size_t>(i)];
+            if (to < 0) {
+                to = static_cast<std::int64_t>(kept.size());
+                kept.push_back(static_cast<std::size_t>(i));
+            }
+            tris.push_back(static_cast<std::uint32_t>(to));
+        }
+        piece->AddSubMesh(tris);
+    }
+    // Lists that are not per vertex (an absent one, say) stay as they are.
+    auto pick = [&](const auto& from, auto& to) {
+        if (from.size() != n) {
+            to = from;
+            return;
+        }
+        to.reserve(kept.size());
+        for (std::size_t i : kept) to.push_back(from[i]);
+    };
+    pick(mesh.positions, piece->positions);
+    pick(mesh.normals, piece->normals);
+    pick(mesh.tangents, piece->tangents);
+    pick(mesh.uv, piece->uv);
+    pick(mesh.colors, piece->colors);
+    pick(mesh.boneWeights, piece->boneWeights);
+    pick(mesh.boneIndices, piece->boneIndices);
+    piece->RecalculateBounds();
+    return piece;
+}
+
 std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vector<int>& indices) {
     const std::size_t n = mesh.VertexCount();
     if (mesh.normals.size() != n || mesh.uv.size() != n || mesh.boneWeights.size() != n ||

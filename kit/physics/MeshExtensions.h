@@ -44,6 +44,11 @@ public:
     static void ScanTriangles(std::vector<std::uint16_t>& kept, std::vector<std::uint16_t>& moved,
                               const std::uint8_t* mask);
 
+    // The same mesh without the vertices no triangle uses (indices renumbered, order kept; bind poses,
+    // submeshes and bounds kept). A split's separated piece holds every vertex of the body but draws a
+    // limb: compacted it costs a fraction of the memory.
+    static std::shared_ptr<Mesh> Compact(const Mesh& mesh);
+
     // A vertex-compacting split: the vertices listed in `indices` (distinct) and the triangles made only
     // of them go to the returned mesh, the rest stays in `mesh`; triangles mixing both are dropped. The
     // mesh must have normals, uv and bone weights on every vertex; otherwise an error is logged, `mesh`

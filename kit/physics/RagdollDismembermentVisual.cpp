@@ -269,7 +269,8 @@ Routine RagdollDismembermentVisual::CutSkinnedMesh(Ref<SkinnedMeshRenderer> skin
     co_await MeshExtensions::SimpleSplit(
         skinnedMesh->sharedMesh, std::span<const std::uint8_t>(SelectionMask.data(), length), separated);
     if (!self || !skinnedMesh || !copyRef || !separated) co_return;
-    copyRef->sharedMesh = separated;
+    // The piece keeps only the vertices it draws: every cut would otherwise hold a whole body's worth.
+    copyRef->sharedMesh = MeshExtensions::Compact(*separated);
     ReplaceBindposes(*skinnedMesh, fBone, BindposeReplacementMode::ReplaceChildren);
     ReplaceBindposes(*copyRef, fBone, BindposeReplacementMode::ReplaceParents);
 }

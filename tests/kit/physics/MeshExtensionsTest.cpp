@@ -225,6 +225,36 @@ TEST(SkinnedCopy, SharesMeshMaterialsAndBonesUnderTheDestinationKeepingItsPlace)
     EXPECT_EQ(c->rootBone.Get(), src->transform());
 }
 
+// What a split's piece becomes: only the vertices its triangles use, renumbered in first-use order, with
+// every per-vertex list carried along and each submesh kept (an empty one too).
+TEST(Compact, KeepsOnlyTheVerticesTheTrianglesUse) {
+    Mesh m;
+    m.positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {6, 1, 0}};
+    m.uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5f, 0}, {0.6f, 0}, {0.6f, 1}};
+    m.boneWeights.assign(7, glm::vec4(1, 0, 0, 0));
+    m.boneIndices = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}};
+    m.bindPoses = {glm::mat4(1), glm::mat4(2), glm::mat4(3)};
+    m.AddSubMesh({2, 3, 0});
+    m.AddSubMesh({});
+    m.AddSubMesh({0, 1, 2}, 4);  // vertices 4..6
+    m.RecalculateBounds();
+    auto c = MeshExtensions::Compact(m);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->VertexCount(), 6u);  // vertex 1 is used by no triangle
+    ASSERT_EQ(c->SubMeshCount(), 3);
+    EXPECT_EQ(Tris(*c, 0), (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(Tris(*c, 1), std::vector<std::uint32_t>{});
+    EXPECT_EQ(Tris(*c, 2), (std::vector<std::uint32_t>{3, 4, 5}));
+    EXPECT_EQ(c->positions, (std::vector<glm::vec3>{{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {5, 0, 0}, {6, 0, 0}, {6, 1, 0}}));
+    EXPECT_EQ(c->uv[5], glm::vec2(0.6f, 1));
+    EXPECT_EQ(c->boneIndices[5].x, 2);
+    EXPECT_EQ(c->bindPoses, m.bindPoses);
+    EXPECT_TRUE(c->normals.empty());
+    EXPECT_EQ(c->Validate(), "");
+    EXPECT_FLOAT_EQ(c->GetSubMesh(2).bounds.min.x, 5.0f);
+    EXPECT_EQ(MeshExtensions::Compact(Mesh{})->VertexCount(), 0u);
+}
+
 TEST(SeparateVerts, CompactsBothSidesAndDropsTrianglesThatMixThem) {
     Mesh m;
     AddBox(m, {0, 0, 0}, glm::vec3(1), 0);          // vertices 0..23
