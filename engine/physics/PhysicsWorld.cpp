@@ -19,6 +19,10 @@ namespace hm {
 
 namespace {
 constexpr float kAngularSleepingThreshold = 4.0f;  // rad/s
+// Bullet lets a body sleep after two seconds below 0.8 m/s. Slower than 0.3 m/s for one second is as
+// still as the eye sees, and a pile of bodies that has settled stops costing the solver a second sooner.
+constexpr float kLinearSleepingThreshold = 0.3f;  // m/s
+constexpr float kSleepAfter = 1.0f;               // s
 // Bullet's default is 10. Six keep a ragdoll's chain of joints together when it is yanked by a blade or
 // carried on a spear, and a pile of a dozen bodies costs the solver 40% less.
 constexpr int kSolverIterations = 6;
@@ -105,6 +109,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
                                                        config_.get());
     world_->setGravity(ToBt(gravity_));
     world_->getSolverInfo().m_numIterations = kSolverIterations;
+    gDeactivationTime = kSleepAfter;  // Bullet keeps it for the whole process: every world sets the same
     // Only active objects get their boxes recomputed each step. Whatever code moves is refreshed by
     // SyncTransforms: moved static colliders one by one, moved bodies by waking them; kinematic bodies and
     // the triggers riding on bodies never sleep.
@@ -244,8 +249,9 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
     // its own long axis (little inertia there, and the solver hands it a small impulse every step), and
     // one such part keeps its whole pile of bodies awake and solved to the end of the level. At 4 rad/s
     // the surface of a limb a few centimetres thick moves at a fraction of the linear threshold; bodies
-    // still sleep only after two seconds under both thresholds, so nothing in flight or falling is caught.
+    // still sleep only after a second under both thresholds, so nothing in flight or falling is caught.
     info.m_angularSleepingThreshold = kAngularSleepingThreshold;
+    info.m_linearSleepingThreshold = kLinearSleepingThreshold;
     rb->body_ = std::make_unique<btRigidBody>(info);
     rb->body_->setUserPointer(rb->tag_.get());
     rb->ApplyDamping();
