@@ -66,8 +66,8 @@ void Image::Reflect(TypeBuilder<Image>& t) {
 
 std::uint64_t Image::BuildStamp() const {
     const RectTransform* rt = Rect();
-    const Inputs now{sprite.Get(), type,       fillMethod, fillOrigin, fillAmount, sliceBorder,
-                     sliceScale,   color,      tint,       rt ? rt->SolutionVersion() : 0};
+    const Inputs now{sprite.Get(), type,       fillMethod, fillOrigin, fillAmount,
+                     sliceBorder,  sliceScale, color,      tint,       rt ? rt->SolutionVersion() : 0};
     if (stamp_ == 0 || !(now == stamped_)) {
         stamped_ = now;
         stamp_ = NewBuildStamp();

@@ -66,7 +66,8 @@ void WorldCanvasRenderer::RefreshVertices(bool quadsChanged) {
             b = DynamicBatch{m, static_cast<std::uint32_t>(vertices_.size()), 0, 0};
         }
         DynamicVertex v[4];
-        for (int k = 0; k < 4; ++k) v[k] = {glm::vec3(world * glm::vec4(q.corners[k], 0, 1)), q.color, q.uv[k]};
+        for (int k = 0; k < 4; ++k)
+            v[k] = {glm::vec3(world * glm::vec4(q.corners[k], 0, 1)), q.color, q.uv[k]};
         for (int k : {0, 1, 2, 0, 2, 3}) vertices_.push_back(v[k]);
         b.count += 6;
     }

@@ -32,9 +32,9 @@ private:
     void RefreshVertices(bool quadsChanged);
 
     std::vector<UiQuad> quads_;
-    std::vector<const Material*> quadMaterials_;  // of each quad
+    std::vector<const Material*> quadMaterials_;     // of each quad
     std::vector<std::uint64_t> stamps_, newStamps_;  // what quads_ were built from; the ones just asked
-    bool quadsKept_ = false;                          // whether stamps_ can tell quads_ still hold
+    bool quadsKept_ = false;                         // whether stamps_ can tell quads_ still hold
     // The triangles in the world, their batches (first counted from the start of vertices_) and the
     // centre of the canvas in the world, with the matrix and rect solution they were placed by.
     std::vector<DynamicVertex> vertices_;

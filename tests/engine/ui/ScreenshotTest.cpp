@@ -213,9 +213,9 @@ TEST_F(UiScreenshotTest, WidgetsChangedBetweenFramesDrawAsTheyAreNow) {
         const char* what;
         std::function<void()> change;
     } cases[] = {
-        {"parent moved", [&] { parent->Rect()->anchoredPosition = {44, 70}; }},
-        {"child resized", [&] { child->Rect()->sizeDelta = {30, 12}; }},
-        {"parent scaled", [&] { parent->transform()->SetLocalScale({0.5f, 1.5f, 1}); }},
+        {"parent moved", [&] { parent->Rect()->anchoredPosition = glm::vec2(44, 70); }},
+        {"child resized", [&] { child->Rect()->sizeDelta = glm::vec2(30, 12); }},
+        {"parent scaled", [&] { parent->transform()->SetLocalScale(glm::vec3(0.5f, 1.5f, 1)); }},
         {"canvas scale", [&] { canvas->scaleFactor = 0.8f; }},
         {"new parent", [&] { child->transform()->SetParent(c->transform(), false); }},
     };
@@ -236,7 +236,8 @@ TEST_F(UiScreenshotTest, WidgetsChangedBetweenFramesDrawAsTheyAreNow) {
             for (int x = 0; x < display->Size().x; ++x) total += green(At(x, y)) ? 1 : 0;
         const glm::vec2 size = glm::abs(now[2] - now[0]);
         EXPECT_GE(inside, static_cast<int>((size.x - 3) * (size.y - 3))) << "the child fills its new place";
-        EXPECT_LE(total, static_cast<int>((size.x + 2) * (size.y + 2))) << "and nothing is left at the old one";
+        EXPECT_LE(total, static_cast<int>((size.x + 2) * (size.y + 2)))
+            << "and nothing is left at the old one";
     }
 }
 
