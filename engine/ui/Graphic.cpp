@@ -40,6 +40,11 @@ void Graphic::OnDisable() {
     UiSystem::StructureChanged();
 }
 
+std::uint64_t Graphic::NewBuildStamp() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 void Graphic::Corners(const glm::mat3& m, glm::vec2 lo, glm::vec2 hi, glm::vec2 out[4]) {
     out[0] = glm::vec2(m * glm::vec3(lo.x, lo.y, 1));
     out[1] = glm::vec2(m * glm::vec3(lo.x, hi.y, 1));
@@ -59,10 +64,22 @@ void Image::Reflect(TypeBuilder<Image>& t) {
     t.Field("sliceScale", &Image::sliceScale);
 }
 
+std::uint64_t Image::BuildStamp() const {
+    const RectTransform* rt = Rect();
+    const Inputs now{sprite.Get(), type,       fillMethod, fillOrigin, fillAmount,
+                     sliceBorder,  sliceScale, color,      tint,       rt ? rt->SolutionVersion() : 0};
+    if (stamp_ == 0 || !(now == stamped_)) {
+        stamped_ = now;
+        stamp_ = NewBuildStamp();
+    }
+    return stamp_;
+}
+
 void Image::Build(std::vector<UiQuad>& out) const {
     RectTransform* rt = Rect();
     if (!rt) return;
     const RectTransform::Rect& r = rt->LocalRect();
+    const glm::mat3& toScreen = rt->LocalToScreen();
     glm::vec2 lo = r.min, hi = r.Max();
     glm::vec2 uvLo{0, 0}, uvHi{1, 1};  // u along x; v here runs bottom to top, flipped below
     if (type == ImageType::Filled) {
@@ -92,7 +109,7 @@ void Image::Build(std::vector<UiQuad>& out) const {
             for (int col = 0; col < 3; ++col) {
                 if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
                 UiQuad q;
-                Corners(rt->LocalToScreen(), {xs[col], ys[row]}, {xs[col + 1], ys[row + 1]}, q.corners);
+                Corners(toScreen, {xs[col], ys[row]}, {xs[col + 1], ys[row + 1]}, q.corners);
                 q.uv[0] = {us[col], 1 - vs[row]};
                 q.uv[1] = {us[col], 1 - vs[row + 1]};
                 q.uv[2] = {us[col + 1], 1 - vs[row + 1]};
@@ -104,7 +121,7 @@ void Image::Build(std::vector<UiQuad>& out) const {
         return;
     }
     UiQuad q;
-    Corners(rt->LocalToScreen(), lo, hi, q.corners);
+    Corners(toScreen, lo, hi, q.corners);
     q.uv[0] = {uvLo.x, 1 - uvLo.y};
     q.uv[1] = {uvLo.x, 1 - uvHi.y};
     q.uv[2] = {uvHi.x, 1 - uvHi.y};

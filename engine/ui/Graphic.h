@@ -26,6 +26,9 @@ public:
     void SetAlpha(float a) { color.a = a; }
     // Appends the quads of this element in screen pixels.
     virtual void Build(std::vector<UiQuad>& out) const = 0;
+    // Moves on whenever what Build appends may have changed (a field it reads, the rect's solution), so
+    // that a cache of built quads can tell they still hold. 0: this graphic cannot tell; build it always.
+    virtual std::uint64_t BuildStamp() const { return 0; }
 
     static void Reflect(TypeBuilder<Graphic>& t);
 
@@ -34,6 +37,8 @@ protected:
     void OnDisable() override;
     // Local rectangle corners mapped to the screen by `toScreen`, in UiQuad order.
     static void Corners(const glm::mat3& toScreen, glm::vec2 localMin, glm::vec2 localMax, glm::vec2 out[4]);
+    // A stamp no graphic has had before.
+    static std::uint64_t NewBuildStamp();
 
 private:
     mutable RectTransform* rect_ = nullptr;

@@ -23,7 +23,23 @@ public:
     float sliceScale = 1;
 
     void Build(std::vector<UiQuad>& out) const override;
+    std::uint64_t BuildStamp() const override;
     static void Reflect(TypeBuilder<Image>& t);
+
+private:
+    // What the last stamp was given for.
+    struct Inputs {
+        const Sprite* sprite = nullptr;
+        ImageType type = ImageType::Simple;
+        FillMethod fillMethod = FillMethod::Horizontal;
+        int fillOrigin = 0;
+        float fillAmount = 0, sliceBorder = 0, sliceScale = 0;
+        glm::vec4 color{0}, tint{0};
+        std::uint64_t rect = 0;
+        bool operator==(const Inputs&) const = default;
+    };
+    mutable Inputs stamped_;
+    mutable std::uint64_t stamp_ = 0;
 };
 
 }  // namespace hm

@@ -268,6 +268,29 @@ void Label::Shape(const Font* f, const RectTransform::Rect& r) const {
     }
 }
 
+std::uint64_t Label::BuildStamp() const {
+    const RectTransform* rt = Rect();
+    const std::uint64_t rect = rt ? rt->SolutionVersion() : 0;
+    Stamped& s = stamped_;
+    if (stamp_ == 0 || s.text != text || s.font != font || s.fontSize != fontSize ||
+        s.alignment != alignment || s.richText != richText || s.wrap != wrap ||
+        s.lineSpacing != lineSpacing || s.color != color || s.tint != tint || s.rect != rect) {
+        // Assigned, not rebuilt, so that a steady label keeps its strings' storage.
+        s.text = text;
+        s.font = font;
+        s.fontSize = fontSize;
+        s.alignment = alignment;
+        s.richText = richText;
+        s.wrap = wrap;
+        s.lineSpacing = lineSpacing;
+        s.color = color;
+        s.tint = tint;
+        s.rect = rect;
+        stamp_ = NewBuildStamp();
+    }
+    return stamp_;
+}
+
 void Label::Build(std::vector<UiQuad>& out) const {
     RectTransform* rt = Rect();
     if (!rt || text.empty()) return;

@@ -43,6 +43,7 @@ public:
     // The text with the rich-text tags taken out.
     std::string PlainText() const;
     void Build(std::vector<UiQuad>& out) const override;
+    std::uint64_t BuildStamp() const override;
     static void Reflect(TypeBuilder<Label>& t);
 
 private:
@@ -70,6 +71,19 @@ private:
     void Shape(const Font* font, const RectTransform::Rect& rect) const;
 
     mutable Shaping shaping_;
+
+    // What the last stamp was given for.
+    struct Stamped {
+        std::string text, font;
+        float fontSize = 0;
+        TextAnchor alignment = TextAnchor::UpperLeft;
+        bool richText = false, wrap = false;
+        float lineSpacing = 0;
+        glm::vec4 color{0}, tint{0};
+        std::uint64_t rect = 0;
+    };
+    mutable Stamped stamped_;
+    mutable std::uint64_t stamp_ = 0;
 };
 
 }  // namespace hm

@@ -127,7 +127,7 @@ void RectTransform::Refresh() const {
     s.toScreen = parentMatrix * local;
 }
 
-const RectTransform::Solution& RectTransform::Solved() const {
+const RectTransform::Solution& RectTransform::Checked() const {
     Link();
     if (parent_ && !rootCanvas_) parent_->Solved();
     Refresh();

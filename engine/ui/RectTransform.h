@@ -16,7 +16,8 @@ class Canvas;
 //
 // The rectangle and its screen matrix are solved once and kept until something they stand on changes:
 // the fields below, the transform (scale, rotation, parent), the parent's solution, the screen size or
-// the canvas scale. Reading them costs a check of those per level up to the canvas, not a solve.
+// the canvas scale. Reading them costs a check of those per level up to the canvas, not a solve; while
+// the interface turns a frame's fresh layout into quads, not even that (see TrustedLayout).
 class RectTransform final : public Component {
 public:
     struct Rect {
@@ -48,6 +49,8 @@ public:
 
     // Own space to screen pixels (origin bottom-left, y up), as a 2D affine matrix.
     const glm::mat3& LocalToScreen() const { return Solved().toScreen; }
+    // Changes whenever the rectangle or the matrix is solved again (never back to an older value).
+    std::uint64_t SolutionVersion() const { return Solved().version; }
     glm::vec2 LocalToScreenPoint(glm::vec2 local) const;
     // False when the element is squashed flat (scale 0) and no point maps back.
     bool ScreenPointToLocalPoint(glm::vec2 screen, glm::vec2& local) const;
@@ -61,6 +64,28 @@ public:
     // Re-solves this element if anything it stands on changed, taking its parent's solution as it is:
     // the interface's layout pass runs it parents first, so each element is checked once per frame.
     void Refresh() const;
+
+    // Each run of the interface's layout pass takes a new number; the rects it refreshes, parents before
+    // children, remember it.
+    static std::uint64_t BeginLayoutPass() { return ++lastLayoutPass_; }
+    void Refresh(std::uint64_t layoutPass) const {
+        Refresh();
+        laidOutIn_ = layoutPass;
+    }
+    // While one is alive, rects refreshed by its layout pass take their solution as it is, without the
+    // checks up through their parents. Only while nothing changes what such a rect stands on: the rest of
+    // that pass (its fitters and groups touch only rects it has not refreshed yet) and the turning of
+    // the widgets just laid out into quads.
+    class TrustedLayout {
+    public:
+        explicit TrustedLayout(std::uint64_t layoutPass) : outer_(trustedPass_) { trustedPass_ = layoutPass; }
+        ~TrustedLayout() { trustedPass_ = outer_; }
+        TrustedLayout(const TrustedLayout&) = delete;
+        TrustedLayout& operator=(const TrustedLayout&) = delete;
+
+    private:
+        std::uint64_t outer_;
+    };
 
     static void Reflect(TypeBuilder<RectTransform>& t);
 
@@ -83,8 +108,12 @@ private:
         glm::mat3 toScreen{1};
         std::uint64_t version = 0;
     };
-    // The solution, checked up through the parents first.
-    const Solution& Solved() const;
+    // The solution, checked up through the parents first (unless trusted).
+    const Solution& Solved() const {
+        if (trustedPass_ != 0 && laidOutIn_ == trustedPass_) return solved_;
+        return Checked();
+    }
+    const Solution& Checked() const;
     // The parent's rect and the root canvas on this object, looked up again after structural changes.
     void Link() const;
 
@@ -92,6 +121,10 @@ private:
     mutable const RectTransform* parent_ = nullptr;
     mutable const Canvas* rootCanvas_ = nullptr;
     mutable std::uint64_t linkedAt_ = 0;  // the interface structure epoch of the links
+    mutable std::uint64_t laidOutIn_ = 0;  // the layout pass that last refreshed it
+
+    inline static std::uint64_t lastLayoutPass_ = 0;
+    inline static std::uint64_t trustedPass_ = 0;  // 0: none
 };
 
 }  // namespace hm

@@ -154,6 +154,11 @@ void UiSystem::Layout() {
     const glm::ivec2 size = ScreenSize();
     const glm::vec2 screen(size);
     Refresh();
+    layoutPass_ = RectTransform::BeginLayoutPass();
+    // A rect refreshed here stays as it is for the rest of the pass: fitters change only their own rect
+    // and groups only their children, both before those are refreshed. So the fitters and groups that
+    // read a parent's size need not look up through its parents again.
+    const RectTransform::TrustedLayout trusted(layoutPass_);
     for (const Root& r : roots_) {
         if (r.scaler) r.canvas->scaleFactor = r.scaler->ComputeScale(screen);
         // Parents come before their children, so each rect is solved against its parent's final state
@@ -162,7 +167,7 @@ void UiSystem::Layout() {
             const Node& n = nodes_[i];
             if (n.fitter) n.fitter->Apply();
             if (n.group) n.group->Apply();
-            n.rect->Refresh();
+            n.rect->Refresh(layoutPass_);
         }
     }
     laidOut_ = true;
@@ -203,6 +208,22 @@ void UiSystem::BuildQuads(const Canvas& world, std::vector<UiQuad>& out) const {
             if (g->color.a * g->tint.a > 0) g->Build(out);
         }
     }
+}
+
+bool UiSystem::BuildStamps(const Canvas& world, std::vector<std::uint64_t>& out) const {
+    out.clear();
+    Refresh();
+    out.push_back(epoch_);
+    bool known = true;
+    for (const Root& r : roots_) {
+        if (r.canvas != &world) continue;
+        for (std::size_t i = r.graphicsBegin; i < r.graphicsEnd; ++i) {
+            const std::uint64_t s = treeGraphics_[i]->BuildStamp();
+            known = known && s != 0;
+            out.push_back(s);
+        }
+    }
+    return known;
 }
 
 std::vector<UiQuad> UiSystem::BuildQuads() const {
@@ -341,7 +362,11 @@ void UiSystem::Draw() {
     Layout();
     // Without a display nobody draws (or clears) the overlay.
     if (!Display::Current()) return;
-    BuildQuads(quads_);
+    {
+        // Nothing a rect stands on can change between the layout just done and the end of this.
+        const RectTransform::TrustedLayout trusted(layoutPass_);
+        BuildQuads(quads_);
+    }
     if (quads_.empty()) return;
     Overlay& overlay = Overlay::Of(scene_);
     const glm::vec2 screen(Input::ScreenSize());

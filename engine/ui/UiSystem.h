@@ -43,6 +43,10 @@ public:
     void BuildQuads(std::vector<UiQuad>& out) const;
     // The quads of one world-space canvas, in its own plane (canvas units, y up), as last laid out.
     void BuildQuads(const Canvas& world, std::vector<UiQuad>& out) const;
+    // What those quads stand on, into `out` (cleared first): the structure epoch, then the BuildStamp of
+    // each of the canvas's graphics. While the list stays the same, quads built from it still hold;
+    // false when a graphic cannot tell (then they never do).
+    bool BuildStamps(const Canvas& world, std::vector<std::uint64_t>& out) const;
 
     // Canvases list themselves while enabled.
     void AddCanvas(Canvas* canvas);
@@ -90,6 +94,7 @@ private:
     std::vector<Canvas*> canvases_;  // enabled, in the order they were enabled
     bool laidOut_ = false;
     glm::ivec2 laidOutScreen_{0};
+    std::uint64_t layoutPass_ = 0;  // the number of the last layout pass (see RectTransform)
 
     mutable std::uint64_t builtAt_ = 0;  // the structure epoch the lists below were made at
     mutable std::vector<Root> roots_;    // root canvases, in sorting order

@@ -32,27 +32,61 @@ const Material* WorldCanvasRenderer::MaterialOf(const UiQuad& q) {
     return m.get();
 }
 
+bool WorldCanvasRenderer::RefreshQuads(const Canvas& canvas) {
+    const UiSystem& ui = UiSystem::Of(*scene());
+    const bool known = ui.BuildStamps(canvas, newStamps_);
+    if (quadsKept_ && known && newStamps_ == stamps_) return false;
+    std::swap(stamps_, newStamps_);
+    quadsKept_ = known;
+    ui.BuildQuads(canvas, quads_);
+    // A quad's texture is made on its first use and kept for the font's or sprite's life, so the
+    // material found now stays right as long as the quad does.
+    quadMaterials_.clear();
+    for (const UiQuad& q : quads_) quadMaterials_.push_back(MaterialOf(q));
+    return true;
+}
+
+void WorldCanvasRenderer::RefreshVertices(bool quadsChanged) {
+    const glm::mat4& world = transform()->LocalToWorld();
+    const RectTransform* rt = GetComponent<RectTransform>();
+    const std::uint64_t rect = rt ? rt->SolutionVersion() : 0;
+    if (placed_ && !quadsChanged && placedBy_ == world && placedRect_ == rect) return;
+    placed_ = true;
+    placedBy_ = world;
+    placedRect_ = rect;
+    center_ = WorldBounds().Center();
+    vertices_.clear();
+    batches_.clear();
+    DynamicBatch b;
+    for (std::size_t i = 0; i < quads_.size(); ++i) {
+        const UiQuad& q = quads_[i];
+        const Material* m = quadMaterials_[i];
+        if (m != b.material) {
+            if (b.material && b.count) batches_.push_back(b);
+            b = DynamicBatch{m, static_cast<std::uint32_t>(vertices_.size()), 0, 0};
+        }
+        DynamicVertex v[4];
+        for (int k = 0; k < 4; ++k)
+            v[k] = {glm::vec3(world * glm::vec4(q.corners[k], 0, 1)), q.color, q.uv[k]};
+        for (int k : {0, 1, 2, 0, 2, 3}) vertices_.push_back(v[k]);
+        b.count += 6;
+    }
+    if (b.material && b.count) batches_.push_back(b);
+}
+
 void WorldCanvasRenderer::CollectDynamic(const glm::vec3& cameraPosition, ViewDraws& out) {
     const Canvas* canvas = GetComponent<Canvas>();
     if (!canvas || !canvas->InWorld() || !canvas->IsActiveAndEnabled()) return;
-    UiSystem::Of(*scene()).BuildQuads(*canvas, quads_);
+    RefreshVertices(RefreshQuads(*canvas));
     if (quads_.empty()) return;
-    const glm::mat4& world = transform()->LocalToWorld();
-    const float sortKey = glm::length(WorldBounds().Center() - cameraPosition);
-    DynamicBatch b;
-    for (const UiQuad& q : quads_) {
-        const Material* m = MaterialOf(q);
-        if (m != b.material) {
-            if (b.material && b.count) out.dynamic.push_back(b);
-            b = DynamicBatch{m, static_cast<std::uint32_t>(out.vertices.size()), 0, sortKey};
-        }
-        DynamicVertex v[4];
-        for (int i = 0; i < 4; ++i)
-            v[i] = {glm::vec3(world * glm::vec4(q.corners[i], 0, 1)), q.color, q.uv[i]};
-        for (int k : {0, 1, 2, 0, 2, 3}) out.vertices.push_back(v[k]);
-        b.count += 6;
+    const float sortKey = glm::length(center_ - cameraPosition);
+    const auto base = static_cast<std::uint32_t>(out.vertices.size());
+    out.vertices.insert(out.vertices.end(), vertices_.begin(), vertices_.end());
+    for (DynamicBatch b : batches_) {
+        b.first += base;
+        b.sortKey = sortKey;
+        out.dynamic.push_back(b);
     }
-    if (b.material && b.count) out.dynamic.push_back(b);
 }
 
 }  // namespace hm

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/animation/AnimatorController.h"
 #include "engine/assets/Assets.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/WorldCanvasRenderer.h"
 #include "tests/engine/render/RenderFixture.h"
 #include "tests/support/OffscreenDisplay.h"
 
@@ -194,6 +197,104 @@ TEST_F(UiScreenshotTest, APictureStretchedBigKeepsItsEdgesToItself) {
         << "the top edge";
     EXPECT_THAT(InRect(img->Rect(), {0.5f, 0.005f}), NearColor(glm::vec4(0, 1, 0, 1), 0.05f))
         << "the bottom edge";
+}
+
+// The quads are built from the rects as the frame's layout left them, and a world panel keeps its quads
+// between frames: whatever code changes between two frames must show in the second.
+TEST_F(UiScreenshotTest, WidgetsChangedBetweenFramesDrawAsTheyAreNow) {
+    GameObject* c = scene().CreateObject("Canvas");
+    c->AddComponent<RectTransform>();
+    auto* canvas = c->AddComponent<Canvas>();
+    auto* parent = Widget<Image>(c->transform(), {8, 8}, {40, 40});
+    parent->color = {0, 0, 1, 1};
+    auto* child = Widget<Image>(parent->transform(), {10, 10}, {20, 20});
+    child->color = {0, 1, 0, 1};
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"parent moved", [&] { parent->Rect()->anchoredPosition = glm::vec2(44, 70); }},
+        {"child resized", [&] { child->Rect()->sizeDelta = glm::vec2(30, 12); }},
+        {"parent scaled", [&] { parent->transform()->SetLocalScale(glm::vec3(0.5f, 1.5f, 1)); }},
+        {"canvas scale", [&] { canvas->scaleFactor = 0.8f; }},
+        {"new parent", [&] { child->transform()->SetParent(c->transform(), false); }},
+    };
+    const auto green = [](glm::vec4 p) { return p.g > 0.9f && p.r < 0.1f && p.b < 0.1f; };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Draw();
+        glm::vec2 was[4];
+        child->Rect()->ScreenCorners(was);
+        k.change();
+        Draw();
+        glm::vec2 now[4];
+        child->Rect()->ScreenCorners(now);
+        ASSERT_GT(glm::distance(was[0], now[0]) + glm::distance(was[2], now[2]), 2.0f);
+        const int inside = CountInRect(child->Rect(), green);
+        int total = 0;
+        for (int y = 0; y < display->Size().y; ++y)
+            for (int x = 0; x < display->Size().x; ++x) total += green(At(x, y)) ? 1 : 0;
+        const glm::vec2 size = glm::abs(now[2] - now[0]);
+        EXPECT_GE(inside, static_cast<int>((size.x - 3) * (size.y - 3))) << "the child fills its new place";
+        EXPECT_LE(total, static_cast<int>((size.x + 2) * (size.y + 2)))
+            << "and nothing is left at the old one";
+    }
+}
+
+TEST_F(UiScreenshotTest, WorldPanelRedrawsWhenItsWidgetsOrPlaceChange) {
+    GameObject* sign = scene().CreateObject("Sign");
+    sign->AddComponent<RectTransform>()->sizeDelta = {2, 2};
+    sign->AddComponent<Canvas>()->renderMode = CanvasRenderMode::WorldSpace;
+    sign->AddComponent<WorldCanvasRenderer>()->castShadows = false;
+    sign->transform()->SetPosition({0, 0, 3});
+    auto* back = Widget<Image>(sign->transform(), {0, 0}, {2, 2});
+    back->Rect()->anchorMin = back->Rect()->anchorMax = back->Rect()->pivot = {0.5f, 0.5f};
+    back->Rect()->anchoredPosition = {0, 0};
+    back->color = {1, 0, 0, 1};
+    auto* label = Widget<Label>(sign->transform(), {0, 0}, {2, 2});
+    label->Rect()->anchorMin = label->Rect()->anchorMax = label->Rect()->pivot = {0.5f, 0.5f};
+    label->Rect()->anchoredPosition = {0, 0};
+    label->fontSize = 1;
+    label->alignment = TextAnchor::MiddleCenter;
+    label->color = {1, 1, 1, 1};
+    const auto centre = [&] { return At(display->Size().x / 2, display->Size().y / 2); };
+    const auto ink = [&] {
+        int n = 0;
+        for (int y = 0; y < display->Size().y; ++y)
+            for (int x = 0; x < display->Size().x; ++x) {
+                const glm::vec4 p = At(x, y);
+                n += p.g > 0.5f && p.b > 0.5f ? 1 : 0;  // white text over the red or green backing
+            }
+        return n;
+    };
+    Draw();
+    EXPECT_GT(centre().r, 0.5f);
+    EXPECT_LT(centre().g, 0.2f);
+    EXPECT_EQ(ink(), 0);
+
+    back->color = {0, 1, 0, 1};
+    Draw();
+    EXPECT_LT(centre().r, 0.2f) << "a colour set by code shows";
+    EXPECT_GT(centre().g, 0.5f);
+
+    label->text = "HM";
+    Draw();
+    const int written = ink();
+    EXPECT_GT(written, 20) << "new text shows";
+    label->text = "I";
+    Draw();
+    EXPECT_GT(ink(), 3);
+    EXPECT_LT(ink(), written / 2) << "changed text shows as it is now";
+    label->text.clear();
+
+    sign->transform()->SetPosition({3, 0, 3});
+    Draw();
+    EXPECT_LT(centre().g, 0.2f) << "the panel went with its object";
+    sign->transform()->SetPosition({0, 0, 3});
+    back->Rect()->sizeDelta = {0.2f, 0.2f};
+    Draw();
+    EXPECT_GT(centre().g, 0.5f);
+    EXPECT_LT(At(display->Size().x / 2, display->Size().y / 2 - 12).g, 0.2f) << "a resized widget shows";
 }
 
 }  // namespace
