@@ -78,7 +78,7 @@ glm::mat4 ShadowViewProj(const glm::mat4& shadowedViewProj, const Light& light) 
     return lightProj * lightView;
 }
 
-std::uint64_t passCounter = 0;
+std::uint64_t passCounter = 0, frameCounter = 0;
 
 }  // namespace
 
@@ -177,6 +177,15 @@ void RenderSystem::Collect(const Camera& cam, ViewState& view, const Light* ligh
         return g->level_ >= 0 && ((r->lodMask_ >> g->level_) & 1u);
     };
 
+    // What only a drawn renderer needs (a skinned body's bone palette) is worked out the first time a view
+    // of this frame takes it, before the backend reads it.
+    const std::uint64_t frame = frameCounter;
+    auto drawn = [frame](Renderer* r) {
+        if (r->drawnFrame_ == frame) return;
+        r->drawnFrame_ = frame;
+        r->PrepareDrawn();
+    };
+
     draws_.Clear();
     seen_.clear();
     for (Renderer* r : renderers_) {
@@ -185,6 +194,7 @@ void RenderSystem::Collect(const Camera& cam, ViewState& view, const Light* ligh
         r->mainPass_ = pass;
         r->visible_ = true;
         seen_.push_back(r);
+        drawn(r);
     }
     for (const ItemRef& i : opaqueOrder_)
         if (i.renderer->mainPass_ == pass) draws_.opaque.push_back(i.renderer->items_[i.item].draw);
@@ -225,6 +235,7 @@ void RenderSystem::Collect(const Camera& cam, ViewState& view, const Light* ligh
         if (r->frameEmpty_ || !lightFrustum.Intersects(r->frameCenter_, r->frameExtents_)) continue;
         if (!shadowedFrustum.IntersectsSwept(r->frameCenter_, r->frameExtents_, dir)) continue;
         r->shadowPass_ = pass;
+        drawn(r);
     }
     for (const ItemRef& i : shadowOrder_)
         if (i.renderer->shadowPass_ == pass) draws_.shadowCasters.push_back(i.renderer->items_[i.item].draw);
@@ -247,6 +258,7 @@ void RenderSystem::Render() {
     const glm::ivec2 surface = Display::SurfaceSize();
     stats_ = {};
     backend.BeginFrame(surface);
+    ++frameCounter;
 
     for (Renderer* r : renderers_) {
         r->visible_ = false;

@@ -45,6 +45,9 @@ protected:
     // Once per frame before any camera, for work that does not depend on the camera: skinning palettes,
     // and this frame's mesh draw items through KeepItems and PutItem.
     virtual void Prepare() {}
+    // Once per frame, after Prepare and before the first view that draws it (the shadow pass counts) hands
+    // its items to the backend: for work only a drawn renderer needs. Not called in frames that draw none.
+    virtual void PrepareDrawn() {}
     // Camera-facing geometry (particles, lines) for a camera that sees this renderer.
     virtual void CollectDynamic(const glm::vec3& cameraPosition, ViewDraws& out) {}
 
@@ -68,6 +71,7 @@ private:
     glm::vec3 frameCenter_{0}, frameExtents_{0};
     bool frameEmpty_ = true;
     std::uint64_t mainPass_ = 0, shadowPass_ = 0;  // the camera passes whose culling it last got through
+    std::uint64_t drawnFrame_ = 0;                  // the frame PrepareDrawn() last ran for
     bool ownsMaterials_ = false;
     bool visible_ = false;
     std::size_t slot_ = static_cast<std::size_t>(-1);

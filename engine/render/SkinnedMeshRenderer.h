@@ -18,7 +18,7 @@ public:
     float boundsPadding = 0.5f;
 
     Bounds WorldBounds() const override;
-    // World-from-mesh matrices of the last frame, one per bone.
+    // World-from-mesh matrices, one per bone, as of the last frame that drew this renderer.
     const std::vector<glm::mat4>& Palette() const { return palette_; }
     static constexpr int kMaxBones = 128;
 
@@ -26,6 +26,7 @@ public:
 
 protected:
     void Prepare() override;
+    void PrepareDrawn() override;
 
 private:
     std::vector<glm::mat4> palette_;
