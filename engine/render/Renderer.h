@@ -55,6 +55,9 @@ protected:
     void KeepItems(std::size_t count);
     // Sets item `index` of this frame; transparent ones are ordered by the distance of `sortPoint`.
     void PutItem(std::size_t index, const DrawItem& d, const glm::vec3& sortPoint);
+    // True when item `index` holds that submesh of `mesh` with material `m` and this renderer's shadow
+    // setting, and `m` still sorts as it did: under an unchanged matrix, putting it again changes nothing.
+    bool HoldsItem(std::size_t index, const Mesh* mesh, const Material* m) const;
 
 private:
     friend class LODGroup;
