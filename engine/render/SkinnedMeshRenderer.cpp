@@ -20,16 +20,29 @@ Bounds SkinnedMeshRenderer::WorldBounds() const {
     const Transform* root = rootBone ? rootBone.Get() : transform();
     const BoundsKey key{root, root->ChangeStamp(), sharedMesh.get(), sharedMesh->Version(), bones.size(), boundsPadding};
     if (key == boundsKey_) return worldBounds_;
-    Bounds b = sharedMesh->GetBounds();
+    // The box in the root's space is worked out again only when what it is made of changed.
+    const Bounds meshBounds = sharedMesh->GetBounds();
+    const glm::mat4* bindPose = nullptr;
     if (rootBone && !sharedMesh->bindPoses.empty()) {
         // Mesh space to root-bone space through the root's bind pose, when it is one of the bones.
         for (std::size_t i = 0; i < bones.size() && i < sharedMesh->bindPoses.size(); ++i)
             if (bones[i].Get() == rootBone.Get()) {
-                b = b.Transformed(sharedMesh->bindPoses[i]);
+                bindPose = &sharedMesh->bindPoses[i];
                 break;
             }
     }
-    b.Expand(boundsPadding * 2);
+    const bool sameRootBox =
+        rootBoxFrom_.mesh.min == meshBounds.min && rootBoxFrom_.mesh.max == meshBounds.max &&
+        rootBoxFrom_.posed == (bindPose != nullptr) && (!bindPose || rootBoxFrom_.bindPose == *bindPose) &&
+        rootBoxFrom_.padding == boundsPadding;
+    if (!sameRootBox) {
+        Bounds b = meshBounds;
+        if (bindPose) b = b.Transformed(*bindPose);
+        b.Expand(boundsPadding * 2);
+        rootBox_ = b;
+        rootBoxFrom_ = {meshBounds, bindPose != nullptr, bindPose ? *bindPose : glm::mat4(1), boundsPadding};
+    }
+    const Bounds& b = rootBox_;
     worldBounds_ = b.Transformed(root->LocalToWorld());
     boundsKey_ = key;
     return worldBounds_;

@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,16 @@ private:
     };
     mutable BoundsKey boundsKey_;
     mutable Bounds worldBounds_;
+    // The padded bind-pose box in the root bone's space, and what it was worked out from: the root moves
+    // every frame, the box hardly ever.
+    struct RootBoxFrom {
+        Bounds mesh;
+        bool posed = false;
+        glm::mat4 bindPose{1};
+        float padding = std::numeric_limits<float>::quiet_NaN();  // equal to nothing: none worked out yet
+    };
+    mutable RootBoxFrom rootBoxFrom_;
+    mutable Bounds rootBox_;
 };
 
 }  // namespace hm
