@@ -26,13 +26,19 @@ Bounds MeshRenderer::WorldBounds() const {
 
 void MeshRenderer::Prepare() {
     if (!mesh) return KeepItems(0);
-    const glm::mat4& model = transform()->LocalToWorld();
+    const Transform* t = transform();
+    const glm::mat4& model = t->LocalToWorld();
+    // Most of a level stands still: an item whose matrix, mesh and material are the ones it holds is
+    // left as it is.
+    const bool still = itemsStamp_ == t->ChangeStamp();
+    itemsStamp_ = t->ChangeStamp();
     const bool fallback = std::string_view(mesh->name) == "missing";
     const auto count = static_cast<std::size_t>(mesh->SubMeshCount());
     KeepItems(count);
     for (std::size_t s = 0; s < count; ++s) {
         const Material* m = fallback ? Material::Fallback().get() : MaterialFor(static_cast<int>(s));
         if (!m) m = Material::Fallback().get();
+        if (still && HoldsItem(s, mesh.get(), m)) continue;
         PutItem(s, DrawItem{mesh.get(), static_cast<int>(s), m, model, nullptr, 0, receiveShadows, 0}, glm::vec3(model[3]));
     }
 }

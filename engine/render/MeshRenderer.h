@@ -22,6 +22,7 @@ private:
     mutable Bounds worldBounds_;
     mutable std::uint64_t boundsStamp_ = 0, boundsVersion_ = 0;
     mutable const Mesh* boundsMesh_ = nullptr;
+    std::uint64_t itemsStamp_ = 0;  // the transform's stamp when the items were last put
 };
 
 }  // namespace hm

@@ -19,37 +19,43 @@ namespace hm {
 namespace {
 
 // Six planes (ax + by + cz + d >= 0 inside) pulled out of a view-projection matrix.
-struct Frustum {
-    std::array<glm::vec4, 6> planes;
-    std::array<glm::vec3, 6> absNormals;
+class Frustum {
+public:
     explicit Frustum(const glm::mat4& m) {
         const glm::mat4 t = glm::transpose(m);
-        planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+        const std::array<glm::vec4, 6> planes{t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                                              t[3] - t[1], t[3] + t[2], t[3] - t[2]};
         for (std::size_t i = 0; i < planes.size(); ++i) {
-            planes[i] /= glm::length(glm::vec3(planes[i]));
-            absNormals[i] = glm::abs(glm::vec3(planes[i]));
+            const glm::vec4 p = planes[i] / glm::length(glm::vec3(planes[i]));
+            const glm::vec3 a = glm::abs(glm::vec3(p));
+            px_[i] = p.x, py_[i] = p.y, pz_[i] = p.z, pw_[i] = p.w;
+            ax_[i] = a.x, ay_[i] = a.y, az_[i] = a.z;
         }
     }
-    // The box given by its centre and half size; every renderer is tested against every view and light.
+    // The box given by its centre and half size; every renderer is tested against every view and light,
+    // and most are inside: all planes at once, in lanes, rather than one by one with a branch each.
     bool Intersects(const glm::vec3& c, const glm::vec3& e) const {
-        for (std::size_t i = 0; i < planes.size(); ++i) {
-            const glm::vec4& p = planes[i];
-            const glm::vec3& a = absNormals[i];
-            if (p.x * c.x + p.y * c.y + p.z * c.z + p.w + a.x * e.x + a.y * e.y + a.z * e.z < 0) return false;
+        int outside = 0;
+        for (std::size_t i = 0; i < kLanes; ++i) {
+            // The centre's distance from the plane, then the box's reach across it.
+            const float centre = px_[i] * c.x + py_[i] * c.y + pz_[i] * c.z + pw_[i];
+            outside += centre + ax_[i] * e.x + ay_[i] * e.y + az_[i] * e.z < 0;
         }
-        return true;
+        return outside == 0;
     }
-    // The same box swept without end along `dir`: what a caster's shadow covers. Outside a plane only
-    // when the box is and the sweep runs away from the plane too.
-    bool IntersectsSwept(const glm::vec3& c, const glm::vec3& e, const glm::vec3& dir) const {
-        for (std::size_t i = 0; i < planes.size(); ++i) {
-            const glm::vec4& p = planes[i];
-            const glm::vec3& a = absNormals[i];
-            if (p.x * dir.x + p.y * dir.y + p.z * dir.z > 0) continue;
-            if (p.x * c.x + p.y * c.y + p.z * c.z + p.w + a.x * e.x + a.y * e.y + a.z * e.z < 0) return false;
-        }
-        return true;
+    // From now on the box is swept without end along `dir`: what a caster's shadow covers. Outside a plane
+    // only when the box is and the sweep runs away from the plane too, so the planes it runs into go.
+    void Sweep(const glm::vec3& dir) {
+        for (std::size_t i = 0; i < kLanes; ++i)
+            if (px_[i] * dir.x + py_[i] * dir.y + pz_[i] * dir.z > 0)
+                px_[i] = py_[i] = pz_[i] = pw_[i] = ax_[i] = ay_[i] = az_[i] = 0;
     }
+
+private:
+    // Six planes and two that put nothing out (all zero: 0 < 0 fails, as does NaN < 0), for whole lanes.
+    static constexpr std::size_t kLanes = 8;
+    alignas(32) float px_[kLanes]{}, py_[kLanes]{}, pz_[kLanes]{}, pw_[kLanes]{};
+    alignas(32) float ax_[kLanes]{}, ay_[kLanes]{}, az_[kLanes]{};
 };
 
 // The part of the camera's view that gets shadows: its frustum cut off at the light's shadow distance.
@@ -78,7 +84,7 @@ glm::mat4 ShadowViewProj(const glm::mat4& shadowedViewProj, const Light& light) 
     return lightProj * lightView;
 }
 
-std::uint64_t passCounter = 0;
+std::uint64_t passCounter = 0, frameCounter = 0;
 
 }  // namespace
 
@@ -177,6 +183,15 @@ void RenderSystem::Collect(const Camera& cam, ViewState& view, const Light* ligh
         return g->level_ >= 0 && ((r->lodMask_ >> g->level_) & 1u);
     };
 
+    // What only a drawn renderer needs (a skinned body's bone palette) is worked out the first time a view
+    // of this frame takes it, before the backend reads it.
+    const std::uint64_t frame = frameCounter;
+    auto drawn = [frame](Renderer* r) {
+        if (r->drawnFrame_ == frame) return;
+        r->drawnFrame_ = frame;
+        r->PrepareDrawn();
+    };
+
     draws_.Clear();
     seen_.clear();
     for (Renderer* r : renderers_) {
@@ -185,6 +200,7 @@ void RenderSystem::Collect(const Camera& cam, ViewState& view, const Light* ligh
         r->mainPass_ = pass;
         r->visible_ = true;
         seen_.push_back(r);
+        drawn(r);
     }
     for (const ItemRef& i : opaqueOrder_)
         if (i.renderer->mainPass_ == pass) draws_.opaque.push_back(i.renderer->items_[i.item].draw);
@@ -218,13 +234,15 @@ void RenderSystem::Collect(const Camera& cam, ViewState& view, const Light* ligh
     view.light.shadowViewProj = ShadowViewProj(shadowed, *light);
     // A caster counts when it lies in the light's box and its shadow, thrown along the light, reaches the
     // shadowed part of the view; the rest of the level, in the box or not, darkens nothing seen.
-    const Frustum lightFrustum(view.light.shadowViewProj), shadowedFrustum(shadowed);
-    const glm::vec3 dir = glm::normalize(view.light.direction);
+    const Frustum lightFrustum(view.light.shadowViewProj);
+    Frustum shadowedFrustum(shadowed);  // swept along the light
+    shadowedFrustum.Sweep(glm::normalize(view.light.direction));
     for (Renderer* r : renderers_) {
         if (!r->castShadows || !cam.Sees(r->gameObject()->Layer()) || !lodAllows(r)) continue;
         if (r->frameEmpty_ || !lightFrustum.Intersects(r->frameCenter_, r->frameExtents_)) continue;
-        if (!shadowedFrustum.IntersectsSwept(r->frameCenter_, r->frameExtents_, dir)) continue;
+        if (!shadowedFrustum.Intersects(r->frameCenter_, r->frameExtents_)) continue;
         r->shadowPass_ = pass;
+        drawn(r);
     }
     for (const ItemRef& i : shadowOrder_)
         if (i.renderer->shadowPass_ == pass) draws_.shadowCasters.push_back(i.renderer->items_[i.item].draw);
@@ -247,6 +265,7 @@ void RenderSystem::Render() {
     const glm::ivec2 surface = Display::SurfaceSize();
     stats_ = {};
     backend.BeginFrame(surface);
+    ++frameCounter;
 
     for (Renderer* r : renderers_) {
         r->visible_ = false;

@@ -45,6 +45,9 @@ protected:
     // Once per frame before any camera, for work that does not depend on the camera: skinning palettes,
     // and this frame's mesh draw items through KeepItems and PutItem.
     virtual void Prepare() {}
+    // Once per frame, after Prepare and before the first view that draws it (the shadow pass counts) hands
+    // its items to the backend: for work only a drawn renderer needs. Not called in frames that draw none.
+    virtual void PrepareDrawn() {}
     // Camera-facing geometry (particles, lines) for a camera that sees this renderer.
     virtual void CollectDynamic(const glm::vec3& cameraPosition, ViewDraws& out) {}
 
@@ -52,6 +55,9 @@ protected:
     void KeepItems(std::size_t count);
     // Sets item `index` of this frame; transparent ones are ordered by the distance of `sortPoint`.
     void PutItem(std::size_t index, const DrawItem& d, const glm::vec3& sortPoint);
+    // True when item `index` holds that submesh of `mesh` with material `m` and this renderer's shadow
+    // setting, and `m` still sorts as it did: under an unchanged matrix, putting it again changes nothing.
+    bool HoldsItem(std::size_t index, const Mesh* mesh, const Material* m) const;
 
 private:
     friend class LODGroup;
@@ -68,6 +74,7 @@ private:
     glm::vec3 frameCenter_{0}, frameExtents_{0};
     bool frameEmpty_ = true;
     std::uint64_t mainPass_ = 0, shadowPass_ = 0;  // the camera passes whose culling it last got through
+    std::uint64_t drawnFrame_ = 0;                  // the frame PrepareDrawn() last ran for
     bool ownsMaterials_ = false;
     bool visible_ = false;
     std::size_t slot_ = static_cast<std::size_t>(-1);

@@ -20,16 +20,29 @@ Bounds SkinnedMeshRenderer::WorldBounds() const {
     const Transform* root = rootBone ? rootBone.Get() : transform();
     const BoundsKey key{root, root->ChangeStamp(), sharedMesh.get(), sharedMesh->Version(), bones.size(), boundsPadding};
     if (key == boundsKey_) return worldBounds_;
-    Bounds b = sharedMesh->GetBounds();
+    // The box in the root's space is worked out again only when what it is made of changed.
+    const Bounds meshBounds = sharedMesh->GetBounds();
+    const glm::mat4* bindPose = nullptr;
     if (rootBone && !sharedMesh->bindPoses.empty()) {
         // Mesh space to root-bone space through the root's bind pose, when it is one of the bones.
         for (std::size_t i = 0; i < bones.size() && i < sharedMesh->bindPoses.size(); ++i)
             if (bones[i].Get() == rootBone.Get()) {
-                b = b.Transformed(sharedMesh->bindPoses[i]);
+                bindPose = &sharedMesh->bindPoses[i];
                 break;
             }
     }
-    b.Expand(boundsPadding * 2);
+    const bool sameRootBox =
+        rootBoxFrom_.mesh.min == meshBounds.min && rootBoxFrom_.mesh.max == meshBounds.max &&
+        rootBoxFrom_.posed == (bindPose != nullptr) && (!bindPose || rootBoxFrom_.bindPose == *bindPose) &&
+        rootBoxFrom_.padding == boundsPadding;
+    if (!sameRootBox) {
+        Bounds b = meshBounds;
+        if (bindPose) b = b.Transformed(*bindPose);
+        b.Expand(boundsPadding * 2);
+        rootBox_ = b;
+        rootBoxFrom_ = {meshBounds, bindPose != nullptr, bindPose ? *bindPose : glm::mat4(1), boundsPadding};
+    }
+    const Bounds& b = rootBox_;
     worldBounds_ = b.Transformed(root->LocalToWorld());
     boundsKey_ = key;
     return worldBounds_;
@@ -48,31 +61,14 @@ void SkinnedMeshRenderer::Prepare() {
                      std::to_string(kMaxBones) + ")");
     }
     const std::size_t count = std::min<std::size_t>(n, kMaxBones);
-    // The palette is worked out again only when a bone moved, or this object for the parts of destroyed bones.
-    const Transform* self = transform();
-    bool same = paletteMesh_ == sharedMesh.get() && paletteVersion_ == sharedMesh->Version() &&
-                palette_.size() == count && paletteFrom_.size() == count;
-    paletteFrom_.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const Transform* bone = bones[i].Get();
-        const BoneStamp now{bone, bone ? bone->ChangeStamp() : self->ChangeStamp()};
-        same = same && paletteFrom_[i] == now;
-        paletteFrom_[i] = now;
-    }
-    if (!same) {
-        paletteMesh_ = sharedMesh.get();
-        paletteVersion_ = sharedMesh->Version();
+    // Sized here, so that this frame's items point where the palette will be; filled in PrepareDrawn(),
+    // for the bodies some view draws.
+    if (palette_.size() != count) {
         palette_.resize(count);
-        const glm::mat4& world = self->LocalToWorld();
-        for (std::size_t i = 0; i < count; ++i) {
-            // A destroyed bone holds its part of the mesh at this object, not at the origin.
-            const Transform* bone = paletteFrom_[i].bone;
-            palette_[i] = (bone ? bone->LocalToWorld() : world) * sharedMesh->bindPoses[i];
-        }
+        paletteFrom_.clear();
     }
-
     const bool skinned = sharedMesh->IsSkinned() && !palette_.empty();
-    const glm::mat4& model = self->LocalToWorld();
+    const glm::mat4& model = transform()->LocalToWorld();
     const glm::vec3 center = WorldBounds().Center();
     const auto submeshes = static_cast<std::size_t>(sharedMesh->SubMeshCount());
     KeepItems(submeshes);
@@ -83,6 +79,31 @@ void SkinnedMeshRenderer::Prepare() {
                 DrawItem{sharedMesh.get(), static_cast<int>(s), m, model, skinned ? palette_.data() : nullptr,
                          skinned ? static_cast<int>(palette_.size()) : 0, receiveShadows, 0},
                 center);
+    }
+}
+
+void SkinnedMeshRenderer::PrepareDrawn() {
+    if (!sharedMesh) return;
+    const std::size_t count = palette_.size();
+    // The palette is worked out again only when a bone moved, or this object for the parts of destroyed bones.
+    const Transform* self = transform();
+    bool same = paletteMesh_ == sharedMesh.get() && paletteVersion_ == sharedMesh->Version() &&
+                paletteFrom_.size() == count;
+    paletteFrom_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Transform* bone = bones[i].Get();
+        const BoneStamp now{bone, bone ? bone->ChangeStamp() : self->ChangeStamp()};
+        same = same && paletteFrom_[i] == now;
+        paletteFrom_[i] = now;
+    }
+    if (same) return;
+    paletteMesh_ = sharedMesh.get();
+    paletteVersion_ = sharedMesh->Version();
+    const glm::mat4& world = self->LocalToWorld();
+    for (std::size_t i = 0; i < count; ++i) {
+        // A destroyed bone holds its part of the mesh at this object, not at the origin.
+        const Transform* bone = paletteFrom_[i].bone;
+        palette_[i] = (bone ? bone->LocalToWorld() : world) * sharedMesh->bindPoses[i];
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,7 @@ public:
     float boundsPadding = 0.5f;
 
     Bounds WorldBounds() const override;
-    // World-from-mesh matrices of the last frame, one per bone.
+    // World-from-mesh matrices, one per bone, as of the last frame that drew this renderer.
     const std::vector<glm::mat4>& Palette() const { return palette_; }
     static constexpr int kMaxBones = 128;
 
@@ -26,6 +27,7 @@ public:
 
 protected:
     void Prepare() override;
+    void PrepareDrawn() override;
 
 private:
     std::vector<glm::mat4> palette_;
@@ -51,6 +53,16 @@ private:
     };
     mutable BoundsKey boundsKey_;
     mutable Bounds worldBounds_;
+    // The padded bind-pose box in the root bone's space, and what it was worked out from: the root moves
+    // every frame, the box hardly ever.
+    struct RootBoxFrom {
+        Bounds mesh;
+        bool posed = false;
+        glm::mat4 bindPose{1};
+        float padding = std::numeric_limits<float>::quiet_NaN();  // equal to nothing: none worked out yet
+    };
+    mutable RootBoxFrom rootBoxFrom_;
+    mutable Bounds rootBox_;
 };
 
 }  // namespace hm

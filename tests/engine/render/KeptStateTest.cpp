@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/render/Light.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "tests/engine/render/RenderFixture.h"
 
@@ -201,6 +202,77 @@ TEST_F(RenderFixture, TransparentOrderFollowsMovesBetweenFrames) {
     red->transform()->SetPosition({0, 0, 9});
     Draw();
     EXPECT_THAT(Center(), NearColor(glm::vec4(0.25f, 0.5f, 0, 1), 0.03f));
+}
+
+// A cube skinned wholly to `limb`, culled by a box around `hips`: where the body stands and where it is
+// drawn can be set apart.
+SkinnedMeshRenderer* LimbCube(Scene& scene, Transform* hips, Transform* limb, float padding) {
+    auto mesh = Mesh::Cube();
+    mesh->boneWeights.assign(mesh->positions.size(), {1, 0, 0, 0});
+    mesh->boneIndices.assign(mesh->positions.size(), {1, 0, 0, 0});
+    mesh->bindPoses = {glm::mat4(1), glm::mat4(1)};
+    auto* r = scene.CreateObject("Character")->AddComponent<SkinnedMeshRenderer>();
+    r->sharedMesh = mesh;
+    r->bones = {hips, limb};
+    r->rootBone = hips;
+    r->boundsPadding = padding;
+    r->SetSharedMaterial(Material::Make(kRed, ShaderKind::Unlit));
+    return r;
+}
+
+// Only drawn bodies get their bone palette worked out: one whose bones moved while it was out of every
+// view is drawn in its pose of now once it comes back, by the camera and by the shadow pass alike.
+TEST_F(RenderFixture, SkinnedBodyBackInViewIsDrawnInThePoseItTookUnseen) {
+    Transform* hips = scene().CreateObject("Hips")->transform();
+    Transform* limb = scene().CreateObject("Limb")->transform();
+    SkinnedMeshRenderer* body = LimbCube(scene(), hips, limb, 2);
+    const glm::vec3 aside = kAhead + glm::vec3(1.2f, 0, 0);
+    const auto redAt = [&](glm::vec3 world) {
+        const glm::vec3 s = camera->WorldToScreenPoint(world);
+        return At(int(s.x), display->Size().y - 1 - int(s.y)).r;
+    };
+    hips->SetPosition(kAhead);
+    limb->SetPosition(kAhead);
+    Draw();
+    EXPECT_GT(redAt(kAhead), 0.9f);
+
+    hips->SetPosition(kBehind);
+    limb->SetPosition(aside);
+    Draw();
+    EXPECT_FALSE(body->IsVisible());
+    EXPECT_LT(redAt(aside), 0.1f);
+
+    hips->SetPosition(kAhead);
+    Draw();
+    EXPECT_TRUE(body->IsVisible());
+    EXPECT_LT(redAt(kAhead), 0.1f);
+    EXPECT_GT(redAt(aside), 0.9f);
+
+    // Out of sight overhead under a sun straight above, it is drawn only into the shadow map; its shadow
+    // falls on the floor where the limb went while the body stood far behind the camera.
+    const glm::vec3 overhead{0, 12, 5}, floorSpot{0, -1, 5};
+    AddMesh(Mesh::Plane(60), {0, -1, 20}, glm::vec4(1), ShaderKind::Lit)->castShadows = false;
+    GameObject* sun = scene().CreateObject("Sun");
+    sun->transform()->SetForward({0, -1, 0});
+    sun->AddComponent<Light>()->shadowStrength = 1;
+    camObject->transform()->SetPosition({0, 1, 0});
+    body->boundsPadding = 0;
+    hips->SetPosition({0, 12, -60});
+    limb->SetPosition({0, 12, -60});
+    Draw();
+    EXPECT_GT(redAt(floorSpot), 0.8f);
+    EXPECT_EQ(RenderSystem::Of(scene()).LastFrame().shadowCasters, 0);
+
+    limb->SetPosition(overhead);
+    Draw();
+    EXPECT_GT(redAt(floorSpot), 0.8f);
+
+    hips->SetPosition(overhead);
+    Draw();
+    ASSERT_GT(camera->WorldToViewportPoint(overhead).y, 1.0f) << "the body must be out of sight";
+    EXPECT_FALSE(body->IsVisible());
+    EXPECT_EQ(RenderSystem::Of(scene()).LastFrame().shadowCasters, 1);
+    EXPECT_LT(redAt(floorSpot), 0.4f);
 }
 
 }  // namespace
