@@ -12,9 +12,9 @@ mkdir -p "$out"
 # name frame: the moment it shows
 shots=(
   "level-start 40"  # just after Play: the first enemies ahead, the kill line full
-  "fight 5670"      # the fourth level, a bonus: a forearm flies off
+  "fight 5866"      # the fourth level: a cut forearm flies over the body it left
   "done 1420"       # the first level won: the gem multiplier with its needle
-  "shop 5160"       # the bot's visit to the shop before the fourth level
+  "shop 3568"       # the bot's visit to the shop before the third level, the machete just affordable
 )
 
 pids=()
