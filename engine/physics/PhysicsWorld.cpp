@@ -245,6 +245,10 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
     rb->empty_ = std::make_unique<btEmptyShape>();
     btRigidBody::btRigidBodyConstructionInfo info(rb->mass_, nullptr, rb->empty_.get(), btVector3(1, 1, 1));
     info.m_startWorldTransform = ToBt(rb->transform()->Position(), rb->transform()->Rotation());
+    // The new body starts in the object's frame; RebuildBody moves it to the colliders' mass frame. A
+    // body switched off and on again must not start from the frame it had before.
+    rb->massPosition_ = glm::vec3(0);
+    rb->massRotation_ = glm::quat(1, 0, 0, 0);
     // Bullet's 1 rad/s suits bodies a metre across. A limb or a head left on the floor keeps turning about
     // its own long axis (little inertia there, and the solver hands it a small impulse every step), and
     // one such part keeps its whole pile of bodies awake and solved to the end of the level. At 4 rad/s

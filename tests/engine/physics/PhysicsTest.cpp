@@ -233,6 +233,12 @@ TEST_F(PhysicsTest, ABodyTurnsAboutTheCentreOfItsCollidersNotItsOrigin) {
     second->SetHeight(0.6f);
     EXPECT_NEAR(glm::distance(rb->WorldCenterOfMass(), glm::vec3(5, 2.0f, 0)), 0, 1e-3f);
     EXPECT_NEAR(glm::distance(limb->transform()->Position(), glm::vec3(5, 2, 0)), 0, 1e-4f);
+
+    // Switched off and on again (a pooled piece), it comes back where it was, centre and all.
+    limb->SetActive(false);
+    limb->SetActive(true);
+    EXPECT_NEAR(glm::distance(limb->transform()->Position(), glm::vec3(5, 2, 0)), 0, 1e-3f);
+    EXPECT_NEAR(glm::distance(rb->WorldCenterOfMass(), glm::vec3(5, 2.0f, 0)), 0, 1e-3f);
 }
 
 // The joint is made before the body gets its last collider (a child's collider comes later): the
