@@ -145,6 +145,14 @@ bool AxisHeightFor(const game::Character& player, const glm::vec3& point, float&
     return true;
 }
 
+// How far the controller moves per screen width the finger travels: the game's tuning, or its defaults
+// when the scene has none.
+float Sensitivity() {
+    static const game::GameData kBuiltIn;
+    const game::GameData* data = game::GameData::Default() ? game::GameData::Default() : &kBuiltIn;
+    return std::max(data->TouchSensivity, 0.01f);
+}
+
 // The worn pieces of an armoured body, lowest first.
 std::vector<glm::vec3> WornPieces(const game::EnemyArmored& body) {
     std::vector<glm::vec3> at;
@@ -212,9 +220,7 @@ void Autoplay::Aim(Scene& scene, game::Character& player, const glm::vec3& targe
     const float wantX = std::clamp(glm::dot(to, body->Right()) / ahead, -1.0f, 1.0f);
     const float dx = wantX - pad.deltaX, dy = height - pad.deltaY;
     if (std::abs(dx) < 0.05f && std::abs(dy) < 0.05f) return;
-    static const game::GameData kBuiltIn;
-    const game::GameData* data = game::GameData::Default() ? game::GameData::Default() : &kBuiltIn;
-    const float k = std::max(data->TouchSensivity, 0.01f);
+    const float k = Sensitivity();
     const glm::vec2 screen(Input::ScreenSize());
     const glm::vec2 from = screen * 0.5f;
     const glm::vec2 move{dx * screen.x / k, dy * screen.x * game::TouchManager::kVerticalDamping / k};
@@ -285,10 +291,7 @@ void Autoplay::Fight(Scene& scene) {
     const glm::vec2 screen(Input::ScreenSize());
     float rise = 0;
     if (const game::TouchManager* pad = pads_.First(scene)) {
-        static const game::GameData kBuiltIn;
-        const game::GameData* data = game::GameData::Default() ? game::GameData::Default() : &kBuiltIn;
-        const float k = std::max(data->TouchSensivity, 0.01f);
-        rise = (height - pad->deltaY) * screen.x * game::TouchManager::kVerticalDamping / k;
+        rise = (height - pad->deltaY) * screen.x * game::TouchManager::kVerticalDamping / Sensitivity();
     }
     const float y = std::clamp(screen.y * 0.45f, 1.0f, screen.y - 1);
     const float fromX = toRight_ ? 1.0f : screen.x - 1;
