@@ -8,7 +8,7 @@ ARGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 
-.PHONY: deps configure build game play screenshots test test-asan bench fuzz format-content clean
+.PHONY: deps configure build game play screenshots test test-asan bench fuzz format format-check format-content clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -54,6 +54,15 @@ fuzz:
 
 bench: build
 	@$(BUILD)/hollowmere_bench --benchmark_min_time=0.05 $(ARGS)
+
+# The C++ sources in the tree's own style (.clang-format); CI fails on a file that is not.
+FORMAT_FILES = git ls-files '*.cpp' '*.h'
+format: deps
+	@$(FORMAT_FILES) | xargs clang-format -i
+
+format-check: deps
+	@$(FORMAT_FILES) | xargs clang-format --dry-run --Werror || \
+		{ echo "format-check: run 'make format' to fix the files above"; exit 1; }
 
 # Puts every content JSON file in its canonical form (content/README.md); ctest checks it.
 format-content: configure

@@ -70,8 +70,8 @@ private:
     std::shared_ptr<ScriptedInputSource> source_;
     bool watchAds_;
     bool steer_;
-    int busy_ = 0;       // frames until the queued gesture is done
-    int tapWait_ = 0;    // frames until the next button press
+    int busy_ = 0;     // frames until the queued gesture is done
+    int tapWait_ = 0;  // frames until the next button press
     bool toRight_ = true;
     unsigned armourStroke_ = 0;
     bool shopped_ = false;  // this start screen's visit to the shop is over

@@ -23,8 +23,8 @@ std::string NameOf(E v) {
 
 std::string Figures(int kills, int money, double simulated, double wall) {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "kills %d, money %d, %.1f s simulated, %.2f s wall", kills, money, simulated,
-                  wall);
+    std::snprintf(buf, sizeof buf, "kills %d, money %d, %.1f s simulated, %.2f s wall", kills, money,
+                  simulated, wall);
     return buf;
 }
 }  // namespace

@@ -15,12 +15,12 @@ namespace hm::app {
 
 // How one level attempt ended.
 struct LevelResult {
-    int number = 0;     // the level counter + 1, as the titles show it
-    std::string kind;   // Simple, BonusSpear, BonusCleaner, BonusKatana, Boss
+    int number = 0;    // the level counter + 1, as the titles show it
+    std::string kind;  // Simple, BonusSpear, BonusCleaner, BonusKatana, Boss
     bool won = false;
-    int kills = 0;      // enemies of the level that died (swallowed or destroyed after dying included)
-    int money = 0;      // the attempt's kill money
-    int damage = 0;     // health the player lost (all of it when beaten); in the JSON summary only
+    int kills = 0;         // enemies of the level that died (swallowed or destroyed after dying included)
+    int money = 0;         // the attempt's kill money
+    int damage = 0;        // health the player lost (all of it when beaten); in the JSON summary only
     double simulated = 0;  // game seconds from Play to the end
     double wall = 0;       // real seconds over the same stretch
 };

@@ -75,7 +75,8 @@ const char* Usage() {
            "  --screen WxH          window size (default 720x1280)\n"
            "  --screenshot FILE     write frame --at-frame N as a PNG\n"
            "  --at-frame N          the frame of --screenshot (default 1)\n"
-           "  --ads MODE            advertisements: watch, close (no reward), none (nothing ready) or screen\n"
+           "  --ads MODE            advertisements: watch, close (no reward), none (nothing ready) or "
+           "screen\n"
            "                        (default: the advertisement screen in a window, watch when headless)\n"
            "  --stats               show frames per second, frame CPU time, draw calls, triangles and the\n"
            "                        renderer in a corner (printed once a second when headless)\n"
@@ -192,15 +193,24 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                    a == "--summary-json") {
             const std::string* v = value("a path");
             if (!v) return std::nullopt;
-            if (a == "--data-dir") o.dataDir = *v;
-            else if (a == "--level-file") o.levelFile = *v;
-            else if (a == "--drags") o.drags = *v;
-            else if (a == "--record") o.record = *v;
-            else if (a == "--replay") o.replay = *v;
-            else if (a == "--summary-json") o.summaryJson = *v;
-            else if (a == "--content") o.contentDir = *v;
-            else if (a == "--scene") o.scene = *v;
-            else o.screenshot = *v;
+            if (a == "--data-dir")
+                o.dataDir = *v;
+            else if (a == "--level-file")
+                o.levelFile = *v;
+            else if (a == "--drags")
+                o.drags = *v;
+            else if (a == "--record")
+                o.record = *v;
+            else if (a == "--replay")
+                o.replay = *v;
+            else if (a == "--summary-json")
+                o.summaryJson = *v;
+            else if (a == "--content")
+                o.contentDir = *v;
+            else if (a == "--scene")
+                o.scene = *v;
+            else
+                o.screenshot = *v;
         } else if (a == "--ads") {
             const std::string* v = value("watch, close, none or screen");
             if (!v) return std::nullopt;
@@ -237,9 +247,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     // A window takes the real fingers and mouse; scripted ones are for headless runs.
     if (!o.drags.empty() && !o.headless) return error = "--drags needs --headless", std::nullopt;
-    if (o.autoplay && !o.drags.empty()) return error = "--autoplay and --drags both steer: give one", std::nullopt;
+    if (o.autoplay && !o.drags.empty())
+        return error = "--autoplay and --drags both steer: give one", std::nullopt;
     if (!o.summaryJson.empty() && !o.levels)
-        return error = "--summary-json needs --levels N: the rows it writes are the levels' ends", std::nullopt;
+        return error = "--summary-json needs --levels N: the rows it writes are the levels' ends",
+               std::nullopt;
     if (o.noSteer && !o.autoplay) return error = "--no-steer needs --autoplay", std::nullopt;
     if (!o.replay.empty()) {
         // A replay is one input source and one start; anything that would change either breaks it.

@@ -36,7 +36,8 @@ fs::path FindContentRoot(const std::string& flag, const char* argv0, std::string
     for (const fs::path& candidate : {ExecutableDir(argv0) / "content", fs::path(HM_SOURCE_CONTENT)}) {
         if (HoldsContent(candidate)) return fs::canonical(candidate, ec);
     }
-    why = "no content folder next to the program or in " + std::string(HM_SOURCE_CONTENT) + "; use --content DIR";
+    why = "no content folder next to the program or in " + std::string(HM_SOURCE_CONTENT) +
+          "; use --content DIR";
     return {};
 }
 
@@ -49,12 +50,17 @@ fs::path FindGeneratedRoot(const char* argv0) {
 
 fs::path DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "hollowmere";
-    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/hollowmere";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local/share/hollowmere";
     return fs::current_path() / "hollowmere-data";
 }
 
-void SetDataDir(const fs::path& dir) { dataDir = dir; }
-const fs::path& DataDir() { return dataDir; }
+void SetDataDir(const fs::path& dir) {
+    dataDir = dir;
+}
+const fs::path& DataDir() {
+    return dataDir;
+}
 
 std::string SceneRelativePath(const std::string& flag, const fs::path& contentRoot) {
     std::error_code ec;

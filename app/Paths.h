@@ -24,7 +24,8 @@ std::string SceneRelativePath(const std::string& flag, const std::filesystem::pa
 // A file the command line names inside the content root, as a content-relative path (a path on disk
 // inside the root, or one relative to it). Empty, with `why` filled, for a path that leaves the root
 // or names no file.
-std::string ContentFilePath(const std::string& flag, const std::filesystem::path& contentRoot, std::string& why);
+std::string ContentFilePath(const std::string& flag, const std::filesystem::path& contentRoot,
+                            std::string& why);
 
 // Every place a --scene is looked for, in order: the path as given (from the working directory), then
 // inside the content root and the generated root.

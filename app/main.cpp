@@ -15,9 +15,9 @@
 
 #include <SDL.h>
 
+#include "app/Autoplay.h"
 #include "app/Drags.h"
 #include "app/FramePacer.h"
-#include "app/Autoplay.h"
 #include "app/LevelReport.h"
 #include "app/LevelSummary.h"
 #include "app/Lifecycle.h"
@@ -212,7 +212,8 @@ int Run(const app::Options& o, const char* argv0, std::vector<ReplayInputSource:
     Settings::Open(dataDir);
     app::SetDataDir(dataDir);
 
-    // The designer's shortcut writes the saved level counter, so the scene starts there like any resumed game.
+    // The designer's shortcut writes the saved level counter, so the scene starts there like any resumed
+    // game.
     if (o.level) Settings::SetInt(kLevelCounterKey, *o.level);
     if (o.seed) Random::Seed(*o.seed);
     Time::Reset();
@@ -226,7 +227,7 @@ int Run(const app::Options& o, const char* argv0, std::vector<ReplayInputSource:
     DisplayOptions displayOptions;
     displayOptions.width = o.screenWidth;
     displayOptions.height = o.screenHeight;
-    displayOptions.mode = !o.headless ? DisplayMode::Window
+    displayOptions.mode = !o.headless            ? DisplayMode::Window
                           : o.screenshot.empty() ? DisplayMode::Null
                                                  : DisplayMode::Offscreen;
     std::unique_ptr<Display> display = Display::Create(displayOptions);
@@ -245,7 +246,8 @@ int Run(const app::Options& o, const char* argv0, std::vector<ReplayInputSource:
         levelFile = app::ContentFilePath(o.levelFile, content, why);
         if (levelFile.empty()) {
             // A replay's level file comes from the replay, not from the command line.
-            const std::string from = o.replay.empty() ? "--level-file" : "--replay " + o.replay + ": level-file";
+            const std::string from =
+                o.replay.empty() ? "--level-file" : "--replay " + o.replay + ": level-file";
             std::fprintf(stderr, "hollowmere: %s %s\n", from.c_str(), why.c_str());
             return 1;
         }
@@ -322,9 +324,9 @@ int Run(const app::Options& o, const char* argv0, std::vector<ReplayInputSource:
 
     // A window runs until it is closed unless a limit is given; a headless run always has one.
     long frameLimit = o.frames ? *o.frames : -1;
-    double secondsLimit = o.seconds ? *o.seconds
+    double secondsLimit = o.seconds  ? *o.seconds
                           : o.levels ? static_cast<double>(*o.levels) * kSecondsPerLevelAtMost
-                          : (o.frames || realTime ? -1 : kDefaultHeadlessSeconds);
+                                     : (o.frames || realTime ? -1 : kDefaultHeadlessSeconds);
     bool screenshotOk = true;
     bool screenshotTaken = false;
     auto last = std::chrono::steady_clock::now();
@@ -399,9 +401,10 @@ int Run(const app::Options& o, const char* argv0, std::vector<ReplayInputSource:
         std::printf("%s\n", app::LevelReport::Total(report->Results()).c_str());
         std::printf("game state: %s\n", app::LevelReport::GameStateName().c_str());
         if (report->Results().size() < static_cast<std::size_t>(*o.levels))
-            std::fprintf(stderr, "hollowmere: --levels %ld: only %zu ended before the run's limit\n", *o.levels,
-                         report->Results().size());
-        if (!o.summaryJson.empty() && !summary.Write(report->Results(), app::LevelReport::GameStateName(), why)) {
+            std::fprintf(stderr, "hollowmere: --levels %ld: only %zu ended before the run's limit\n",
+                         *o.levels, report->Results().size());
+        if (!o.summaryJson.empty() &&
+            !summary.Write(report->Results(), app::LevelReport::GameStateName(), why)) {
             std::fprintf(stderr, "hollowmere: --summary-json %s\n", why.c_str());
             summaryOk = false;
         }

@@ -17,6 +17,8 @@ struct Plain : PlainBase {
 };
 }  // namespace
 
-std::unique_ptr<PlainBase> MakePlain() { return std::make_unique<Plain>(); }
+std::unique_ptr<PlainBase> MakePlain() {
+    return std::make_unique<Plain>();
+}
 
 }  // namespace hm

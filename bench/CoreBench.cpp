@@ -188,7 +188,8 @@ void BM_Routines_Baseline(benchmark::State& state) {
         int wakes;
     };
     std::vector<Timer> timers;
-    for (int i = 0; i < state.range(0); ++i) timers.push_back({0.5 + 0.01 * (i % 100), 0.5 + 0.01 * (i % 100), 0});
+    for (int i = 0; i < state.range(0); ++i)
+        timers.push_back({0.5 + 0.01 * (i % 100), 0.5 + 0.01 * (i % 100), 0});
     double now = 0;
     for (auto _ : state) {
         now += 1.0 / 60;

@@ -31,10 +31,10 @@
 #include "game/combat/Destroyable.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/ThrowWeapon.h"
-#include "game/world/Character.h"
-#include "platform/fracture/FractureManager.h"
 #include "game/flow/GameManagement.h"
 #include "game/flow/LevelManagement.h"
+#include "game/world/Character.h"
+#include "platform/fracture/FractureManager.h"
 #include "platform/services/AdsLayer.h"
 #include "platform/services/Services.h"
 
@@ -96,7 +96,8 @@ public:
         }
         if (kind == Kind::Ragdolls) {
             for (game::Enemy* e : scene_->FindObjectsOfType<game::Enemy>()) {
-                for (game::Armor* a : e->gameObject()->GetComponentsInChildren<game::Armor>()) a->OnDamage({0, 0, 1}, nullptr);
+                for (game::Armor* a : e->gameObject()->GetComponentsInChildren<game::Armor>())
+                    a->OnDamage({0, 0, 1}, nullptr);
                 e->SetCurrantHp(0);
                 ++ragdolls_;
             }
@@ -131,8 +132,10 @@ public:
             if (f && !f->Dead()) continue;
             if (f) Destroy(f->gameObject());
             const float a = Random::Range(0.0f, 6.2831853f);
-            const glm::vec3 at = player->transform()->Position() + glm::vec3(std::cos(a), 0, std::sin(a)) * 4.0f;
-            GameObject* fresh = scene_->Instantiate(*brawler_, at, glm::quat(1, 0, 0, 0), game::LevelManagement::GetLevel());
+            const glm::vec3 at =
+                player->transform()->Position() + glm::vec3(std::cos(a), 0, std::sin(a)) * 4.0f;
+            GameObject* fresh =
+                scene_->Instantiate(*brawler_, at, glm::quat(1, 0, 0, 0), game::LevelManagement::GetLevel());
             auto* e = fresh->GetComponent<game::Enemy>();
             e->AttackDelay = 0;
             e->StartAttack();
@@ -145,7 +148,8 @@ public:
                 if (!e->Dead() && (!thrower || e->gameObject()->Name() == "Thrower")) thrower = e;
             if (thrower) {
                 const glm::vec3 from = thrower->transform()->Position() + glm::vec3(0, 1.6f, 0);
-                GameObject* cup = scene_->Instantiate(*cup_, from, glm::quat(1, 0, 0, 0), game::LevelManagement::GetLevel());
+                GameObject* cup = scene_->Instantiate(*cup_, from, glm::quat(1, 0, 0, 0),
+                                                      game::LevelManagement::GetLevel());
                 auto* flight = cup->GetComponent<game::ThrowWeapon>();
                 flight->Init(thrower);
                 flight->Throw(player);
@@ -155,8 +159,8 @@ public:
         FractureManager* pools = FractureManager::Of(*scene_);
         if (!pools || pools->LiveChunks() == 0) {
             const glm::vec3 at = player->transform()->Position() + player->transform()->Forward() * 2.0f;
-            GameObject* crate = scene_->Instantiate(*crate_, at + glm::vec3(0, 0.25f, 0), glm::quat(1, 0, 0, 0),
-                                                    game::LevelManagement::GetLevel());
+            GameObject* crate = scene_->Instantiate(*crate_, at + glm::vec3(0, 0.25f, 0),
+                                                    glm::quat(1, 0, 0, 0), game::LevelManagement::GetLevel());
             Frames(1);
             crate->GetComponent<game::Destroyable>()->Destroy(nullptr);
         }
@@ -244,7 +248,8 @@ BENCHMARK(BM_Course_PhysicsOnly)->Unit(benchmark::kMillisecond);
 // The fight's frames, each with `draw` after the game frame (the render is part of the game frame).
 template <class Draw>
 void RunFight(benchmark::State& state, CourseBench& course, Draw draw) {
-    if (course.Attackers() < 8 || course.Ragdolls() != 4) state.SkipWithError("the fight is not eight on four");
+    if (course.Attackers() < 8 || course.Ragdolls() != 4)
+        state.SkipWithError("the fight is not eight on four");
     const RenderSystem& renderer = RenderSystem::Of(course.scene());
     long cupFrames = 0, chunkFrames = 0, frames = 0;
     double drawCalls = 0, triangles = 0, casters = 0, casterTriangles = 0;
@@ -266,7 +271,8 @@ void RunFight(benchmark::State& state, CourseBench& course, Draw draw) {
     state.counters["attackers"] = course.Attackers();
     state.counters["standing"] = course.Standing();
     state.counters["replaced"] = course.Replaced();
-    if (game::Character* c = game::Character::Active()) state.counters["punches"] = ((1 << 30) - c->CurrantHp()) / 10;
+    if (game::Character* c = game::Character::Active())
+        state.counters["punches"] = ((1 << 30) - c->CurrantHp()) / 10;
     state.counters["ragdolls"] = course.Ragdolls();
     state.counters["cup_share"] = frames ? static_cast<double>(cupFrames) / frames : 0;
     state.counters["chunk_share"] = frames ? static_cast<double>(chunkFrames) / frames : 0;

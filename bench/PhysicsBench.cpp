@@ -4,8 +4,8 @@
 // pile come to rest: a level's dead bodies, which should cost next to nothing once they sleep.
 #include <benchmark/benchmark.h>
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cmath>
 #include <memory>
@@ -33,23 +33,27 @@ struct Bone {
 
 const std::vector<Bone>& Skeleton() {
     static const std::vector<Bone> bones{
-        {{0, 1.0f, 0}, {0.3f, 0.2f, 0.2f}, -1},       // pelvis
-        {{0, 1.3f, 0}, {0.3f, 0.3f, 0.2f}, 0},        // spine
-        {{0, 1.65f, 0}, {0.2f, 0.2f, 0.2f}, 1},       // head
-        {{-0.3f, 1.35f, 0}, {0.25f, 0.1f, 0.1f}, 1},  // upper arm L
-        {{-0.58f, 1.35f, 0}, {0.25f, 0.1f, 0.1f}, 3}, // lower arm L
-        {{0.3f, 1.35f, 0}, {0.25f, 0.1f, 0.1f}, 1},   // upper arm R
-        {{0.58f, 1.35f, 0}, {0.25f, 0.1f, 0.1f}, 5},  // lower arm R
-        {{-0.1f, 0.7f, 0}, {0.12f, 0.35f, 0.12f}, 0}, // upper leg L
-        {{-0.1f, 0.3f, 0}, {0.12f, 0.35f, 0.12f}, 7}, // lower leg L
-        {{0.1f, 0.7f, 0}, {0.12f, 0.35f, 0.12f}, 0},  // upper leg R
-        {{0.1f, 0.3f, 0}, {0.12f, 0.35f, 0.12f}, 9},  // lower leg R
+        {{0, 1.0f, 0}, {0.3f, 0.2f, 0.2f}, -1},        // pelvis
+        {{0, 1.3f, 0}, {0.3f, 0.3f, 0.2f}, 0},         // spine
+        {{0, 1.65f, 0}, {0.2f, 0.2f, 0.2f}, 1},        // head
+        {{-0.3f, 1.35f, 0}, {0.25f, 0.1f, 0.1f}, 1},   // upper arm L
+        {{-0.58f, 1.35f, 0}, {0.25f, 0.1f, 0.1f}, 3},  // lower arm L
+        {{0.3f, 1.35f, 0}, {0.25f, 0.1f, 0.1f}, 1},    // upper arm R
+        {{0.58f, 1.35f, 0}, {0.25f, 0.1f, 0.1f}, 5},   // lower arm R
+        {{-0.1f, 0.7f, 0}, {0.12f, 0.35f, 0.12f}, 0},  // upper leg L
+        {{-0.1f, 0.3f, 0}, {0.12f, 0.35f, 0.12f}, 7},  // lower leg L
+        {{0.1f, 0.7f, 0}, {0.12f, 0.35f, 0.12f}, 0},   // upper leg R
+        {{0.1f, 0.3f, 0}, {0.12f, 0.35f, 0.12f}, 9},   // lower leg R
     };
     return bones;
 }
 
-glm::vec3 RagdollOrigin(int i) { return {static_cast<float>(i % 5) * 2.0f, 1.0f, static_cast<float>(i / 5) * 2.0f}; }
-glm::vec3 Anchor(const Bone& b) { return (Skeleton()[b.parent].position - b.position) * 0.5f; }
+glm::vec3 RagdollOrigin(int i) {
+    return {static_cast<float>(i % 5) * 2.0f, 1.0f, static_cast<float>(i / 5) * 2.0f};
+}
+glm::vec3 Anchor(const Bone& b) {
+    return (Skeleton()[b.parent].position - b.position) * 0.5f;
+}
 
 // Behaviours on the bones listen to contacts, as the game's body parts do.
 class ContactCounter : public hm::Behaviour {
@@ -100,12 +104,16 @@ void RunEngine(benchmark::State& state, int settle, int timed) {
         scene.reset();
         state.ResumeTiming();
     }
-    state.counters["time_per_step"] =
-        benchmark::Counter(timed, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_step"] = benchmark::Counter(
+        timed, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_Physics_Ragdolls20_Engine(benchmark::State& state) { RunEngine(state, 0, kSteps); }
-void BM_Physics_RestingRagdolls20_Engine(benchmark::State& state) { RunEngine(state, kSteps, kRestingSteps); }
+void BM_Physics_Ragdolls20_Engine(benchmark::State& state) {
+    RunEngine(state, 0, kSteps);
+}
+void BM_Physics_RestingRagdolls20_Engine(benchmark::State& state) {
+    RunEngine(state, kSteps, kRestingSteps);
+}
 
 struct BareWorld {
     btDefaultCollisionConfiguration config;
@@ -128,7 +136,8 @@ struct BareWorld {
         for (int r = 0; r < kRagdolls; ++r) {
             std::vector<btRigidBody*> made;
             for (const Bone& b : Skeleton()) {
-                shapes.push_back(std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f));
+                shapes.push_back(
+                    std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f));
                 btVector3 inertia;
                 shapes.back()->calculateLocalInertia(1, inertia);
                 btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shapes.back().get(), inertia);
@@ -145,7 +154,8 @@ struct BareWorld {
                     const glm::vec3 pa = Skeleton()[b.parent].position;
                     const glm::vec3 fb = b.position + a - pa;
                     btTransform frameB(btQuaternion::getIdentity(), btVector3(fb.x, fb.y, fb.z));
-                    auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(*body, *made[b.parent], frameA, frameB);
+                    auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(*body, *made[b.parent],
+                                                                                  frameA, frameB);
                     joint->setLinearLowerLimit(btVector3(0, 0, 0));
                     joint->setLinearUpperLimit(btVector3(0, 0, 0));
                     const float s = glm::radians(40.0f);
@@ -175,12 +185,16 @@ void RunBare(benchmark::State& state, int settle, int timed) {
         bare.reset();
         state.ResumeTiming();
     }
-    state.counters["time_per_step"] =
-        benchmark::Counter(timed, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_step"] = benchmark::Counter(
+        timed, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_Physics_Ragdolls20_BareBullet(benchmark::State& state) { RunBare(state, 0, kSteps); }
-void BM_Physics_RestingRagdolls20_BareBullet(benchmark::State& state) { RunBare(state, kSteps, kRestingSteps); }
+void BM_Physics_Ragdolls20_BareBullet(benchmark::State& state) {
+    RunBare(state, 0, kSteps);
+}
+void BM_Physics_RestingRagdolls20_BareBullet(benchmark::State& state) {
+    RunBare(state, kSteps, kRestingSteps);
+}
 
 }  // namespace
 

@@ -1,9 +1,9 @@
 #include "fuzz/FuzzSupport.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
-#include <unistd.h>
 
 #include "engine/core/Log.h"
 

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     std::vector<fs::path> files;
     for (int i = 1; i < argc; ++i) {
         std::error_code ec;
-        if (fs::is_regular_file(argv[i], ec)) files.emplace_back(argv[i]);
+        if (fs::is_regular_file(argv[i], ec))
+            files.emplace_back(argv[i]);
         else if (fs::is_directory(argv[i], ec))
             for (const auto& e : fs::recursive_directory_iterator(argv[i], ec))
                 if (e.is_regular_file() && e.path().filename().string()[0] != '.') files.push_back(e.path());

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake make pkg-config
+  g++ cmake make pkg-config clang-format
   libbullet-dev
   libsdl2-dev
   libgles-dev libegl-dev libgl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0 libegl1 libgles2

@@ -251,9 +251,13 @@ AnimatorStateInfo Animator::StateInfo(int layer, bool next) {
     return info;
 }
 
-AnimatorStateInfo Animator::GetCurrentStateInfo(int layer) { return StateInfo(layer, false); }
+AnimatorStateInfo Animator::GetCurrentStateInfo(int layer) {
+    return StateInfo(layer, false);
+}
 
-AnimatorStateInfo Animator::GetNextStateInfo(int layer) { return StateInfo(layer, true); }
+AnimatorStateInfo Animator::GetNextStateInfo(int layer) {
+    return StateInfo(layer, true);
+}
 
 bool Animator::IsInTransition(int layer) {
     return Ready() && layer >= 0 && layer < static_cast<int>(layers_.size()) && layers_[layer].fading;

@@ -139,7 +139,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
             if (file.empty()) Fail(where, at, "no clip file \"" + name + "\" in the content folders");
             try {
                 if (file.extension() == ".glb" || file.extension() == ".gltf") {
-                    for (auto& clip : ClipsFromModel(*ModelCache::LoadFile(file))) c->clips_[clip->name] = clip;
+                    for (auto& clip : ClipsFromModel(*ModelCache::LoadFile(file)))
+                        c->clips_[clip->name] = clip;
                 } else {
                     nlohmann::json cj = ReadJsonFile(file);
                     if (!cj.is_object() || !cj.contains("clips") || !cj["clips"].is_object())

@@ -150,7 +150,8 @@ bool TryResolve(std::string_view relativePath, fs::path& out, std::string& reaso
     std::error_code ec;
     const fs::path& generated = cache().generatedRoot;
     fs::path alt;
-    if (!fs::exists(full, ec) && !generated.empty() && within(generated, alt) && fs::exists(alt, ec)) full = alt;
+    if (!fs::exists(full, ec) && !generated.empty() && within(generated, alt) && fs::exists(alt, ec))
+        full = alt;
     out = full;
     return true;
 }

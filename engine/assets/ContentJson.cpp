@@ -21,9 +21,12 @@ struct Frame {
 std::string Escape(const std::string& key) {
     std::string out;
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
@@ -38,8 +41,10 @@ std::string Pointer(const std::vector<Frame>& frames, std::size_t depth) {
 std::string LineAndColumn(const std::string& text, std::size_t byte) {
     std::size_t line = 1, column = 1;
     for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') ++line, column = 1;
-        else ++column;
+        if (text[i] == '\n')
+            ++line, column = 1;
+        else
+            ++column;
     }
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
@@ -69,7 +74,8 @@ Json ParseContentJson(const std::string& text, const std::string& file) {
                 Frame& top = frames.back();
                 top.key = parsed.get<std::string>();
                 if (!top.keys.insert(top.key).second)
-                    throw AssetError(file, Pointer(frames, frames.size()), "duplicate key \"" + top.key + "\"");
+                    throw AssetError(file, Pointer(frames, frames.size()),
+                                     "duplicate key \"" + top.key + "\"");
                 break;
             }
             case Json::parse_event_t::value:

@@ -516,7 +516,8 @@ public:
                 offset = {Number(t.Get("offset").Get(0), 0), Number(t.Get("offset").Get(1), 0)};
             if (t.Has("scale") && t.Get("scale").ArrayLen() == 2)
                 scale = {Number(t.Get("scale").Get(0), 1), Number(t.Get("scale").Get(1), 1)};
-            const float rotation = t.Has("rotation") ? static_cast<float>(Number(t.Get("rotation"), 0)) : 0.0f;
+            const float rotation =
+                t.Has("rotation") ? static_cast<float>(Number(t.Get("rotation"), 0)) : 0.0f;
             if (!std::isfinite(offset.x + offset.y + scale.x + scale.y + rotation))
                 Fail("materials/" + std::to_string(mi), "a texture transform that is not finite");
             const float c = std::cos(rotation), s = std::sin(rotation);
@@ -609,8 +610,10 @@ GltfData GltfReader::Read(const std::filesystem::path& file) {
     loader.SetImageLoader(&LoadImage, &images);
     std::error_code fsError;
     Confinement confinement{
-        std::filesystem::weakly_canonical(std::filesystem::absolute(file, fsError).parent_path(), fsError), {}};
-    loader.SetFsCallbacks({&ConfinedExists, &tinygltf::ExpandFilePath, &ConfinedRead, &NoWrite, &confinement});
+        std::filesystem::weakly_canonical(std::filesystem::absolute(file, fsError).parent_path(), fsError),
+        {}};
+    loader.SetFsCallbacks(
+        {&ConfinedExists, &tinygltf::ExpandFilePath, &ConfinedRead, &NoWrite, &confinement});
     std::string err, warn;
     const bool ok = file.extension() == ".glb" ? loader.LoadBinaryFromFile(&g, &err, &warn, name)
                                                : loader.LoadASCIIFromFile(&g, &err, &warn, name);

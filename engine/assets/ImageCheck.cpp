@@ -8,7 +8,9 @@ std::string CheckEncodedImage(const unsigned char* p, std::size_t n) {
     // Walks the markers exactly as stb_image does, since it is stb_image's own walk that must stay safe:
     // fill bytes (0xFF) may stand before any marker, the start one included; segments are skipped by
     // their lengths; the bytes of entropy-coded data are passed one by one up to the next marker.
-    auto at = [p, n](std::size_t k) -> std::size_t { return k < n ? p[k] : 0; };  // it reads zeros past the end
+    auto at = [p, n](std::size_t k) -> std::size_t {
+        return k < n ? p[k] : 0;
+    };  // it reads zeros past the end
     std::size_t i = 0;
     while (i < n && p[i] == 0xFF) ++i;
     if (i == 0 || i >= n || p[i] != 0xD8) return {};  // only JPEG needs it

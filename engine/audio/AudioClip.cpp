@@ -99,8 +99,9 @@ std::size_t StreamRead(void* to, std::size_t size, std::size_t count, void* stre
 }
 int StreamSeek(void* stream, ogg_int64_t offset, int whence) {
     auto* s = static_cast<MemoryStream*>(stream);
-    const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(s->at)
-                                                                         : static_cast<ogg_int64_t>(s->bytes.size());
+    const ogg_int64_t base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? static_cast<ogg_int64_t>(s->at)
+                                                  : static_cast<ogg_int64_t>(s->bytes.size());
     const ogg_int64_t to = base + offset;
     if (to < 0 || to > static_cast<ogg_int64_t>(s->bytes.size())) return -1;
     s->at = static_cast<std::size_t>(to);
@@ -123,8 +124,10 @@ std::string DecodeVorbis(const std::vector<unsigned char>& d, std::vector<std::i
     const vorbis_info* info = ov_info(&vf, -1);
     channels = info ? info->channels : 0;
     rate = info ? static_cast<int>(info->rate) : 0;
-    if (channels < 1 || channels > 2) why = "only mono and stereo are supported";
-    else if (rate <= 0) why = "the sample rate is 0";
+    if (channels < 1 || channels > 2)
+        why = "only mono and stereo are supported";
+    else if (rate <= 0)
+        why = "the sample rate is 0";
     char chunk[8192];
     int section = 0, holes = 0;
     while (why.empty()) {

@@ -13,9 +13,9 @@ namespace hm {
 class AudioClip final : public Object {
 public:
     // Reads a WAV file (PCM 8/16/24/32-bit or 32-bit float, mono or stereo) or an Ogg Vorbis file (.ogg,
-    // .oga, through libvorbisfile; told apart by their first bytes); cached by path. A missing or broken file logs an error
-    // naming the file and the reason and gives nullptr (the sound stays silent). A WAV written as a
-    // stream, its lengths left too large, plays to the end of the file.
+    // .oga, through libvorbisfile; told apart by their first bytes); cached by path. A missing or broken file
+    // logs an error naming the file and the reason and gives nullptr (the sound stays silent). A WAV written
+    // as a stream, its lengths left too large, plays to the end of the file.
     static AudioClip* Load(const std::string& path);
     // The decoding behind Load, on a file's bytes: an empty string on success, else the reason.
     static std::string DecodeFile(const std::vector<unsigned char>& data, std::vector<std::int16_t>& samples,

@@ -10,17 +10,25 @@ void Behaviour::Reflect(TypeBuilder<Behaviour>& t) {
     t.Property("enabled", &Behaviour::Enabled, &Behaviour::SetEnabled);
 }
 
-void Behaviour::OnPhysicsStep() { scene()->DropHook(this, 0); }
-void Behaviour::OnFrame() { scene()->DropHook(this, 1); }
-void Behaviour::OnLateFrame() { scene()->DropHook(this, 2); }
+void Behaviour::OnPhysicsStep() {
+    scene()->DropHook(this, 0);
+}
+void Behaviour::OnFrame() {
+    scene()->DropHook(this, 1);
+}
+void Behaviour::OnLateFrame() {
+    scene()->DropHook(this, 2);
+}
 
 void Behaviour::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     GameObject* go = gameObject();
     if (!go || !Created() || !go->ActiveInHierarchy()) return;
-    if (enabled) Activate();
-    else Deactivate();
+    if (enabled)
+        Activate();
+    else
+        Deactivate();
 }
 
 void Behaviour::Activate() {
@@ -53,7 +61,9 @@ RoutineHandle Behaviour::StartRoutine(Routine routine) {
     return RoutineHandle(state);
 }
 
-void Behaviour::StopRoutine(RoutineHandle& handle) { handle.Stop(); }
+void Behaviour::StopRoutine(RoutineHandle& handle) {
+    handle.Stop();
+}
 
 void Behaviour::StopAllRoutines() {
     auto list = std::move(routines_);

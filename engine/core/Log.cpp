@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 #include <mutex>
+#include <string_view>
 
 #include "engine/core/LogConsole.h"
 
@@ -26,8 +26,8 @@ void ToConsole(LogLevel level, const std::string& text) {
     if (!console) return;
     if (level == LogLevel::Debug && !DebugShown()) return;
     FILE* out = level <= LogLevel::Info ? stdout : stderr;
-    const char* prefix = level == LogLevel::Debug  ? "debug: "
-                         : level == LogLevel::Info ? ""
+    const char* prefix = level == LogLevel::Debug     ? "debug: "
+                         : level == LogLevel::Info    ? ""
                          : level == LogLevel::Warning ? "warning: "
                                                       : "error: ";
     // Only what a person reads changes: the log and its capture keep the tags as written.
@@ -39,10 +39,18 @@ void ToConsole(LogLevel level, const std::string& text) {
 }
 }  // namespace
 
-void Log::Debug(std::string_view text) { Write(LogLevel::Debug, text); }
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Debug(std::string_view text) {
+    Write(LogLevel::Debug, text);
+}
+void Log::Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Log::Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     std::string line(text);
@@ -51,8 +59,10 @@ void Log::Write(LogLevel level, std::string_view text) {
         std::lock_guard lock(logMutex);
         current = sink;
     }
-    if (current) current(level, line);
-    else ToConsole(level, line);
+    if (current)
+        current(level, line);
+    else
+        ToConsole(level, line);
 }
 
 Log::Sink Log::SetSink(Sink s) {
@@ -62,7 +72,9 @@ Log::Sink Log::SetSink(Sink s) {
     return old;
 }
 
-void Log::SetConsoleEnabled(bool enabled) { console = enabled; }
+void Log::SetConsoleEnabled(bool enabled) {
+    console = enabled;
+}
 
 LogCapture::LogCapture(bool alsoToConsole) : echo_(alsoToConsole) {
     previous_ = Log::SetSink([this](LogLevel level, const std::string& text) {
@@ -71,9 +83,13 @@ LogCapture::LogCapture(bool alsoToConsole) : echo_(alsoToConsole) {
     });
 }
 
-LogCapture::~LogCapture() { Log::SetSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+    Log::SetSink(std::move(previous_));
+}
 
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+bool LogCapture::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 int LogCapture::Count(std::string_view text) const {
     int n = 0;

@@ -14,8 +14,8 @@ glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up = glm::vec3
 
 // Rotates `from` towards `to` by at most `maxDegrees`.
 glm::quat RotateTowards(const glm::quat& from, const glm::quat& to, float maxDegrees);
-float AngleBetween(const glm::quat& a, const glm::quat& b);           // degrees
-float AngleBetween(const glm::vec3& a, const glm::vec3& b);           // degrees
+float AngleBetween(const glm::quat& a, const glm::quat& b);                            // degrees
+float AngleBetween(const glm::vec3& a, const glm::vec3& b);                            // degrees
 float SignedAngle(const glm::vec3& from, const glm::vec3& to, const glm::vec3& axis);  // degrees
 glm::vec3 MoveTowards(const glm::vec3& current, const glm::vec3& target, float maxDistance);
 float MoveTowards(float current, float target, float maxDelta);

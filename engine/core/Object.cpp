@@ -80,7 +80,8 @@ public:
         constexpr std::size_t ahead = 4;
         if (list.size() >= ahead) {
             const auto* next = static_cast<const unsigned char*>(list[list.size() - ahead]);
-            for (std::size_t at = 0; at < cls * kGranule && at < 256; at += 64) __builtin_prefetch(next + at, 1);
+            for (std::size_t at = 0; at < cls * kGranule && at < 256; at += 64)
+                __builtin_prefetch(next + at, 1);
         }
         return p;
     }
@@ -119,7 +120,9 @@ void* Object::operator new(std::size_t size) {
     return pools().Allocate(size);
 }
 
-void Object::operator delete(void* p, std::size_t size) noexcept { pools().Release(p, size); }
+void Object::operator delete(void* p, std::size_t size) noexcept {
+    pools().Release(p, size);
+}
 
 Object::Object() : id_(nextId++), slot_(TakeSlot(this)) {}
 

@@ -13,10 +13,14 @@ std::mt19937_64& Engine() {
     return engine;
 }
 // Uniform in [0, 1) from the top 53 bits; the standard distributions differ between library versions.
-double Unit() { return static_cast<double>(Engine()() >> 11) * 0x1.0p-53; }
+double Unit() {
+    return static_cast<double>(Engine()() >> 11) * 0x1.0p-53;
+}
 }  // namespace
 
-void Random::Seed(std::uint64_t seed) { Engine().seed(seed); }
+void Random::Seed(std::uint64_t seed) {
+    Engine().seed(seed);
+}
 
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
@@ -28,7 +32,9 @@ float Random::Range(float minInclusive, float maxInclusive) {
     return minInclusive + static_cast<float>(Unit()) * (maxInclusive - minInclusive);
 }
 
-float Random::Value() { return static_cast<float>(Engine()() >> 40) / static_cast<float>((1u << 24) - 1); }
+float Random::Value() {
+    return static_cast<float>(Engine()() >> 40) / static_cast<float>((1u << 24) - 1);
+}
 
 glm::vec3 Random::InsideUnitSphere() {
     for (;;) {

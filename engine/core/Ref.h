@@ -28,8 +28,7 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* p) { Reset(p); }
     template <class U>
-        requires std::convertible_to<U*, T*>
-    Ref(const Ref<U>& other) {
+    requires std::convertible_to<U*, T*> Ref(const Ref<U>& other) {
         if (U* p = other.Get()) {
             ptr_ = p;
             handle_ = other.handle_;

@@ -94,9 +94,12 @@ void ReadColor(const Json& j, glm::vec4& out, LoadContext& ctx) {
     if (j.is_string()) {
         std::string s = j.get<std::string>();
         if (!s.empty() && s[0] == '#') s.erase(0, 1);
-        if ((s.size() != 6 && s.size() != 8) || s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        if ((s.size() != 6 && s.size() != 8) ||
+            s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
             ctx.Fail("expected a colour as \"#rrggbb\" or \"#rrggbbaa\"");
-        auto byte = [&](int i) { return static_cast<float>(std::stoi(s.substr(i * 2, 2), nullptr, 16)) / 255.0f; };
+        auto byte = [&](int i) {
+            return static_cast<float>(std::stoi(s.substr(i * 2, 2), nullptr, 16)) / 255.0f;
+        };
         out = {byte(0), byte(1), byte(2), s.size() == 8 ? byte(3) : 1.0f};
         return;
     }
@@ -197,10 +200,14 @@ void Codec<BoundEvent>::Read(BoundEvent& m, const Json& j, LoadContext& ctx) {
             if (args.size() == 1) {
                 const Json& v = args[0];
                 call.hasArg = true;
-                if (v.is_boolean()) call.arg = v.get<bool>();
-                else if (v.is_number_integer()) call.arg = v.get<int>();
-                else if (v.is_number()) call.arg = v.get<float>();
-                else if (v.is_string()) call.arg = v.get<std::string>();
+                if (v.is_boolean())
+                    call.arg = v.get<bool>();
+                else if (v.is_number_integer())
+                    call.arg = v.get<int>();
+                else if (v.is_number())
+                    call.arg = v.get<float>();
+                else if (v.is_string())
+                    call.arg = v.get<std::string>();
                 else if (v.is_object()) {
                     call.argIsObject = true;
                     ctx.Reference(v, "object", [&call](Object* o) {

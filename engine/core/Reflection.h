@@ -70,8 +70,8 @@ struct CopyContext {
         if constexpr (std::is_base_of_v<Object, T>) {
             t = static_cast<T*>(c);
         } else {
-            const auto offset =
-                reinterpret_cast<const unsigned char*>(src) - reinterpret_cast<const unsigned char*>(r.Target());
+            const auto offset = reinterpret_cast<const unsigned char*>(src) -
+                                reinterpret_cast<const unsigned char*>(r.Target());
             t = reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(c) + offset);
         }
         return Ref<T>(t, ObjectHandle::Of(*c));
@@ -92,7 +92,7 @@ const std::vector<std::pair<std::string_view, E>>& EnumNames() {
 
 #define HM_ENUM_NAMES(E, ...)                                                        \
     template <>                                                                      \
-    inline const std::vector<std::pair<std::string_view, E>>& hm::EnumNames<E>() {  \
+    inline const std::vector<std::pair<std::string_view, E>>& hm::EnumNames<E>() {   \
         static const std::vector<std::pair<std::string_view, E>> names{__VA_ARGS__}; \
         return names;                                                                \
     }
@@ -108,8 +108,8 @@ struct FieldInfo {
     bool isProperty = false;
     std::function<void(void* self, const Json&, LoadContext&)> read;
     std::function<void(void* dst, const void* src, const CopyContext&)> copy;
-    std::function<Value(const void* self)> get;              // empty when not a plain value
-    std::function<bool(void* self, const Value&)> set;       // false when the value does not fit
+    std::function<Value(const void* self)> get;         // empty when not a plain value
+    std::function<bool(void* self, const Value&)> set;  // false when the value does not fit
     std::vector<Marker> markers;
 
     const Marker* FindMarker(std::string_view n) const {
@@ -132,8 +132,8 @@ struct TypeInfo {
     std::type_index type = typeid(void);
     std::uint32_t id = 0;  // dense, in order of first use: an index into per-type tables
     bool isObject = false;
-    bool registered = false;  // creatable by name (Registry::Register)
-    std::size_t size = 0;     // sizeof the type
+    bool registered = false;                          // creatable by name (Registry::Register)
+    std::size_t size = 0;                             // sizeof the type
     std::function<std::unique_ptr<Object>()> create;  // components and data assets
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
@@ -180,7 +180,9 @@ template <class T>
 class TypeBuilder;
 
 template <class T>
-concept Reflected = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+concept Reflected = requires(TypeBuilder<T>& b) {
+    T::Reflect(b);
+};
 
 class Registry {
 public:
@@ -334,8 +336,12 @@ void CopyStructFields(const TypeInfo& info, void* dst, const void* src, const Co
 template <class S>
 struct Codec<S, std::enable_if_t<Reflected<S> && !std::is_base_of_v<Object, S>>> {
     static constexpr bool plain = false;
-    static void Read(S& m, const Json& j, LoadContext& ctx) { ReadStructFields(Registry::Get<S>(), &m, j, ctx); }
-    static void Copy(S& d, const S& s, const CopyContext& ctx) { CopyStructFields(Registry::Get<S>(), &d, &s, ctx); }
+    static void Read(S& m, const Json& j, LoadContext& ctx) {
+        ReadStructFields(Registry::Get<S>(), &m, j, ctx);
+    }
+    static void Copy(S& d, const S& s, const CopyContext& ctx) {
+        CopyStructFields(Registry::Get<S>(), &d, &s, ctx);
+    }
 };
 
 template <class M>
@@ -354,7 +360,9 @@ public:
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = typeid(M).name();
-        f.read = [member](void* self, const Json& j, LoadContext& ctx) { Codec<M>::Read(Cast(self)->*member, j, ctx); };
+        f.read = [member](void* self, const Json& j, LoadContext& ctx) {
+            Codec<M>::Read(Cast(self)->*member, j, ctx);
+        };
         f.copy = [member](void* d, const void* s, const CopyContext& ctx) {
             Codec<M>::Copy(Cast(d)->*member, Cast(s)->*member, ctx);
         };
@@ -435,12 +443,16 @@ public:
 
 private:
     static T* Cast(void* p) {
-        if constexpr (std::is_base_of_v<Object, T>) return static_cast<T*>(static_cast<Object*>(p));
-        else return static_cast<T*>(p);
+        if constexpr (std::is_base_of_v<Object, T>)
+            return static_cast<T*>(static_cast<Object*>(p));
+        else
+            return static_cast<T*>(p);
     }
     static const T* Cast(const void* p) {
-        if constexpr (std::is_base_of_v<Object, T>) return static_cast<const T*>(static_cast<const Object*>(p));
-        else return static_cast<const T*>(p);
+        if constexpr (std::is_base_of_v<Object, T>)
+            return static_cast<const T*>(static_cast<const Object*>(p));
+        else
+            return static_cast<const T*>(p);
     }
 
     template <class... A, class F>
@@ -489,7 +501,8 @@ TypeInfo* Registry::Build() {
     info->name = typeid(T).name();
     info->isObject = std::is_base_of_v<Object, T>;
     if constexpr (requires { sizeof(T); }) info->size = sizeof(T);
-    if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+    if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> &&
+                  std::is_default_constructible_v<T>) {
         info->create = [] { return std::unique_ptr<Object>(new T()); };
     }
     if constexpr (Reflected<T>) {

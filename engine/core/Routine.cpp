@@ -31,7 +31,9 @@ void RoutineHandle::Stop() {
     if (auto s = state_.lock()) s->scheduler->Stop(s);
 }
 
-RoutineScheduler::~RoutineScheduler() { StopAll(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopAll();
+}
 
 std::shared_ptr<RoutineState> RoutineScheduler::Prepare(Routine routine, Object* owner) {
     auto h = routine.Release();
@@ -84,8 +86,12 @@ void RoutineScheduler::StopAll() {
 }
 
 namespace {
-bool Later(const auto& a, const auto& b) { return a.until != b.until ? a.until > b.until : a.seq > b.seq; }
-bool Earlier(const auto& a, const auto& b) { return Later(b, a); }
+bool Later(const auto& a, const auto& b) {
+    return a.until != b.until ? a.until > b.until : a.seq > b.seq;
+}
+bool Earlier(const auto& a, const auto& b) {
+    return Later(b, a);
+}
 }  // namespace
 
 void RoutineScheduler::TimerQueue::Push(const Timed& t) {
@@ -145,13 +151,19 @@ void RoutineScheduler::TimerQueue::TakeDue(double now, std::vector<Timed>& out) 
               [](const Timed& x, const Timed& y) { return Earlier(x, y); });
 }
 
-void RoutineScheduler::Wait(const std::shared_ptr<RoutineState>& st, std::coroutine_handle<> leaf, WaitKind kind,
-                            double until, std::function<bool()> predicate) {
+void RoutineScheduler::Wait(const std::shared_ptr<RoutineState>& st, std::coroutine_handle<> leaf,
+                            WaitKind kind, double until, std::function<bool()> predicate) {
     Waiting w{st, leaf};
     switch (kind) {
-        case WaitKind::Frame: frame_.push_back(std::move(w)); break;
-        case WaitKind::PhysicsStep: physics_.push_back(std::move(w)); break;
-        case WaitKind::EndOfFrame: endOfFrame_.push_back(std::move(w)); break;
+        case WaitKind::Frame:
+            frame_.push_back(std::move(w));
+            break;
+        case WaitKind::PhysicsStep:
+            physics_.push_back(std::move(w));
+            break;
+        case WaitKind::EndOfFrame:
+            endOfFrame_.push_back(std::move(w));
+            break;
         case WaitKind::Seconds:
         case WaitKind::RealSeconds: {
             auto& queue = kind == WaitKind::Seconds ? seconds_ : realSeconds_;
@@ -167,7 +179,9 @@ void RoutineScheduler::Wait(const std::shared_ptr<RoutineState>& st, std::corout
             queue.Push({until, ++seq_, slot});
             break;
         }
-        case WaitKind::Until: conditions_.push_back({std::move(w), std::move(predicate)}); break;
+        case WaitKind::Until:
+            conditions_.push_back({std::move(w), std::move(predicate)});
+            break;
     }
 }
 
@@ -197,7 +211,9 @@ void RoutineScheduler::ResumeDue(TimerQueue& queue, double now) {
     due_ = std::move(batch);
 }
 
-void RoutineScheduler::ResumePhysicsStep() { ResumeAll(physics_); }
+void RoutineScheduler::ResumePhysicsStep() {
+    ResumeAll(physics_);
+}
 
 void RoutineScheduler::ResumeFrame() {
     ResumeAll(frame_);
@@ -209,24 +225,31 @@ void RoutineScheduler::ResumeFrame() {
         std::vector<Conditional> keep;
         for (auto& c : list) {
             if (c.w.state->finished || c.w.state->stopped) continue;
-            if (c.predicate()) Resume(c.w.state, c.w.leaf);
-            else keep.push_back(std::move(c));
+            if (c.predicate())
+                Resume(c.w.state, c.w.leaf);
+            else
+                keep.push_back(std::move(c));
         }
         conditions_.insert(conditions_.begin(), std::make_move_iterator(keep.begin()),
                            std::make_move_iterator(keep.end()));
     }
 }
 
-void RoutineScheduler::ResumeEndOfFrame() { ResumeAll(endOfFrame_); }
+void RoutineScheduler::ResumeEndOfFrame() {
+    ResumeAll(endOfFrame_);
+}
 
 std::size_t RoutineScheduler::WaitingCount() const {
     std::size_t n = 0;
     auto count = [&n, this](const auto& list) {
         for (const auto& e : list) {
             const Waiting& w = [this](const auto& x) -> const Waiting& {
-                if constexpr (requires { x.w; }) return x.w;
-                else if constexpr (requires { x.slot; }) return slab_[x.slot];
-                else return x;
+                if constexpr (requires { x.w; })
+                    return x.w;
+                else if constexpr (requires { x.slot; })
+                    return slab_[x.slot];
+                else
+                    return x;
             }(e);
             if (!w.state->finished && !w.state->stopped) ++n;
         }
@@ -252,12 +275,24 @@ void WaitAwaiter::await_suspend(std::coroutine_handle<Routine::promise_type> h) 
 }
 }  // namespace detail
 
-detail::WaitAwaiter NextFrame() { return {WaitKind::Frame, 0, {}}; }
-detail::WaitAwaiter NextPhysicsStep() { return {WaitKind::PhysicsStep, 0, {}}; }
-detail::WaitAwaiter EndOfFrame() { return {WaitKind::EndOfFrame, 0, {}}; }
-detail::WaitAwaiter Seconds(double s) { return {WaitKind::Seconds, s, {}}; }
-detail::WaitAwaiter RealSeconds(double s) { return {WaitKind::RealSeconds, s, {}}; }
-detail::WaitAwaiter Until(std::function<bool()> predicate) { return {WaitKind::Until, 0, std::move(predicate)}; }
+detail::WaitAwaiter NextFrame() {
+    return {WaitKind::Frame, 0, {}};
+}
+detail::WaitAwaiter NextPhysicsStep() {
+    return {WaitKind::PhysicsStep, 0, {}};
+}
+detail::WaitAwaiter EndOfFrame() {
+    return {WaitKind::EndOfFrame, 0, {}};
+}
+detail::WaitAwaiter Seconds(double s) {
+    return {WaitKind::Seconds, s, {}};
+}
+detail::WaitAwaiter RealSeconds(double s) {
+    return {WaitKind::RealSeconds, s, {}};
+}
+detail::WaitAwaiter Until(std::function<bool()> predicate) {
+    return {WaitKind::Until, 0, std::move(predicate)};
+}
 detail::WaitAwaiter Finished(RoutineHandle handle) {
     return Until([w = handle.State()] {
         auto s = w.lock();

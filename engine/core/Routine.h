@@ -25,7 +25,7 @@ struct RoutineState {
     std::coroutine_handle<> top;
     RoutineScheduler* scheduler = nullptr;
     Ref<Object> owner;
-    bool running = false;   // inside resume(): destroying the frame must wait until it suspends
+    bool running = false;  // inside resume(): destroying the frame must wait until it suspends
     bool stopped = false;
     bool finished = false;
     ~RoutineState();
@@ -40,7 +40,9 @@ public:
         std::shared_ptr<RoutineState> state;
         std::coroutine_handle<> continuation;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         auto final_suspend() noexcept {
             struct Final {

@@ -16,10 +16,14 @@ void Prefetch(const void* p, std::size_t size) {
     size = std::min<std::size_t>(size, 512);
     for (std::size_t at = 0; at < size; at += 64) __builtin_prefetch(b + at);
 }
-}
+}  // namespace
 
-Scene* Scene::Current() { return current; }
-void Scene::SetCurrent(Scene* scene) { current = scene; }
+Scene* Scene::Current() {
+    return current;
+}
+void Scene::SetCurrent(Scene* scene) {
+    current = scene;
+}
 
 namespace {
 // While a scene builds or runs it is the current one, so state found through Current() (SceneState) is
@@ -52,7 +56,9 @@ Scene::~Scene() {
 // ---------------------------------------------------------------------------------------------
 // Building
 
-Scene::BuildScope::BuildScope(Scene& s) : scene_(s) { ++scene_.buildDepth_; }
+Scene::BuildScope::BuildScope(Scene& s) : scene_(s) {
+    ++scene_.buildDepth_;
+}
 
 Scene::BuildScope::~BuildScope() {
     if (--scene_.buildDepth_ > 0) return;
@@ -95,8 +101,10 @@ void Scene::Adopt(std::unique_ptr<GameObject> obj, GameObject* parent, int index
     obj->parent_ = parent;
     obj->scene_ = this;
     auto& list = parent ? parent->children_ : roots_;
-    if (index < 0 || index > static_cast<int>(list.size())) list.push_back(std::move(obj));
-    else list.insert(list.begin() + index, std::move(obj));
+    if (index < 0 || index > static_cast<int>(list.size()))
+        list.push_back(std::move(obj));
+    else
+        list.insert(list.begin() + index, std::move(obj));
 }
 
 std::unique_ptr<GameObject> Scene::Release(GameObject* obj) {
@@ -176,8 +184,9 @@ void Scene::ActivationChanged(GameObject* obj, bool nowActive) {
 
 // The walk of a copy: every object and component of the tree made, in tree order, and linked to its source.
 // Fields wait until every target of a reference exists; the components are listed for that.
-GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent, CopyContext& ctx, const glm::vec3* position,
-                             const glm::quat* rotation, std::vector<CopiedComponent>& copied) {
+GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent, CopyContext& ctx,
+                             const glm::vec3* position, const glm::quat* rotation,
+                             std::vector<CopiedComponent>& copied) {
     // A template's parts lie wherever they were made. Each fetch is asked for as soon as its address is
     // known and used only after other work, so the waits overlap instead of adding up.
     __builtin_prefetch(src.components_.data());
@@ -201,8 +210,10 @@ GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent, CopyCont
     t->localScale_ = src.transform_->localScale_;
     // Placed before anything hangs below it, so that no subtree is walked for it; every transform of the
     // copy counts as moved.
-    if (position) t->SetPositionAndRotation(*position, *rotation);
-    else t->MarkMoved();
+    if (position)
+        t->SetPositionAndRotation(*position, *rotation);
+    else
+        t->MarkMoved();
     for (const auto& c : src.components_) {
         if (c.get() == src.transform_ || c->destroyed_) continue;
         const TypeInfo* type = c->Type();
@@ -257,8 +268,8 @@ GameObject* Scene::Instantiate(const GameObject& original, Transform* parent) {
     return Copy(original, parent, nullptr, nullptr);
 }
 
-GameObject* Scene::Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
-                               Transform* parent) {
+GameObject* Scene::Instantiate(const GameObject& original, const glm::vec3& position,
+                               const glm::quat& rotation, Transform* parent) {
     return Copy(original, parent, &position, &rotation);
 }
 
@@ -421,8 +432,10 @@ void Scene::ProcessDestroys(bool all) {
     std::vector<PendingDestroy> due;
     std::vector<PendingDestroy> later;
     for (auto& d : destroys_) {
-        if (all || d.at <= now + 1e-9) due.push_back(std::move(d));
-        else later.push_back(std::move(d));
+        if (all || d.at <= now + 1e-9)
+            due.push_back(std::move(d));
+        else
+            later.push_back(std::move(d));
     }
     destroys_ = std::move(later);
     for (auto& d : due)

@@ -143,8 +143,9 @@ private:
         Component* copy;
         const TypeInfo* type;
     };
-    GameObject* CloneTree(const GameObject& src, GameObject* parent, CopyContext& ctx, const glm::vec3* position,
-                          const glm::quat* rotation, std::vector<CopiedComponent>& copied);
+    GameObject* CloneTree(const GameObject& src, GameObject* parent, CopyContext& ctx,
+                          const glm::vec3* position, const glm::quat* rotation,
+                          std::vector<CopiedComponent>& copied);
 
     // A component waiting for its creation hook, with the execution order it is run by.
     struct Creation {
@@ -181,7 +182,7 @@ private:
     // hook's list the first time the empty base version runs, so it costs nothing afterwards.
     enum HookKind { kPhysicsHook, kFrameHook, kLateHook, kHookKinds };
     struct HookList {
-        std::vector<Behaviour*> items;  // null where destroyed or dropped, until compacted
+        std::vector<Behaviour*> items;     // null where destroyed or dropped, until compacted
         std::vector<std::uint8_t> active;  // beside items: the dispatch test without touching the object
         bool holes = false;
     };

@@ -16,18 +16,42 @@ struct Clock {
 } clock;
 }  // namespace
 
-float Time::DeltaTime() { return clock.inStep ? clock.fixedDelta : clock.delta; }
-float Time::UnscaledDeltaTime() { return clock.unscaledDelta; }
-double Time::TimeSinceStart() { return clock.time; }
-double Time::UnscaledTimeSinceStart() { return clock.unscaledTime; }
-float Time::FixedDeltaTime() { return clock.fixedDelta; }
-void Time::SetFixedDeltaTime(float seconds) { clock.fixedDelta = std::max(seconds, 0.0001f); }
-float Time::TimeScale() { return clock.scale; }
-void Time::SetTimeScale(float scale) { clock.scale = std::max(scale, 0.0f); }
-float Time::MaximumDeltaTime() { return 1.0f / 3.0f; }
-long Time::FrameCount() { return clock.frames; }
-bool Time::InPhysicsStep() { return clock.inStep; }
-int Time::TargetFrameRate() { return clock.targetFrameRate; }
+float Time::DeltaTime() {
+    return clock.inStep ? clock.fixedDelta : clock.delta;
+}
+float Time::UnscaledDeltaTime() {
+    return clock.unscaledDelta;
+}
+double Time::TimeSinceStart() {
+    return clock.time;
+}
+double Time::UnscaledTimeSinceStart() {
+    return clock.unscaledTime;
+}
+float Time::FixedDeltaTime() {
+    return clock.fixedDelta;
+}
+void Time::SetFixedDeltaTime(float seconds) {
+    clock.fixedDelta = std::max(seconds, 0.0001f);
+}
+float Time::TimeScale() {
+    return clock.scale;
+}
+void Time::SetTimeScale(float scale) {
+    clock.scale = std::max(scale, 0.0f);
+}
+float Time::MaximumDeltaTime() {
+    return 1.0f / 3.0f;
+}
+long Time::FrameCount() {
+    return clock.frames;
+}
+bool Time::InPhysicsStep() {
+    return clock.inStep;
+}
+int Time::TargetFrameRate() {
+    return clock.targetFrameRate;
+}
 void Time::SetTargetFrameRate(int framesPerSecond) {
     clock.targetFrameRate = framesPerSecond > 0 ? framesPerSecond : -1;
 }
@@ -41,10 +65,16 @@ void Time::BeginFrame(float unscaledDelta) {
     ++clock.frames;
 }
 
-void Time::BeginPhysicsStep() { clock.inStep = true; }
-void Time::EndPhysicsStep() { clock.inStep = false; }
+void Time::BeginPhysicsStep() {
+    clock.inStep = true;
+}
+void Time::EndPhysicsStep() {
+    clock.inStep = false;
+}
 
-void Time::Reset() { clock = Clock{}; }
+void Time::Reset() {
+    clock = Clock{};
+}
 
 namespace {
 std::optional<std::chrono::system_clock::time_point> pinnedStart;
@@ -57,6 +87,8 @@ std::chrono::system_clock::time_point Time::Now() {
     return *pinnedStart + since;
 }
 
-void Time::PinWallClock(std::optional<std::chrono::system_clock::time_point> start) { pinnedStart = start; }
+void Time::PinWallClock(std::optional<std::chrono::system_clock::time_point> start) {
+    pinnedStart = start;
+}
 
 }  // namespace hm

@@ -77,20 +77,30 @@ void Transform::SetLocalPose(const glm::vec3& p, const glm::quat& q) {
     localRotation_ = glm::normalize(q);
     MarkMoved();
 }
-glm::vec3 Transform::LocalEulerAngles() const { return QuatToEuler(localRotation_); }
-void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(EulerToQuat(d)); }
+glm::vec3 Transform::LocalEulerAngles() const {
+    return QuatToEuler(localRotation_);
+}
+void Transform::SetLocalEulerAngles(const glm::vec3& d) {
+    SetLocalRotation(EulerToQuat(d));
+}
 
 const glm::mat4& Transform::LocalToWorld() const {
     UpdateWorld();
     return world_;
 }
-glm::mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+glm::mat4 Transform::WorldToLocal() const {
+    return glm::inverse(LocalToWorld());
+}
 
-glm::vec3 Transform::Position() const { return glm::vec3(LocalToWorld()[3]); }
+glm::vec3 Transform::Position() const {
+    return glm::vec3(LocalToWorld()[3]);
+}
 
 void Transform::SetPosition(const glm::vec3& p) {
-    if (Transform* parent = Parent()) localPosition_ = parent->InverseTransformPoint(p);
-    else localPosition_ = p;
+    if (Transform* parent = Parent())
+        localPosition_ = parent->InverseTransformPoint(p);
+    else
+        localPosition_ = p;
     MarkMoved();
 }
 
@@ -100,8 +110,10 @@ glm::quat Transform::Rotation() const {
 }
 
 void Transform::SetRotation(const glm::quat& q) {
-    if (Transform* parent = Parent()) localRotation_ = glm::normalize(glm::inverse(parent->Rotation()) * q);
-    else localRotation_ = glm::normalize(q);
+    if (Transform* parent = Parent())
+        localRotation_ = glm::normalize(glm::inverse(parent->Rotation()) * q);
+    else
+        localRotation_ = glm::normalize(q);
     MarkMoved();
 }
 
@@ -116,8 +128,12 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
     MarkMoved();
 }
 
-glm::vec3 Transform::EulerAngles() const { return QuatToEuler(Rotation()); }
-void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(EulerToQuat(d)); }
+glm::vec3 Transform::EulerAngles() const {
+    return QuatToEuler(Rotation());
+}
+void Transform::SetEulerAngles(const glm::vec3& d) {
+    SetRotation(EulerToQuat(d));
+}
 
 glm::vec3 Transform::LossyScale() const {
     const glm::mat4& m = LocalToWorld();
@@ -125,22 +141,38 @@ glm::vec3 Transform::LossyScale() const {
     return {r[0][0], r[1][1], r[2][2]};
 }
 
-glm::vec3 Transform::Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 Transform::Up() const { return Rotation() * glm::vec3(0, 1, 0); }
-glm::vec3 Transform::Right() const { return Rotation() * glm::vec3(1, 0, 0); }
-void Transform::SetForward(const glm::vec3& f) { SetRotation(LookRotation(f, glm::vec3(0, 1, 0))); }
+glm::vec3 Transform::Forward() const {
+    return Rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 Transform::Up() const {
+    return Rotation() * glm::vec3(0, 1, 0);
+}
+glm::vec3 Transform::Right() const {
+    return Rotation() * glm::vec3(1, 0, 0);
+}
+void Transform::SetForward(const glm::vec3& f) {
+    SetRotation(LookRotation(f, glm::vec3(0, 1, 0)));
+}
 void Transform::SetUp(const glm::vec3& up) {
     glm::quat q = glm::rotation(glm::vec3(0, 1, 0), glm::normalize(up));
     SetRotation(q);
 }
 
-glm::vec3 Transform::TransformPoint(const glm::vec3& p) const { return glm::vec3(LocalToWorld() * glm::vec4(p, 1)); }
+glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
+    return glm::vec3(LocalToWorld() * glm::vec4(p, 1));
+}
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
     return glm::vec3(WorldToLocal() * glm::vec4(p, 1));
 }
-glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return Rotation() * d; }
-glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(Rotation()) * d; }
-glm::vec3 Transform::TransformVector(const glm::vec3& v) const { return glm::vec3(LocalToWorld() * glm::vec4(v, 0)); }
+glm::vec3 Transform::TransformDirection(const glm::vec3& d) const {
+    return Rotation() * d;
+}
+glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const {
+    return glm::inverse(Rotation()) * d;
+}
+glm::vec3 Transform::TransformVector(const glm::vec3& v) const {
+    return glm::vec3(LocalToWorld() * glm::vec4(v, 0));
+}
 glm::vec3 Transform::InverseTransformVector(const glm::vec3& v) const {
     return glm::vec3(WorldToLocal() * glm::vec4(v, 0));
 }
@@ -151,8 +183,10 @@ void Transform::Translate(const glm::vec3& delta, Space space) {
 
 void Transform::Rotate(const glm::vec3& euler, Space space) {
     glm::quat q = EulerToQuat(euler);
-    if (space == Space::Self) SetLocalRotation(localRotation_ * q);
-    else SetRotation(q * Rotation());
+    if (space == Space::Self)
+        SetLocalRotation(localRotation_ * q);
+    else
+        SetRotation(q * Rotation());
 }
 
 void Transform::RotateAround(const glm::vec3& point, const glm::vec3& axis, float degrees) {
@@ -207,7 +241,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
                 if (c->Created()) c->OnChildrenChanged();
 }
 
-int Transform::ChildCount() const { return static_cast<int>(gameObject()->Children().size()); }
+int Transform::ChildCount() const {
+    return static_cast<int>(gameObject()->Children().size());
+}
 
 Transform* Transform::GetChild(int index) const {
     const auto& ch = gameObject()->Children();
@@ -255,7 +291,9 @@ void Transform::SetSiblingIndex(int index) {
             if (c->Created()) c->OnChildrenChanged();
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 bool Transform::IsChildOf(const Transform* ancestor) const {
     for (const Transform* t = this; t; t = t->Parent())

@@ -25,9 +25,12 @@ bool ValueTo(const Value& v, T& out) {
         if (auto b = std::get_if<bool>(&v)) return out = static_cast<T>(*b ? 1 : 0), true;
         if (auto i = std::get_if<int>(&v)) return out = static_cast<T>(*i), true;
         if (auto f = std::get_if<float>(&v)) {
-            if constexpr (std::is_same_v<T, bool>) out = *f != 0.0f;
-            else if constexpr (std::is_enum_v<T>) out = static_cast<T>(static_cast<int>(*f));
-            else out = static_cast<T>(*f);
+            if constexpr (std::is_same_v<T, bool>)
+                out = *f != 0.0f;
+            else if constexpr (std::is_enum_v<T>)
+                out = static_cast<T>(static_cast<int>(*f));
+            else
+                out = static_cast<T>(*f);
             return true;
         }
         return false;
@@ -48,10 +51,14 @@ bool ValueTo(const Value& v, T& out) {
 
 template <class T>
 Value ToValue(const T& v) {
-    if constexpr (std::is_same_v<T, double>) return static_cast<float>(v);
-    else if constexpr (std::is_enum_v<T>) return static_cast<int>(v);
-    else if constexpr (std::is_pointer_v<T>) return static_cast<Object*>(AsObject(v));
-    else return v;
+    if constexpr (std::is_same_v<T, double>)
+        return static_cast<float>(v);
+    else if constexpr (std::is_enum_v<T>)
+        return static_cast<int>(v);
+    else if constexpr (std::is_pointer_v<T>)
+        return static_cast<Object*>(AsObject(v));
+    else
+        return v;
 }
 
 }  // namespace hm

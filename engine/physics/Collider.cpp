@@ -34,13 +34,17 @@ void Collider::Reflect(TypeBuilder<Collider>& t) {
     t.Field("material", &Collider::material);
 }
 
-void Collider::OnEnable() { scene()->Extension<PhysicsWorld>().AddCollider(this); }
+void Collider::OnEnable() {
+    scene()->Extension<PhysicsWorld>().AddCollider(this);
+}
 
 void Collider::OnDisable() {
     if (world_) world_->RemoveCollider(this);
 }
 
-void Collider::OnParentChanged() { ShapeChanged(); }
+void Collider::OnParentChanged() {
+    ShapeChanged();
+}
 
 void Collider::ShapeChanged() {
     if (PhysicsWorld* w = world_) {
@@ -173,9 +177,12 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(const glm::vec3& sc
     float r, h;
     Scaled(scale, r, h);
     switch (direction_) {
-        case 0: return std::make_unique<btCapsuleShapeX>(r, 2 * h);
-        case 2: return std::make_unique<btCapsuleShapeZ>(r, 2 * h);
-        default: return std::make_unique<btCapsuleShape>(r, 2 * h);
+        case 0:
+            return std::make_unique<btCapsuleShapeX>(r, 2 * h);
+        case 2:
+            return std::make_unique<btCapsuleShapeZ>(r, 2 * h);
+        default:
+            return std::make_unique<btCapsuleShape>(r, 2 * h);
     }
 }
 

@@ -30,7 +30,9 @@ void Joint::Reflect(TypeBuilder<Joint>& t) {
     t.Property("breakTorque", &Joint::BreakTorque, &Joint::SetBreakTorque);
 }
 
-void Joint::OnCreate() { scene()->Extension<PhysicsWorld>().AddJoint(this); }
+void Joint::OnCreate() {
+    scene()->Extension<PhysicsWorld>().AddJoint(this);
+}
 
 void Joint::OnDestroy() {
     if (world_) world_->RemoveJoint(this);
@@ -94,9 +96,13 @@ glm::vec3 Joint::CurrentTorque() const {
     return ToGlm(feedback_->m_appliedTorqueBodyA - lever.cross(feedback_->m_appliedForceBodyA));
 }
 
-void FixedJoint::Reflect(TypeBuilder<FixedJoint>& t) { t.Base<Joint>(); }
+void FixedJoint::Reflect(TypeBuilder<FixedJoint>& t) {
+    t.Base<Joint>();
+}
 
-void FixedJoint::AngularLimits(glm::vec3& lower, glm::vec3& upper) const { lower = upper = glm::vec3(0); }
+void FixedJoint::AngularLimits(glm::vec3& lower, glm::vec3& upper) const {
+    lower = upper = glm::vec3(0);
+}
 
 void CharacterJoint::Reflect(TypeBuilder<CharacterJoint>& t) {
     t.Base<Joint>();
@@ -153,7 +159,8 @@ void CharacterJoint::AngularLimits(glm::vec3& lower, glm::vec3& upper) const {
 glm::quat CharacterJoint::FrameRotation() const {
     glm::vec3 x = glm::length(axis_) > 1e-6f ? glm::normalize(axis_) : glm::vec3(1, 0, 0);
     glm::vec3 y = swingAxis_ - x * glm::dot(swingAxis_, x);
-    if (glm::length(y) < 1e-6f) y = std::abs(x.y) < 0.9f ? glm::vec3(0, 1, 0) - x * x.y : glm::vec3(0, 0, 1) - x * x.z;
+    if (glm::length(y) < 1e-6f)
+        y = std::abs(x.y) < 0.9f ? glm::vec3(0, 1, 0) - x * x.y : glm::vec3(0, 0, 1) - x * x.z;
     y = glm::normalize(y);
     const glm::vec3 z = glm::cross(x, y);
     return glm::quat_cast(glm::mat3(x, y, z));

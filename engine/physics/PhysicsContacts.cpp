@@ -74,7 +74,9 @@ void PhysicsContacts::GatherTouching(btCollisionDispatcher& dispatcher, std::vec
                 f->key = {f->a->InstanceId(), f->b->InstanceId()};
                 f->trigger = trigger;
                 f->asleep = !m->getBody0()->isActive() && !m->getBody1()->isActive();
-                auto vel = [](const Collider* c) { return c->body_ ? c->body_->preStepVelocity_ : glm::vec3(0); };
+                auto vel = [](const Collider* c) {
+                    return c->body_ ? c->body_->preStepVelocity_ : glm::vec3(0);
+                };
                 f->relativeVelocity = vel(f->b) - vel(f->a);
                 f->first = raw.size();
                 if (trigger) break;
@@ -147,8 +149,10 @@ void PhysicsContacts::Deliver(const std::vector<PairState>& exits, const std::ve
     for (const auto& [fp, phase] : events) {
         auto it = pairs_.find(fp->key);
         if (it == pairs_.end()) continue;  // taken out by an earlier handler
-        if (phase == Phase::Enter) it->second.announced = true;
-        else if (!it->second.announced) continue;
+        if (phase == Phase::Enter)
+            it->second.announced = true;
+        else if (!it->second.announced)
+            continue;
         const PairState p = it->second;
         DeliverPair(p, phase, std::span<const ContactPoint>(points.data() + fp->first, fp->count),
                     fp->relativeVelocity);
@@ -189,7 +193,8 @@ void PhysicsContacts::DeliverPair(const PairState& p, Phase phase, std::span<con
             }
         };
         collect(self->gameObject());
-        if (self->body_ && self->body_->gameObject() != self->gameObject()) collect(self->body_->gameObject());
+        if (self->body_ && self->body_->gameObject() != self->gameObject())
+            collect(self->body_->gameObject());
         if (recipients.empty()) continue;
 
         if (!p.trigger) {
@@ -207,8 +212,10 @@ void PhysicsContacts::DeliverPair(const PairState& p, Phase phase, std::span<con
             if (!o) break;
             if (!b || !b->IsActiveAndEnabled()) continue;
             if (p.trigger) {
-                if (phase == Phase::Enter) b->OnTriggerEnter(*o);
-                else if (phase == Phase::Exit) b->OnTriggerExit(*o);
+                if (phase == Phase::Enter)
+                    b->OnTriggerEnter(*o);
+                else if (phase == Phase::Exit)
+                    b->OnTriggerExit(*o);
             } else if (phase == Phase::Enter) {
                 b->OnContactEnter(c);
             } else if (phase == Phase::Stay) {

@@ -65,7 +65,8 @@ private:
     void Deliver(const std::vector<PairState>& exits, const std::vector<PairEvent>& events,
                  const std::vector<ContactPoint>& points);
 
-    void DeliverPair(const PairState& p, Phase phase, std::span<const ContactPoint> points, const glm::vec3& relVel);
+    void DeliverPair(const PairState& p, Phase phase, std::span<const ContactPoint> points,
+                     const glm::vec3& relVel);
 
     const PhysicsWorld& world_;
     std::map<PairKey, PairState> pairs_;

@@ -13,10 +13,14 @@ const PhysicsMaterial& PhysicsMaterial::Default() {
 
 float PhysicsMaterial::Combine(float a, PhysicsMaterialCombine ruleA, float b, PhysicsMaterialCombine ruleB) {
     switch (std::max(ruleA, ruleB)) {
-        case PhysicsMaterialCombine::Average: return (a + b) * 0.5f;
-        case PhysicsMaterialCombine::Minimum: return std::min(a, b);
-        case PhysicsMaterialCombine::Multiply: return a * b;
-        case PhysicsMaterialCombine::Maximum: return std::max(a, b);
+        case PhysicsMaterialCombine::Average:
+            return (a + b) * 0.5f;
+        case PhysicsMaterialCombine::Minimum:
+            return std::min(a, b);
+        case PhysicsMaterialCombine::Multiply:
+            return a * b;
+        case PhysicsMaterialCombine::Maximum:
+            return std::max(a, b);
     }
     return a * b;
 }

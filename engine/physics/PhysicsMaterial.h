@@ -39,5 +39,6 @@ struct PhysicsMaterial {
 }  // namespace hm
 
 HM_ENUM_NAMES(hm::PhysicsMaterialCombine, {"Average", hm::PhysicsMaterialCombine::Average},
-              {"Minimum", hm::PhysicsMaterialCombine::Minimum}, {"Multiply", hm::PhysicsMaterialCombine::Multiply},
+              {"Minimum", hm::PhysicsMaterialCombine::Minimum},
+              {"Multiply", hm::PhysicsMaterialCombine::Multiply},
               {"Maximum", hm::PhysicsMaterialCombine::Maximum})

@@ -30,11 +30,16 @@ const PhysicsMaterial& SurfaceOf(const btCollisionObjectWrapper* w) {
 std::string Fault(const PhysicsMaterial& m) {
     auto bad = [](float v) { return !std::isfinite(v) || v < 0; };
     std::ostringstream why;
-    if (m.name.empty()) why << "a material without a name";
-    else if (bad(m.dynamicFriction)) why << "dynamicFriction " << m.dynamicFriction << " is negative";
-    else if (bad(m.staticFriction)) why << "staticFriction " << m.staticFriction << " is negative";
-    else if (bad(m.bounciness) || m.bounciness > 1) why << "bounciness " << m.bounciness << " is outside 0 to 1";
-    else if (bad(m.rollingFriction)) why << "rollingFriction " << m.rollingFriction << " is negative";
+    if (m.name.empty())
+        why << "a material without a name";
+    else if (bad(m.dynamicFriction))
+        why << "dynamicFriction " << m.dynamicFriction << " is negative";
+    else if (bad(m.staticFriction))
+        why << "staticFriction " << m.staticFriction << " is negative";
+    else if (bad(m.bounciness) || m.bounciness > 1)
+        why << "bounciness " << m.bounciness << " is outside 0 to 1";
+    else if (bad(m.rollingFriction))
+        why << "rollingFriction " << m.rollingFriction << " is negative";
     return why.str();
 }
 
@@ -46,11 +51,12 @@ btVector3 PhysicsMaterialLibrary::VelocityAt(const btCollisionObjectWrapper* w, 
     const btRigidBody* b = btRigidBody::upcast(w->getCollisionObject());
     const PhysicsObjectTag* tag = TagOf(w->getCollisionObject());
     if (!b || !tag || !tag->body) return btVector3(0, 0, 0);
-    return ToBt(tag->body->preStepVelocity_) + b->getAngularVelocity().cross(point - b->getCenterOfMassPosition());
+    return ToBt(tag->body->preStepVelocity_) +
+           b->getAngularVelocity().cross(point - b->getCenterOfMassPosition());
 }
 
-bool PhysicsMaterialLibrary::CombineSurfaces(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                                             const btCollisionObjectWrapper* w1, int, int) {
+bool PhysicsMaterialLibrary::CombineSurfaces(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
+                                             int, const btCollisionObjectWrapper* w1, int, int) {
     const PhysicsMaterial& m0 = SurfaceOf(w0);
     const PhysicsMaterial& m1 = SurfaceOf(w1);
     const btVector3 at = (cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f;
@@ -64,11 +70,14 @@ bool PhysicsMaterialLibrary::CombineSurfaces(btManifoldPoint& cp, const btCollis
         PhysicsMaterial::Combine(m0.bounciness, m0.bounceCombine, m1.bounciness, m1.bounceCombine);
     // Rolling resistance comes from either side giving way, so the softer surface rules (a bare floor does
     // not undo a limb's). Bullet brakes rolling and spinning on the spot alike with this lever.
-    cp.m_combinedRollingFriction = cp.m_combinedSpinningFriction = std::max(m0.rollingFriction, m1.rollingFriction);
+    cp.m_combinedRollingFriction = cp.m_combinedSpinningFriction =
+        std::max(m0.rollingFriction, m1.rollingFriction);
     return true;
 }
 
-void PhysicsMaterialLibrary::InstallCombiner() { gContactAddedCallback = CombineSurfaces; }
+void PhysicsMaterialLibrary::InstallCombiner() {
+    gContactAddedCallback = CombineSurfaces;
+}
 
 void PhysicsMaterialLibrary::Load() {
     named_.emplace();
@@ -85,8 +94,8 @@ void PhysicsMaterialLibrary::Load() {
         std::string fault = Fault(m);
         if (fault.empty() && named_->count(m.name)) fault = "a second material named '" + m.name + "'";
         if (!fault.empty()) {
-            Log::Error(std::string(PhysicsMaterialTable::kPath) + ": /materials/" + std::to_string(i) + ": " + fault +
-                       "; colliders naming it use the default physics material");
+            Log::Error(std::string(PhysicsMaterialTable::kPath) + ": /materials/" + std::to_string(i) + ": " +
+                       fault + "; colliders naming it use the default physics material");
             reportedUnknown_.insert(m.name);
             continue;
         }

@@ -12,7 +12,9 @@ namespace {
 
 constexpr float kMaxQueryDistance = 1e5f;
 
-std::uint32_t LayerBit(const Collider* c) { return 1u << (c->gameObject()->Layer() & 31); }
+std::uint32_t LayerBit(const Collider* c) {
+    return 1u << (c->gameObject()->Layer() & 31);
+}
 
 }  // namespace
 
@@ -40,7 +42,8 @@ struct RawHit {
 template <class Base>
 struct Collector : Base {
     Collector(const PhysicsWorld* w, std::uint32_t m, QueryTriggerInteraction t, bool a,
-              bool (*accept)(const PhysicsWorld*, const PhysicsObjectTag&, std::uint32_t, QueryTriggerInteraction))
+              bool (*accept)(const PhysicsWorld*, const PhysicsObjectTag&, std::uint32_t,
+                             QueryTriggerInteraction))
         : world(w), mask(m), triggers(t), all(a), accepts(accept) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const PhysicsObjectTag* tag = TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -65,9 +68,8 @@ std::vector<RaycastHit> PhysicsWorld::Cast(const glm::vec3& origin, float radius
     const glm::vec3 dir = glm::normalize(direction);
     const float length = std::min(maxDistance, kMaxQueryDistance);
     const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
-    auto accept = [](const PhysicsWorld* w, const PhysicsObjectTag& t, std::uint32_t m, QueryTriggerInteraction q) {
-        return w->QueryAccepts(t, m, q);
-    };
+    auto accept = [](const PhysicsWorld* w, const PhysicsObjectTag& t, std::uint32_t m,
+                     QueryTriggerInteraction q) { return w->QueryAccepts(t, m, q); };
     std::vector<RawHit> raw;
     if (radius <= 0) {
         struct Ray : Collector<btCollisionWorld::RayResultCallback> {
@@ -77,7 +79,8 @@ std::vector<RaycastHit> PhysicsWorld::Cast(const glm::vec3& origin, float radius
                 Collider* c = world->Resolve(r.m_collisionObject, child);
                 if (!c || !(LayerBit(c) & mask)) return m_closestHitFraction;
                 const btVector3 n =
-                    inWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                    inWorld ? r.m_hitNormalLocal
+                            : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
                 hits.push_back({c, r.m_hitFraction, n, btVector3(0, 0, 0), false});
                 m_collisionObject = r.m_collisionObject;
                 if (!all) m_closestHitFraction = r.m_hitFraction;
@@ -93,8 +96,9 @@ std::vector<RaycastHit> PhysicsWorld::Cast(const glm::vec3& origin, float radius
                 const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
                 Collider* c = world->Resolve(r.m_hitCollisionObject, child);
                 if (!c || !(LayerBit(c) & mask)) return m_closestHitFraction;
-                const btVector3 n = inWorld ? r.m_hitNormalLocal
-                                            : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                const btVector3 n =
+                    inWorld ? r.m_hitNormalLocal
+                            : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
                 hits.push_back({c, r.m_hitFraction, n, r.m_hitPointLocal, true});
                 if (!all) m_closestHitFraction = r.m_hitFraction;
                 return m_closestHitFraction;
@@ -127,8 +131,9 @@ std::vector<RaycastHit> PhysicsWorld::Cast(const glm::vec3& origin, float radius
     return out;
 }
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
-                                                std::uint32_t layerMask, QueryTriggerInteraction triggers) {
+std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                                float maxDistance, std::uint32_t layerMask,
+                                                QueryTriggerInteraction triggers) {
     auto hits = Cast(origin, 0, direction, maxDistance, layerMask, triggers, false);
     if (hits.empty()) return std::nullopt;
     return hits.front();
@@ -140,21 +145,24 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const 
     return Cast(origin, 0, direction, maxDistance, layerMask, triggers, true);
 }
 
-std::optional<RaycastHit> PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
-                                                   float maxDistance, std::uint32_t layerMask,
+std::optional<RaycastHit> PhysicsWorld::SphereCast(const glm::vec3& origin, float radius,
+                                                   const glm::vec3& direction, float maxDistance,
+                                                   std::uint32_t layerMask,
                                                    QueryTriggerInteraction triggers) {
     auto hits = Cast(origin, std::max(radius, 1e-4f), direction, maxDistance, layerMask, triggers, false);
     if (hits.empty()) return std::nullopt;
     return hits.front();
 }
 
-std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const glm::vec3& origin, float radius, const glm::vec3& direction,
-                                                    float maxDistance, std::uint32_t layerMask,
+std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const glm::vec3& origin, float radius,
+                                                    const glm::vec3& direction, float maxDistance,
+                                                    std::uint32_t layerMask,
                                                     QueryTriggerInteraction triggers) {
     return Cast(origin, std::max(radius, 1e-4f), direction, maxDistance, layerMask, triggers, true);
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::uint32_t layerMask,
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius,
+                                                   std::uint32_t layerMask,
                                                    QueryTriggerInteraction triggers) {
     SyncTransforms();
     btSphereShape sphere(std::max(radius, 1e-4f));

@@ -89,7 +89,8 @@ btVector3 ShapeCentre(const btCollisionShape& shape) {
     switch (shape.getShapeType()) {
         case BOX_SHAPE_PROXYTYPE:
         case SPHERE_SHAPE_PROXYTYPE:
-        case CAPSULE_SHAPE_PROXYTYPE: return btVector3(0, 0, 0);
+        case CAPSULE_SHAPE_PROXYTYPE:
+            return btVector3(0, 0, 0);
         default: {
             btVector3 mn, mx;
             shape.getAabb(btTransform::getIdentity(), mn, mx);
@@ -105,8 +106,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get());
+    world_ =
+        std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->setGravity(ToBt(gravity_));
     world_->getSolverInfo().m_numIterations = kSolverIterations;
     gDeactivationTime = kSleepAfter;  // Bullet keeps it for the whole process: every world sets the same
@@ -180,12 +181,16 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     auto ia = a.InstanceId(), ib = b.InstanceId();
     PairKey key{std::min(ia, ib), std::max(ia, ib)};
     if (ignore == (ignored_.count(key) > 0)) return;
-    if (ignore) ignored_.insert(key);
-    else ignored_.erase(key);
+    if (ignore)
+        ignored_.insert(key);
+    else
+        ignored_.erase(key);
     RefreshPairs(a);
 }
 
-bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) const { return IgnoredPair(&a, &b); }
+bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) const {
+    return IgnoredPair(&a, &b);
+}
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     a &= 31;
@@ -203,12 +208,16 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     for (Rigidbody* rb : bodies_) world_->refreshBroadphaseProxy(rb->body_.get());
 }
 
-bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const { return !(layerMasks_[a & 31] & (1u << (b & 31))); }
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    return !(layerMasks_[a & 31] & (1u << (b & 31)));
+}
 
 void PhysicsWorld::RefreshPairs(Collider& c) {
     // Bullet asks the filter only when a pair first overlaps; a fresh proxy makes it ask again.
-    if (c.object_) world_->refreshBroadphaseProxy(c.object_.get());
-    else if (c.body_ && c.body_->body_) world_->refreshBroadphaseProxy(c.body_->body_.get());
+    if (c.object_)
+        world_->refreshBroadphaseProxy(c.object_.get());
+    else if (c.body_ && c.body_->body_)
+        world_->refreshBroadphaseProxy(c.body_->body_.get());
 }
 
 Collider* PhysicsWorld::Resolve(const btCollisionObject* o, int childIndex) const {
@@ -372,14 +381,15 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
     b->setWorldTransform(pose);
     b->setInterpolationWorldTransform(pose);
     // The same motion, told at the new centre.
-    b->setLinearVelocity(b->getLinearVelocity() + b->getAngularVelocity().cross(pose.getOrigin() - oldCenter));
+    b->setLinearVelocity(b->getLinearVelocity() +
+                         b->getAngularVelocity().cross(pose.getOrigin() - oldCenter));
     b->setInterpolationLinearVelocity(b->getLinearVelocity());
 
     b->setMassProps(dynamic ? rb->mass_ : 0, inertia);
     b->updateInertiaTensor();
-    int flags = b->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
-                                           btCollisionObject::CF_STATIC_OBJECT |
-                                           btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    int flags = b->getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                  btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     if (!dynamic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (std::any_of(cs.begin(), cs.end(), [](const Collider* c) { return !c->material.empty(); }))
         flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
@@ -389,8 +399,10 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
     } else if (b->getActivationState() == DISABLE_DEACTIVATION) {
         b->forceActivationState(ACTIVE_TAG);
     }
-    if (rb->useGravity_) b->setFlags(b->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-    else b->setFlags(b->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (rb->useGravity_)
+        b->setFlags(b->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    else
+        b->setFlags(b->getFlags() | BT_DISABLE_WORLD_GRAVITY);
 
     if (rb->detection_ != CollisionDetectionMode::Discrete && !cs.empty()) {
         btVector3 mn, mx;
@@ -467,8 +479,10 @@ void PhysicsWorld::AttachCollider(Collider* c, Rigidbody* rb, bool rebuild) {
         c->object_->setCollisionShape(c->shape_.get());
         c->object_->setUserPointer(c->tag_.get());
         int flags = rb ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-        if (c->isTrigger_) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        else if (!c->material.empty()) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        if (c->isTrigger_)
+            flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        else if (!c->material.empty())
+            flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         c->object_->setCollisionFlags(flags);
         if (rb) {
             c->object_->setActivationState(DISABLE_DEACTIVATION);
@@ -538,7 +552,8 @@ void PhysicsWorld::CreateConstraint(Joint* j) {
     const Transform* ta = a->transform();
     const btTransform poseA = ToBt(ta->Position(), ta->Rotation());
     const glm::vec3 worldAnchor = ta->TransformPoint(j->anchor_);
-    btTransform frameA(ToBt(j->FrameRotation()), ToBt(glm::inverse(ta->Rotation()) * (worldAnchor - ta->Position())));
+    btTransform frameA(ToBt(j->FrameRotation()),
+                       ToBt(glm::inverse(ta->Rotation()) * (worldAnchor - ta->Position())));
     const btTransform world = poseA * frameA;
     btTransform frameB = world;
     if (b) {
@@ -561,7 +576,8 @@ void PhysicsWorld::CreateConstraint(Joint* j) {
     frameA = a->MassFrame().inverse() * frameA;
     if (b) frameB = b->MassFrame().inverse() * frameB;
     btRigidBody& other = b ? *b->body_ : btTypedConstraint::getFixedBody();
-    j->constraint_ = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body_, other, frameA, frameB, RO_XYZ);
+    j->constraint_ =
+        std::make_unique<btGeneric6DofSpring2Constraint>(*a->body_, other, frameA, frameB, RO_XYZ);
     auto* c = j->constraint_.get();
     c->setLinearLowerLimit(btVector3(0, 0, 0));
     c->setLinearUpperLimit(btVector3(0, 0, 0));
@@ -610,7 +626,8 @@ void PhysicsWorld::CheckJoints(float) {
         DestroyConstraint(j);
         j->broken_ = true;
         std::vector<Ref<JointBreakListener>> listeners;
-        for (JointBreakListener* l : j->gameObject()->GetComponents<JointBreakListener>()) listeners.emplace_back(l);
+        for (JointBreakListener* l : j->gameObject()->GetComponents<JointBreakListener>())
+            listeners.emplace_back(l);
         for (auto& l : listeners) {
             if (!br.joint) break;
             if (JointBreakListener* x = l.Get()) x->OnJointBreak(*j, br.force);
@@ -622,7 +639,9 @@ void PhysicsWorld::CheckJoints(float) {
 // ---------------------------------------------------------------------------------------------
 // Stepping
 
-void PhysicsWorld::Simulate(float dt) { Step(dt); }
+void PhysicsWorld::Simulate(float dt) {
+    Step(dt);
+}
 
 void PhysicsWorld::Step(float dt) {
     if (dt <= 0) return;
@@ -664,7 +683,8 @@ void PhysicsWorld::SyncTransforms() {
             const glm::quat inv = glm::inverse(rb->transform()->Rotation());
             const glm::vec3 op = inv * (p - rb->transform()->Position());
             const glm::quat oq = glm::normalize(inv * q);
-            if (glm::length(op - c->offsetPosition_) > 1e-5f || std::abs(glm::dot(oq, c->offsetRotation_)) < 1 - 1e-6f) {
+            if (glm::length(op - c->offsetPosition_) > 1e-5f ||
+                std::abs(glm::dot(oq, c->offsetRotation_)) < 1 - 1e-6f) {
                 c->offsetPosition_ = op;
                 c->offsetRotation_ = oq;
                 // The mass frame is kept: a collider that slides on its body moves its shape, not the

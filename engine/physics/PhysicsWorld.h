@@ -63,22 +63,25 @@ public:
     void IgnoreLayerCollision(int a, int b, bool ignore = true);
     bool GetIgnoreLayerCollision(int a, int b) const;
 
-    std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance = kInfinity,
-                                      std::uint32_t layerMask = kAllLayers,
+    std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                      float maxDistance = kInfinity, std::uint32_t layerMask = kAllLayers,
                                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Every collider on the ray (nearest hit of each), nearest first.
     std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
                                        float maxDistance = kInfinity, std::uint32_t layerMask = kAllLayers,
                                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    std::optional<RaycastHit> SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
-                                         float maxDistance = kInfinity, std::uint32_t layerMask = kAllLayers,
-                                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    std::vector<RaycastHit> SphereCastAll(const glm::vec3& origin, float radius, const glm::vec3& direction,
-                                          float maxDistance = kInfinity, std::uint32_t layerMask = kAllLayers,
-                                          QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    std::optional<RaycastHit> SphereCast(
+        const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance = kInfinity,
+        std::uint32_t layerMask = kAllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    std::vector<RaycastHit> SphereCastAll(
+        const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance = kInfinity,
+        std::uint32_t layerMask = kAllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Colliders overlapping the sphere, in the order they were added to the world.
-    std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius, std::uint32_t layerMask = kAllLayers,
-                                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    std::vector<Collider*> OverlapSphere(
+        const glm::vec3& center, float radius, std::uint32_t layerMask = kAllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
 private:
     friend class Collider;
@@ -113,9 +116,11 @@ private:
     void InsertSorted(Rigidbody* rb);
 
     Collider* Resolve(const btCollisionObject* o, int childIndex) const;
-    std::vector<RaycastHit> Cast(const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance,
-                                 std::uint32_t layerMask, QueryTriggerInteraction triggers, bool all);
-    bool QueryAccepts(const PhysicsObjectTag& tag, std::uint32_t layerMask, QueryTriggerInteraction triggers) const;
+    std::vector<RaycastHit> Cast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                                 float maxDistance, std::uint32_t layerMask, QueryTriggerInteraction triggers,
+                                 bool all);
+    bool QueryAccepts(const PhysicsObjectTag& tag, std::uint32_t layerMask,
+                      QueryTriggerInteraction triggers) const;
 
     Scene& scene_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;

@@ -28,7 +28,9 @@ void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
     t.Property("collisionDetectionMode", &Rigidbody::CollisionDetection, &Rigidbody::SetCollisionDetection);
 }
 
-void Rigidbody::OnEnable() { scene()->Extension<PhysicsWorld>().AddBody(this); }
+void Rigidbody::OnEnable() {
+    scene()->Extension<PhysicsWorld>().AddBody(this);
+}
 
 void Rigidbody::OnDisable() {
     if (world_) world_->RemoveBody(this);
@@ -81,7 +83,9 @@ void Rigidbody::SetCollisionDetection(CollisionDetectionMode mode) {
     if (world_) world_->RebuildBody(this);
 }
 
-glm::vec3 Rigidbody::Velocity() const { return body_ ? ToGlm(body_->getLinearVelocity()) : pendingVelocity_; }
+glm::vec3 Rigidbody::Velocity() const {
+    return body_ ? ToGlm(body_->getLinearVelocity()) : pendingVelocity_;
+}
 
 void Rigidbody::SetVelocity(const glm::vec3& v) {
     if (Refuses(*this, "velocity", v)) return;
@@ -101,11 +105,17 @@ void Rigidbody::SetAngularVelocity(const glm::vec3& w) {
     if (w != glm::vec3(0)) body_->activate(true);
 }
 
-btTransform Rigidbody::MassFrame() const { return ToBt(massPosition_, massRotation_); }
+btTransform Rigidbody::MassFrame() const {
+    return ToBt(massPosition_, massRotation_);
+}
 
-btTransform Rigidbody::ObjectPose() const { return body_->getWorldTransform() * MassFrame().inverse(); }
+btTransform Rigidbody::ObjectPose() const {
+    return body_->getWorldTransform() * MassFrame().inverse();
+}
 
-btTransform Rigidbody::BodyPose(const btTransform& objectPose) const { return objectPose * MassFrame(); }
+btTransform Rigidbody::BodyPose(const btTransform& objectPose) const {
+    return objectPose * MassFrame();
+}
 
 glm::vec3 Rigidbody::WorldCenterOfMass() const {
     if (body_) return ToGlm(body_->getCenterOfMassPosition());
@@ -151,10 +161,18 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
     body_->activate(true);
     const btVector3 f = ToBt(force);
     switch (mode) {
-        case ForceMode::Force: body_->applyCentralForce(f); break;
-        case ForceMode::Acceleration: body_->applyCentralForce(f * mass_); break;
-        case ForceMode::Impulse: body_->applyCentralImpulse(f); break;
-        case ForceMode::VelocityChange: body_->applyCentralImpulse(f * mass_); break;
+        case ForceMode::Force:
+            body_->applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            body_->applyCentralForce(f * mass_);
+            break;
+        case ForceMode::Impulse:
+            body_->applyCentralImpulse(f);
+            break;
+        case ForceMode::VelocityChange:
+            body_->applyCentralImpulse(f * mass_);
+            break;
     }
 }
 
@@ -165,10 +183,18 @@ void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& posi
     const btVector3 f = ToBt(force);
     const btVector3 rel = ToBt(position) - body_->getCenterOfMassPosition();
     switch (mode) {
-        case ForceMode::Force: body_->applyForce(f, rel); break;
-        case ForceMode::Acceleration: body_->applyForce(f * mass_, rel); break;
-        case ForceMode::Impulse: body_->applyImpulse(f, rel); break;
-        case ForceMode::VelocityChange: body_->applyImpulse(f * mass_, rel); break;
+        case ForceMode::Force:
+            body_->applyForce(f, rel);
+            break;
+        case ForceMode::Acceleration:
+            body_->applyForce(f * mass_, rel);
+            break;
+        case ForceMode::Impulse:
+            body_->applyImpulse(f, rel);
+            break;
+        case ForceMode::VelocityChange:
+            body_->applyImpulse(f * mass_, rel);
+            break;
     }
 }
 
@@ -182,10 +208,18 @@ void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
         return std::abs(inv.determinant()) > 1e-12f ? inv.inverse() * v : btVector3(0, 0, 0);
     };
     switch (mode) {
-        case ForceMode::Force: body_->applyTorque(t); break;
-        case ForceMode::Acceleration: body_->applyTorque(inertiaTimes(t)); break;
-        case ForceMode::Impulse: body_->applyTorqueImpulse(t); break;
-        case ForceMode::VelocityChange: body_->setAngularVelocity(body_->getAngularVelocity() + t); break;
+        case ForceMode::Force:
+            body_->applyTorque(t);
+            break;
+        case ForceMode::Acceleration:
+            body_->applyTorque(inertiaTimes(t));
+            break;
+        case ForceMode::Impulse:
+            body_->applyTorqueImpulse(t);
+            break;
+        case ForceMode::VelocityChange:
+            body_->setAngularVelocity(body_->getAngularVelocity() + t);
+            break;
     }
 }
 
@@ -200,6 +234,8 @@ void Rigidbody::WakeUp() {
     if (body_) body_->activate(true);
 }
 
-bool Rigidbody::IsSleeping() const { return body_ && body_->getActivationState() == ISLAND_SLEEPING; }
+bool Rigidbody::IsSleeping() const {
+    return body_ && body_->getActivationState() == ISLAND_SLEEPING;
+}
 
 }  // namespace hm

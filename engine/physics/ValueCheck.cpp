@@ -16,18 +16,24 @@ namespace {
 bool Breaks(float v, ValueRule rule) {
     if (std::isnan(v)) return true;
     switch (rule) {
-        case ValueRule::Finite: return std::isinf(v);
-        case ValueRule::NotNegative: return std::isinf(v) || v < 0;
-        case ValueRule::NotNegativeOrInfinite: return v < 0;
+        case ValueRule::Finite:
+            return std::isinf(v);
+        case ValueRule::NotNegative:
+            return std::isinf(v) || v < 0;
+        case ValueRule::NotNegativeOrInfinite:
+            return v < 0;
     }
     return true;
 }
 
 const char* Explain(ValueRule rule) {
     switch (rule) {
-        case ValueRule::Finite: return "a finite number";
-        case ValueRule::NotNegative: return "a finite number, not negative";
-        case ValueRule::NotNegativeOrInfinite: return "a number, not negative";
+        case ValueRule::Finite:
+            return "a finite number";
+        case ValueRule::NotNegative:
+            return "a finite number, not negative";
+        case ValueRule::NotNegativeOrInfinite:
+            return "a number, not negative";
     }
     return "";
 }
@@ -38,8 +44,8 @@ bool Report(const Component& owner, std::string_view setting, const V& shown, co
     const GameObject* go = owner.gameObject();
     std::ostringstream text;
     text << (type && !type->name.empty() ? type->name : std::string("Component")) << " on '"
-         << (go ? go->Name() : std::string()) << "': " << setting << ' ' << shown << " refused (must be " << wanted
-         << "); the old value stays";
+         << (go ? go->Name() : std::string()) << "': " << setting << ' ' << shown << " refused (must be "
+         << wanted << "); the old value stays";
     Log::Warning(text.str());
     return true;
 }

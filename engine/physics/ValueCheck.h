@@ -18,7 +18,8 @@ enum class ValueRule {
 // True when `value` breaks the rule. Then it writes a warning naming the component's type, its object,
 // the setting and the value, and the setter keeps its old value: a NaN that reached Bullet would spread
 // through every body the one touches.
-bool Refuses(const Component& owner, std::string_view setting, float value, ValueRule rule = ValueRule::Finite);
+bool Refuses(const Component& owner, std::string_view setting, float value,
+             ValueRule rule = ValueRule::Finite);
 bool Refuses(const Component& owner, std::string_view setting, const glm::vec3& value,
              ValueRule rule = ValueRule::Finite);
 // A rotation must be finite and of non-zero length (it is normalised afterwards).

@@ -19,7 +19,9 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
     t.Field("depth", &Camera::depth);
 }
 
-void Camera::OnEnable() { RenderSystem::AddTo(RenderSystem::Of(*scene()).cameras_, this); }
+void Camera::OnEnable() {
+    RenderSystem::AddTo(RenderSystem::Of(*scene()).cameras_, this);
+}
 void Camera::OnDisable() {
     if (auto* rs = scene()->FindExtension<RenderSystem>()) RenderSystem::RemoveFrom(rs->cameras_, this);
 }

@@ -52,9 +52,13 @@ Display* current = nullptr;
 std::vector<Display*> live;
 }  // namespace
 
-Display* Display::Current() { return current; }
+Display* Display::Current() {
+    return current;
+}
 
-glm::ivec2 Display::SurfaceSize() { return current ? current->Size() : glm::ivec2(720, 1280); }
+glm::ivec2 Display::SurfaceSize() {
+    return current ? current->Size() : glm::ivec2(720, 1280);
+}
 
 RenderBackend& Display::ActiveBackend() {
     static NullBackend fallback;
@@ -104,8 +108,11 @@ std::unique_ptr<Display> Display::Create(const DisplayOptions& options) {
 
 bool Display::Open(const DisplayOptions& options, DisplayMode mode, std::string& error) {
     Close();
-    if (mode == DisplayMode::Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    else SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "");
+    if (mode == DisplayMode::Offscreen)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    else
+        SDL_SetHint(SDL_HINT_VIDEODRIVER,
+                    std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;
@@ -205,13 +212,16 @@ void Display::Finish() {
     backend_->Finish();
 }
 
-bool Display::ReadPixels(std::vector<std::uint8_t>& rgba) { return backend_->ReadPixels(size_, rgba); }
+bool Display::ReadPixels(std::vector<std::uint8_t>& rgba) {
+    return backend_->ReadPixels(size_, rgba);
+}
 
 bool Display::SaveScreenshot(const std::string& path) {
     std::vector<std::uint8_t> rgba;
     if (!ReadPixels(rgba)) {
         Log::Error("screenshot " + path + ": nothing to read (" +
-                   (IsNull() ? std::string("headless runs draw nothing; use an offscreen display") : "GL read failed") +
+                   (IsNull() ? std::string("headless runs draw nothing; use an offscreen display")
+                             : "GL read failed") +
                    ")");
         return false;
     }

@@ -104,8 +104,9 @@ void GlesBackend::RenderOverlay(const std::vector<OverlayQuad>& quads, glm::ivec
         std::size_t end = start + 1;
         while (end < quads.size() && quads[end].texture == quads[start].texture) ++end;
         const Texture* tex = quads[start].texture.get();
-        glUniform4fv(flat.texST, 1,
-                     glm::value_ptr(tex && tex->IsRenderTarget() ? glm::vec4(1, -1, 0, 1) : glm::vec4(1, 1, 0, 0)));
+        glUniform4fv(
+            flat.texST, 1,
+            glm::value_ptr(tex && tex->IsRenderTarget() ? glm::vec4(1, -1, 0, 1) : glm::vec4(1, 1, 0, 0)));
         BindTexture(tex, s.white.get());
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((end - start) * 6));
         ++stats.drawCalls;
@@ -128,7 +129,8 @@ bool GlesBackend::ReadPixels(glm::ivec2 size, std::vector<std::uint8_t>& rgba) {
     rgba.resize(raw.size());
     const std::size_t row = static_cast<std::size_t>(size.x) * 4;
     for (int y = 0; y < size.y; ++y)
-        std::memcpy(&rgba[static_cast<std::size_t>(y) * row], &raw[static_cast<std::size_t>(size.y - 1 - y) * row], row);
+        std::memcpy(&rgba[static_cast<std::size_t>(y) * row],
+                    &raw[static_cast<std::size_t>(size.y - 1 - y) * row], row);
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     return true;
 }

@@ -17,7 +17,8 @@ public:
     bool IsNull() const override { return false; }
     void BeginFrame(glm::ivec2 surfaceSize) override;
     void RenderView(const ViewState& view, const ViewDraws& draws, FrameStats& stats) override;
-    void RenderOverlay(const std::vector<OverlayQuad>& quads, glm::ivec2 surfaceSize, FrameStats& stats) override;
+    void RenderOverlay(const std::vector<OverlayQuad>& quads, glm::ivec2 surfaceSize,
+                       FrameStats& stats) override;
     bool ReadPixels(glm::ivec2 size, std::vector<std::uint8_t>& rgba) override;
     void Finish() override;
 

@@ -13,8 +13,12 @@ void LODGroup::Reflect(TypeBuilder<LODGroup>& t) {
     t.Field("size", &LODGroup::size);
 }
 
-void LODGroup::OnCreate() { Assign(); }
-void LODGroup::OnDestroy() { Unassign(); }
+void LODGroup::OnCreate() {
+    Assign();
+}
+void LODGroup::OnDestroy() {
+    Unassign();
+}
 
 void LODGroup::SetLODs(std::vector<LOD> levels) {
     Unassign();

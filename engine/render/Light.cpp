@@ -15,7 +15,9 @@ void Light::Reflect(TypeBuilder<Light>& t) {
     t.Field("shadowBias", &Light::shadowBias);
 }
 
-void Light::OnEnable() { RenderSystem::AddTo(RenderSystem::Of(*scene()).lights_, this); }
+void Light::OnEnable() {
+    RenderSystem::AddTo(RenderSystem::Of(*scene()).lights_, this);
+}
 void Light::OnDisable() {
     if (auto* rs = scene()->FindExtension<RenderSystem>()) RenderSystem::RemoveFrom(rs->lights_, this);
 }

@@ -17,7 +17,8 @@ void LineRenderer::Reflect(TypeBuilder<LineRenderer>& t) {
 
 void LineRenderer::SetPosition(int index, const glm::vec3& p) {
     if (index < 0) return;
-    if (static_cast<std::size_t>(index) >= positions.size()) positions.resize(static_cast<std::size_t>(index) + 1, p);
+    if (static_cast<std::size_t>(index) >= positions.size())
+        positions.resize(static_cast<std::size_t>(index) + 1, p);
     positions[static_cast<std::size_t>(index)] = p;
 }
 

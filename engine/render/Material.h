@@ -17,7 +17,8 @@ enum class ShaderKind {
     Sky,          // a vertical gradient (or panorama texture) behind everything
 };
 HM_ENUM_NAMES(ShaderKind, {"Lit", ShaderKind::Lit}, {"Unlit", ShaderKind::Unlit},
-              {"Transparent", ShaderKind::Transparent}, {"Additive", ShaderKind::Additive}, {"Sky", ShaderKind::Sky})
+              {"Transparent", ShaderKind::Transparent}, {"Additive", ShaderKind::Additive},
+              {"Sky", ShaderKind::Sky})
 
 // How a surface looks. Shared between renderers through shared_ptr; a renderer's Material() makes it a
 // copy of its own first, so changing one character's colour does not repaint all of them.
@@ -26,7 +27,7 @@ public:
     std::string name = "Material";
     ShaderKind shader = ShaderKind::Lit;
     glm::vec4 color{1};
-    glm::vec4 emissionColor{0, 0, 0, 1};  // added after lighting, so it glows in the dark
+    glm::vec4 emissionColor{0, 0, 0, 1};   // added after lighting, so it glows in the dark
     std::shared_ptr<Texture> mainTexture;  // null = white
     glm::vec2 mainTextureOffset{0};
     glm::vec2 mainTextureScale{1};

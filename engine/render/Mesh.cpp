@@ -9,12 +9,23 @@
 
 namespace hm {
 
-Mesh::~Mesh() { ReleaseGpuMesh(gpu); }
+Mesh::~Mesh() {
+    ReleaseGpuMesh(gpu);
+}
 
 Mesh::Mesh(const Mesh& o)
-    : name(o.name), positions(o.positions), normals(o.normals), tangents(o.tangents), uv(o.uv), colors(o.colors),
-      boneWeights(o.boneWeights), boneIndices(o.boneIndices), bindPoses(o.bindPoses), indices(o.indices),
-      submeshes(o.submeshes), bounds_(o.bounds_) {}
+    : name(o.name),
+      positions(o.positions),
+      normals(o.normals),
+      tangents(o.tangents),
+      uv(o.uv),
+      colors(o.colors),
+      boneWeights(o.boneWeights),
+      boneIndices(o.boneIndices),
+      bindPoses(o.bindPoses),
+      indices(o.indices),
+      submeshes(o.submeshes),
+      bounds_(o.bounds_) {}
 
 Mesh& Mesh::operator=(const Mesh& o) {
     if (this == &o) return *this;
@@ -119,7 +130,8 @@ void Mesh::RecalculateTangents() {
         const glm::vec3& nn = normals[i];
         glm::vec3 t = tan[i] - nn * glm::dot(nn, tan[i]);  // Gram-Schmidt against the normal
         if (glm::length(t) < 1e-8f) {
-            t = std::abs(nn.x) < 0.9f ? glm::cross(nn, glm::vec3(1, 0, 0)) : glm::cross(nn, glm::vec3(0, 1, 0));
+            t = std::abs(nn.x) < 0.9f ? glm::cross(nn, glm::vec3(1, 0, 0))
+                                      : glm::cross(nn, glm::vec3(0, 1, 0));
         }
         t = glm::normalize(t);
         const float w = glm::dot(glm::cross(nn, t), bit[i]) < 0 ? -1.0f : 1.0f;
@@ -207,7 +219,8 @@ std::string Mesh::Validate() const {
                    bad(colors.size(), "colors"), bad(boneWeights.size(), "bone weights"),
                    bad(boneIndices.size(), "bone indices")})
         if (!s.empty()) return s;
-    if (indices.size() % 3 != 0) return "index count " + std::to_string(indices.size()) + " is not a multiple of 3";
+    if (indices.size() % 3 != 0)
+        return "index count " + std::to_string(indices.size()) + " is not a multiple of 3";
     for (int s = 0; s < SubMeshCount(); ++s) {
         const SubMesh sm = GetSubMesh(s);
         if (static_cast<std::size_t>(sm.indexStart) + sm.indexCount > indices.size())
@@ -215,14 +228,15 @@ std::string Mesh::Validate() const {
         for (std::uint32_t i = sm.indexStart; i < sm.indexStart + sm.indexCount; ++i) {
             const std::int64_t v = static_cast<std::int64_t>(indices[i]) + sm.baseVertex;
             if (v < 0 || v >= static_cast<std::int64_t>(n))
-                return "submesh " + std::to_string(s) + " points at vertex " + std::to_string(v) + " of " + std::to_string(n);
+                return "submesh " + std::to_string(s) + " points at vertex " + std::to_string(v) + " of " +
+                       std::to_string(n);
         }
     }
     for (std::size_t i = 0; i < boneIndices.size(); ++i)
         for (int k = 0; k < 4; ++k)
             if (boneWeights[i][k] > 0 && boneIndices[i][k] >= bindPoses.size())
-                return "vertex " + std::to_string(i) + " uses bone " + std::to_string(boneIndices[i][k]) + " of " +
-                       std::to_string(bindPoses.size());
+                return "vertex " + std::to_string(i) + " uses bone " + std::to_string(boneIndices[i][k]) +
+                       " of " + std::to_string(bindPoses.size());
     return {};
 }
 

@@ -57,9 +57,9 @@ public:
     // The same of every submesh together: parts that each stop at a seam of materials may close as a whole.
     bool IsClosed() const;
 
-    void RecalculateBounds();   // also every submesh's
-    void RecalculateNormals();  // area-weighted, per submesh with its base vertex
-    void RecalculateTangents(); // needs normals and uv
+    void RecalculateBounds();    // also every submesh's
+    void RecalculateNormals();   // area-weighted, per submesh with its base vertex
+    void RecalculateTangents();  // needs normals and uv
     // Marks the lists changed, so the GPU copy is rebuilt on next draw.
     void UploadChanged() { ++version_; }
     std::uint64_t Version() const { return version_; }

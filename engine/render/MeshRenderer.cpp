@@ -39,7 +39,8 @@ void MeshRenderer::Prepare() {
         const Material* m = fallback ? Material::Fallback().get() : MaterialFor(static_cast<int>(s));
         if (!m) m = Material::Fallback().get();
         if (still && HoldsItem(s, mesh.get(), m)) continue;
-        PutItem(s, DrawItem{mesh.get(), static_cast<int>(s), m, model, nullptr, 0, receiveShadows, 0}, glm::vec3(model[3]));
+        PutItem(s, DrawItem{mesh.get(), static_cast<int>(s), m, model, nullptr, 0, receiveShadows, 0},
+                glm::vec3(model[3]));
     }
 }
 

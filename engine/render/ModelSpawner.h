@@ -12,8 +12,9 @@ class GameObject;
 // (skeleton bones as objects, mesh and skinned mesh renderers with the model's materials) under one root
 // object below its own, named after the file. The tree comes in our axes already (GltfReader converts
 // the file), so the root keeps a plain unit scale that colliders and ragdolls can stand on. With a
-// controller it also puts an Animator on that root, where the model's clips expect it. Templates never build (they run no hooks), so each copy of a
-// template builds its own tree; a copy of an object that already built carries the copied tree along.
+// controller it also puts an Animator on that root, where the model's clips expect it. Templates never build
+// (they run no hooks), so each copy of a template builds its own tree; a copy of an object that already built
+// carries the copied tree along.
 class ModelSpawner : public Component {
 public:
     std::string model;       // content path, e.g. "models/humanoid.glb" (the generated folder counts too)

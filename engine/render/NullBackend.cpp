@@ -3,7 +3,9 @@
 namespace hm {
 
 namespace {
-int Triangles(const DrawItem& d) { return static_cast<int>(d.mesh->GetSubMesh(d.submesh).indexCount / 3); }
+int Triangles(const DrawItem& d) {
+    return static_cast<int>(d.mesh->GetSubMesh(d.submesh).indexCount / 3);
+}
 
 // As many draws as the GL backend makes for the list: one per run of items that share a draw.
 int Draws(const std::vector<DrawItem>& list, bool depthOnly) {

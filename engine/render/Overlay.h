@@ -11,7 +11,7 @@ namespace hm {
 
 // A screen-space quad: the interface layer draws through these.
 struct OverlayQuad {
-    glm::vec2 corners[4];  // pixels, origin top-left, clockwise from top-left
+    glm::vec2 corners[4];                                // pixels, origin top-left, clockwise from top-left
     glm::vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};  // v grows downwards, like the rows of a Texture
     glm::vec4 color{1};
     std::shared_ptr<Texture> texture;  // null = white

@@ -50,7 +50,9 @@ void ParticleSystem::OnFirstFrame() {
     if (playOnAwake && !emitting_ && time_ == 0) Play(false);
 }
 
-void ParticleSystem::OnFrame() { Simulate(Time::DeltaTime()); }
+void ParticleSystem::OnFrame() {
+    Simulate(Time::DeltaTime());
+}
 
 void ParticleSystem::Play(bool withChildren) {
     emitting_ = true;
@@ -110,7 +112,8 @@ void ParticleSystem::Emit(int count) {
                 offset = {pr * std::cos(pa), pr * std::sin(pa), 0};
                 break;
             }
-            case ParticleShape::Point: break;
+            case ParticleShape::Point:
+                break;
         }
         Particle p;
         p.position = worldSpace ? glm::vec3(world * glm::vec4(offset, 1)) : offset;
@@ -130,7 +133,8 @@ void ParticleSystem::EmitAlong(int count, const glm::vec3& from) {
     const glm::vec3 back = from - transform()->Position();
     // The newest particle sits at the emitter, the oldest nearly where it stood before.
     for (std::size_t i = 0; i < made; ++i)
-        particles_[first + i].position += back * (1.0f - static_cast<float>(i + 1) / static_cast<float>(made));
+        particles_[first + i].position +=
+            back * (1.0f - static_cast<float>(i + 1) / static_cast<float>(made));
 }
 
 void ParticleSystem::Simulate(float dt) {
@@ -144,19 +148,23 @@ void ParticleSystem::Simulate(float dt) {
                 const int n = static_cast<int>(emitDebt_);
                 emitDebt_ -= static_cast<float>(n);
                 const glm::vec3 here = transform()->Position();
-                if (worldSpace && hasLastEmit_) EmitAlong(n, lastEmitAt_);
-                else Emit(n);
+                if (worldSpace && hasLastEmit_)
+                    EmitAlong(n, lastEmitAt_);
+                else
+                    Emit(n);
                 lastEmitAt_ = here;
                 hasLastEmit_ = true;
             }
             std::vector<ParticleBurst> order = bursts;
             std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.time < b.time; });
-            while (nextBurst_ < order.size() && order[nextBurst_].time <= time_) Emit(order[nextBurst_++].count);
+            while (nextBurst_ < order.size() && order[nextBurst_].time <= time_)
+                Emit(order[nextBurst_++].count);
             if (time_ >= duration) {
                 if (looping && duration > 0) {
                     time_ = std::fmod(time_, duration);
                     nextBurst_ = 0;
-                    while (nextBurst_ < order.size() && order[nextBurst_].time <= time_) Emit(order[nextBurst_++].count);
+                    while (nextBurst_ < order.size() && order[nextBurst_].time <= time_)
+                        Emit(order[nextBurst_++].count);
                 } else {
                     emitting_ = false;
                 }
@@ -169,7 +177,8 @@ void ParticleSystem::Simulate(float dt) {
         p.velocity += gravity * dt;
         p.position += p.velocity * dt;
     }
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
+                                    [](const Particle& p) { return p.age >= p.lifetime; }),
                      particles_.end());
     bounds_ = {};
     const glm::mat4& world = transform()->LocalToWorld();
@@ -181,7 +190,9 @@ void ParticleSystem::Simulate(float dt) {
     bounds_.Expand(largest);
 }
 
-Bounds ParticleSystem::WorldBounds() const { return bounds_; }
+Bounds ParticleSystem::WorldBounds() const {
+    return bounds_;
+}
 
 namespace {
 // Particles without a material of their own glow as soft round dots rather than hard squares: white, its

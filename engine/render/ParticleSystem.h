@@ -88,7 +88,7 @@ private:
     std::size_t nextBurst_ = 0;
     Bounds bounds_;
     std::uint32_t seed_ = 0x9e3779b9u;  // its own sequence: effects must not shift the game's random draws
-    float Rand();  // [0, 1)
+    float Rand();                       // [0, 1)
 };
 
 }  // namespace hm

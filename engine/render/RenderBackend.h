@@ -113,7 +113,8 @@ public:
     virtual bool IsNull() const = 0;
     virtual void BeginFrame(glm::ivec2 surfaceSize) = 0;
     virtual void RenderView(const ViewState& view, const ViewDraws& draws, FrameStats& stats) = 0;
-    virtual void RenderOverlay(const std::vector<OverlayQuad>& quads, glm::ivec2 surfaceSize, FrameStats& stats) = 0;
+    virtual void RenderOverlay(const std::vector<OverlayQuad>& quads, glm::ivec2 surfaceSize,
+                               FrameStats& stats) = 0;
     // The surface as RGBA rows, top row first. False when there is nothing to read.
     virtual bool ReadPixels(glm::ivec2 size, std::vector<std::uint8_t>& rgba) = 0;
     // Returns once everything asked for so far has been drawn.

@@ -50,7 +50,9 @@ void ReadMaterialFields(Material& m, const Json& j, LoadContext& ctx) {
 class FileContext final : public LoadContext {
 public:
     explicit FileContext(std::string file) : file_(std::move(file)) {}
-    void Reference(const Json&, std::string, std::function<bool(Object*)>) override { Fail("references are not allowed here"); }
+    void Reference(const Json&, std::string, std::function<bool(Object*)>) override {
+        Fail("references are not allowed here");
+    }
     [[noreturn]] void Fail(const std::string& reason) override {
         std::string at;
         for (const auto& s : path_) at += "/" + s;

@@ -20,14 +20,22 @@ std::shared_ptr<Mesh> ReadMeshJson(const Json& j, LoadContext& ctx);
 template <>
 struct Codec<std::shared_ptr<Texture>> {
     static constexpr bool plain = false;
-    static void Read(std::shared_ptr<Texture>& m, const Json& j, LoadContext& ctx) { m = ReadTextureJson(j, ctx); }
-    static void Copy(std::shared_ptr<Texture>& d, const std::shared_ptr<Texture>& s, const CopyContext&) { d = s; }
+    static void Read(std::shared_ptr<Texture>& m, const Json& j, LoadContext& ctx) {
+        m = ReadTextureJson(j, ctx);
+    }
+    static void Copy(std::shared_ptr<Texture>& d, const std::shared_ptr<Texture>& s, const CopyContext&) {
+        d = s;
+    }
 };
 template <>
 struct Codec<std::shared_ptr<Material>> {
     static constexpr bool plain = false;
-    static void Read(std::shared_ptr<Material>& m, const Json& j, LoadContext& ctx) { m = ReadMaterialJson(j, ctx); }
-    static void Copy(std::shared_ptr<Material>& d, const std::shared_ptr<Material>& s, const CopyContext&) { d = s; }
+    static void Read(std::shared_ptr<Material>& m, const Json& j, LoadContext& ctx) {
+        m = ReadMaterialJson(j, ctx);
+    }
+    static void Copy(std::shared_ptr<Material>& d, const std::shared_ptr<Material>& s, const CopyContext&) {
+        d = s;
+    }
 };
 template <>
 struct Codec<std::shared_ptr<Mesh>> {

@@ -107,7 +107,9 @@ RenderSystem::RenderSystem(Scene& scene) : scene_(scene) {
     slot_ = scene.AddToSlot(FrameSlot::Render, [this] { Render(); });
 }
 
-RenderSystem::~RenderSystem() { scene_.RemoveFromSlot(slot_); }
+RenderSystem::~RenderSystem() {
+    scene_.RemoveFromSlot(slot_);
+}
 
 void RenderSystem::Add(Renderer* r) {
     if (r->slot_ < renderers_.size() && renderers_[r->slot_] == r) return;
@@ -125,7 +127,9 @@ void RenderSystem::Remove(Renderer* r) {
     orderDirty_ = true;
 }
 
-Skybox* RenderSystem::ActiveSky() const { return skies_.empty() ? nullptr : skies_.back(); }
+Skybox* RenderSystem::ActiveSky() const {
+    return skies_.empty() ? nullptr : skies_.back();
+}
 
 const Light* RenderSystem::ActiveLight() const {
     const Light* best = nullptr;
@@ -214,7 +218,8 @@ void RenderSystem::Collect(const Camera& cam, ViewState& view, const Light* ligh
     }
     // Back to front: they blend over what is behind them, and the camera moves every frame.
     std::sort(draws_.transparent.begin(), draws_.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+        if (a.material->renderQueue != b.material->renderQueue)
+            return a.material->renderQueue < b.material->renderQueue;
         return a.sortKey > b.sortKey;
     });
     std::sort(draws_.dynamic.begin(), draws_.dynamic.end(),
@@ -289,7 +294,8 @@ void RenderSystem::Render() {
         return a->depth < b->depth;
     };
     for (std::size_t i = 1; i < order_.size(); ++i)
-        for (std::size_t j = i; j > 0 && before(order_[j], order_[j - 1]); --j) std::swap(order_[j], order_[j - 1]);
+        for (std::size_t j = i; j > 0 && before(order_[j], order_[j - 1]); --j)
+            std::swap(order_[j], order_[j - 1]);
 
     const Skybox* sky = ActiveSky();
     const Light* light = ActiveLight();
@@ -305,8 +311,10 @@ void RenderSystem::Render() {
         view.clear = cam->clearFlags;
         view.clearColor = cam->backgroundColor;
         if (view.clear == ClearMode::Sky) {
-            if (sky && sky->material) view.sky = sky->material.get();
-            else view.clear = ClearMode::SolidColor;
+            if (sky && sky->material)
+                view.sky = sky->material.get();
+            else
+                view.clear = ClearMode::SolidColor;
         }
         if (sky) view.ambient = glm::vec3(sky->ambientColor);
         if (!view.target) drewDisplay = true;

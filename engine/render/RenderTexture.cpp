@@ -9,7 +9,9 @@ std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height) {
     return rt;
 }
 
-RenderTexture::~RenderTexture() { ReleaseGpuTarget(target); }
+RenderTexture::~RenderTexture() {
+    ReleaseGpuTarget(target);
+}
 
 void RenderTexture::Resize(int width, int height) {
     width_ = std::max(1, width);

@@ -12,15 +12,19 @@ void Renderer::Reflect(TypeBuilder<Renderer>& t) {
     t.Field("receiveShadows", &Renderer::receiveShadows);
 }
 
-void Renderer::OnEnable() { RenderSystem::Of(*scene()).Add(this); }
+void Renderer::OnEnable() {
+    RenderSystem::Of(*scene()).Add(this);
+}
 void Renderer::OnDisable() {
     if (auto* rs = scene()->FindExtension<RenderSystem>()) rs->Remove(this);
     visible_ = false;
 }
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
-    if (sharedMaterials.empty()) sharedMaterials.push_back(std::move(m));
-    else sharedMaterials[0] = std::move(m);
+    if (sharedMaterials.empty())
+        sharedMaterials.push_back(std::move(m));
+    else
+        sharedMaterials[0] = std::move(m);
     ownsMaterials_ = false;
 }
 
@@ -33,7 +37,9 @@ std::vector<std::shared_ptr<Material>>& Renderer::GetMaterials() {
     return sharedMaterials;
 }
 
-Material* Renderer::GetMaterial() { return GetMaterials().front().get(); }
+Material* Renderer::GetMaterial() {
+    return GetMaterials().front().get();
+}
 
 void Renderer::KeepItems(std::size_t count) {
     if (items_.size() == count) return;
@@ -65,7 +71,8 @@ bool Renderer::HoldsItem(std::size_t index, const Mesh* mesh, const Material* m)
 
 const Material* Renderer::MaterialFor(int submesh) const {
     if (sharedMaterials.empty()) return nullptr;
-    const std::size_t i = std::min<std::size_t>(static_cast<std::size_t>(submesh), sharedMaterials.size() - 1);
+    const std::size_t i =
+        std::min<std::size_t>(static_cast<std::size_t>(submesh), sharedMaterials.size() - 1);
     return sharedMaterials[i].get();
 }
 

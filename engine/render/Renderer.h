@@ -22,7 +22,9 @@ public:
     bool castShadows = true;
     bool receiveShadows = true;
 
-    std::shared_ptr<Material> SharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }
+    std::shared_ptr<Material> SharedMaterial() const {
+        return sharedMaterials.empty() ? nullptr : sharedMaterials[0];
+    }
     void SetSharedMaterial(std::shared_ptr<Material> m);
     // This renderer's own copy of its first material, made on first call; later changes to the shared
     // material no longer reach it.
@@ -74,7 +76,7 @@ private:
     glm::vec3 frameCenter_{0}, frameExtents_{0};
     bool frameEmpty_ = true;
     std::uint64_t mainPass_ = 0, shadowPass_ = 0;  // the camera passes whose culling it last got through
-    std::uint64_t drawnFrame_ = 0;                  // the frame PrepareDrawn() last ran for
+    std::uint64_t drawnFrame_ = 0;                 // the frame PrepareDrawn() last ran for
     bool ownsMaterials_ = false;
     bool visible_ = false;
     std::size_t slot_ = static_cast<std::size_t>(-1);

@@ -18,7 +18,8 @@ Bounds SkinnedMeshRenderer::WorldBounds() const {
     if (!sharedMesh) return {};
     // The bind-pose box placed at the root bone: cheap, and with the padding it holds any sane pose.
     const Transform* root = rootBone ? rootBone.Get() : transform();
-    const BoundsKey key{root, root->ChangeStamp(), sharedMesh.get(), sharedMesh->Version(), bones.size(), boundsPadding};
+    const BoundsKey key{root,         root->ChangeStamp(), sharedMesh.get(), sharedMesh->Version(),
+                        bones.size(), boundsPadding};
     if (key == boundsKey_) return worldBounds_;
     // The box in the root's space is worked out again only when what it is made of changed.
     const Bounds meshBounds = sharedMesh->GetBounds();
@@ -56,8 +57,8 @@ void SkinnedMeshRenderer::Prepare() {
     const std::size_t n = std::min<std::size_t>(bones.size(), sharedMesh->bindPoses.size());
     if ((n != bones.size() || n != sharedMesh->bindPoses.size() || n > kMaxBones) && !warned_) {
         warned_ = true;
-        Log::Warning("skinned mesh " + gameObject()->Name() + ": " + std::to_string(bones.size()) + " bones for " +
-                     std::to_string(sharedMesh->bindPoses.size()) + " bind poses (at most " +
+        Log::Warning("skinned mesh " + gameObject()->Name() + ": " + std::to_string(bones.size()) +
+                     " bones for " + std::to_string(sharedMesh->bindPoses.size()) + " bind poses (at most " +
                      std::to_string(kMaxBones) + ")");
     }
     const std::size_t count = std::min<std::size_t>(n, kMaxBones);
@@ -85,7 +86,8 @@ void SkinnedMeshRenderer::Prepare() {
 void SkinnedMeshRenderer::PrepareDrawn() {
     if (!sharedMesh) return;
     const std::size_t count = palette_.size();
-    // The palette is worked out again only when a bone moved, or this object for the parts of destroyed bones.
+    // The palette is worked out again only when a bone moved, or this object for the parts of destroyed
+    // bones.
     const Transform* self = transform();
     bool same = paletteMesh_ == sharedMesh.get() && paletteVersion_ == sharedMesh->Version() &&
                 paletteFrom_.size() == count;

@@ -11,7 +11,9 @@ void Skybox::Reflect(TypeBuilder<Skybox>& t) {
     t.Field("ambientColor", &Skybox::ambientColor);
 }
 
-void Skybox::OnEnable() { RenderSystem::AddTo(RenderSystem::Of(*scene()).skies_, this); }
+void Skybox::OnEnable() {
+    RenderSystem::AddTo(RenderSystem::Of(*scene()).skies_, this);
+}
 void Skybox::OnDisable() {
     if (auto* rs = scene()->FindExtension<RenderSystem>()) RenderSystem::RemoveFrom(rs->skies_, this);
 }

@@ -36,14 +36,18 @@ std::vector<std::uint8_t> Solid(int w, int h, std::uint8_t r, std::uint8_t g, st
 }
 }  // namespace
 
-Texture::~Texture() { ReleaseGpuTexture(gpu); }
+Texture::~Texture() {
+    ReleaseGpuTexture(gpu);
+}
 
 void Texture::SetPixels(int w, int h, const std::uint8_t* rgba) {
     width_ = w > 0 ? w : 1;
     height_ = h > 0 ? h : 1;
     const std::size_t n = static_cast<std::size_t>(width_) * height_ * 4;
-    if (rgba && w > 0 && h > 0) pixels_.assign(rgba, rgba + n);
-    else pixels_.assign(n, 255);
+    if (rgba && w > 0 && h > 0)
+        pixels_.assign(rgba, rgba + n);
+    else
+        pixels_.assign(n, 255);
     ++version_;
 }
 
@@ -60,7 +64,8 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path) {
     };
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail("cannot open the file");
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return fail("no image data");
     if (std::string why = CheckEncodedImage(bytes.data(), bytes.size()); !why.empty()) return fail(why);
     const int size = static_cast<int>(bytes.size());

@@ -120,7 +120,7 @@ private:
     mutable Solution solved_;
     mutable const RectTransform* parent_ = nullptr;
     mutable const Canvas* rootCanvas_ = nullptr;
-    mutable std::uint64_t linkedAt_ = 0;  // the interface structure epoch of the links
+    mutable std::uint64_t linkedAt_ = 0;   // the interface structure epoch of the links
     mutable std::uint64_t laidOutIn_ = 0;  // the layout pass that last refreshed it
 
     inline static std::uint64_t lastLayoutPass_ = 0;

@@ -123,7 +123,8 @@ void UiSystem::Refresh() const {
         for (Canvas* c : canvases_) {
             if (!c->IsActiveAndEnabled() || !c->IsRoot()) continue;
             Root r{c, nullptr, nodes_.size(), 0, treeGraphics_.size(), 0, c->InWorld()};
-            if (auto* s = c->GetComponent<CanvasScaler>(); !r.world && s && s->IsActiveAndEnabled()) r.scaler = s;
+            if (auto* s = c->GetComponent<CanvasScaler>(); !r.world && s && s->IsActiveAndEnabled())
+                r.scaler = s;
             Collect(c->gameObject());
             r.nodesEnd = nodes_.size();
             r.graphicsEnd = treeGraphics_.size();
@@ -145,8 +146,8 @@ void UiSystem::Refresh() const {
         for (const Root& r : roots_)
             if (!r.world)
                 graphics_.insert(graphics_.end(),
-                             treeGraphics_.begin() + static_cast<std::ptrdiff_t>(r.graphicsBegin),
-                             treeGraphics_.begin() + static_cast<std::ptrdiff_t>(r.graphicsEnd));
+                                 treeGraphics_.begin() + static_cast<std::ptrdiff_t>(r.graphicsBegin),
+                                 treeGraphics_.begin() + static_cast<std::ptrdiff_t>(r.graphicsEnd));
     }
 }
 

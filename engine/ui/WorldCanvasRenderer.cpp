@@ -15,7 +15,8 @@ Bounds WorldCanvasRenderer::WorldBounds() const {
     if (!rt) return b;
     const RectTransform::Rect& r = rt->LocalRect();
     const glm::mat4& world = transform()->LocalToWorld();
-    for (const glm::vec2 c : {r.min, r.min + glm::vec2(r.size.x, 0), r.min + r.size, r.min + glm::vec2(0, r.size.y)})
+    for (const glm::vec2 c :
+         {r.min, r.min + glm::vec2(r.size.x, 0), r.min + r.size, r.min + glm::vec2(0, r.size.y)})
         b.Encapsulate(glm::vec3(world * glm::vec4(c, 0, 1)));
     return b;
 }

@@ -6,7 +6,6 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
-#include "platform/tween/PlatformTweenTypes.h"
 #include "game/audio/GameAudioTypes.h"
 #include "game/combat/AnimationSelect.h"
 #include "game/combat/Armor.h"
@@ -28,6 +27,7 @@
 #include "game/flow/GameFlowTypes.h"
 #include "kit/physics/KitPhysicsTypes.h"
 #include "platform/fracture/PlatformFractureTypes.h"
+#include "platform/tween/PlatformTweenTypes.h"
 
 namespace game {
 
@@ -40,8 +40,8 @@ void RegisterGameCombatTypes() {
     hm::RegisterRenderTypes();
     hm::RegisterAnimationTypes();
     hm::RegisterUiTypes();
-    hm::RegisterPlatformTweenTypes();  // the grow-in of a spawned cup
-    hm::RegisterKitPhysicsTypes();  // the limb cutter an enemy hands its cuts to
+    hm::RegisterPlatformTweenTypes();     // the grow-in of a spawned cup
+    hm::RegisterKitPhysicsTypes();        // the limb cutter an enemy hands its cuts to
     hm::RegisterPlatformFractureTypes();  // the fracture a breakable prop breaks with
     // A new component or data asset of this area gets its line here, under the name files know it by.
     hm::Registry::Register<Enemy>("Enemy");

@@ -10,9 +10,9 @@
 #include "game/combat/CombatMath.h"
 #include "game/combat/HumanCollider.h"
 #include "game/combat/IThrowable.h"
-#include "game/feel/HitFeel.h"
 #include "game/combat/Tags.h"
 #include "game/combat/Weapon.h"
+#include "game/feel/HitFeel.h"
 
 namespace game {
 

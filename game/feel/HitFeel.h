@@ -46,8 +46,8 @@ private:
     bool stopping_ = false;
     double stopEndsAt_ = 0;  // unscaled seconds
     float foundScale_ = 1;
-    float shake_ = 0;        // amplitude now, world units
-    float shakeDecay_ = 0;   // per real second
+    float shake_ = 0;       // amplitude now, world units
+    float shakeDecay_ = 0;  // per real second
     glm::vec3 offset_{0};
     std::vector<hm::Ref<hm::GameObject>> bursts_;  // reused in turn
     std::size_t nextBurst_ = 0;

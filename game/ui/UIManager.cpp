@@ -170,8 +170,8 @@ void UIManager::HideAll(bool goNext) {
     // A panel or the start button may still be on its way in or out (a choice made while the bonus
     // offer grows and Play shrinks): that move is stopped, or it would finish after ours and leave the
     // start screen with nothing to press.
-    for (const auto* panel : {&IndicatorContent, &UnlockingContent, &BonusContent, &GetItButton_Money,
-                              &LoseItButton_Money})
+    for (const auto* panel :
+         {&IndicatorContent, &UnlockingContent, &BonusContent, &GetItButton_Money, &LoseItButton_Money})
         if (*panel && (*panel)->transform()->LocalScale() != glm::vec3(0)) {
             hm::KillTweens((*panel)->transform());
             hm::TweenScale((*panel)->transform(), 0.0f, kHideTime);

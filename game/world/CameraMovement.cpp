@@ -21,7 +21,8 @@ void CameraMovement::OnPhysicsStep() {
 }
 
 void CameraMovement::OnLateFrame() {
-    if (Character* c = Character::Active()) transform()->SetPosition(c->GetCameraPosition() + HitFeel::ShakeOffset());
+    if (Character* c = Character::Active())
+        transform()->SetPosition(c->GetCameraPosition() + HitFeel::ShakeOffset());
 }
 
 }  // namespace game

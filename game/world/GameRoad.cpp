@@ -6,8 +6,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-#include "game/flow/GameManagement.h"
 #include "game/combat/IAction.h"
+#include "game/flow/GameManagement.h"
 #include "game/world/ICharacter.h"
 
 namespace game {

@@ -174,7 +174,8 @@ std::shared_ptr<Mesh> MeshExtensions::Compact(const Mesh& mesh) {
         const SubMesh sm = mesh.GetSubMesh(s);
         std::vector<std::uint32_t> tris;
         tris.reserve(sm.indexCount);
-        for (std::uint32_t k = sm.indexStart; k < sm.indexStart + sm.indexCount && k < mesh.indices.size(); ++k) {
+        for (std::uint32_t k = sm.indexStart; k < sm.indexStart + sm.indexCount && k < mesh.indices.size();
+             ++k) {
             const std::int64_t i = static_cast<std::int64_t>(mesh.indices[k]) + sm.baseVertex;
             if (i < 0 || static_cast<std::size_t>(i) >= n) continue;  // Validate() reports such a mesh
             std::int64_t& to = renumbered[static_cast<std::size_t>(i)];

@@ -101,8 +101,8 @@ TEST(DesignedLevelsCheckTest, TheBotWinsACycleLevelAndLosesWhenItLetsGo) {
     const auto won = hm::test::RunProgram("--headless --seed 1 --autoplay --levels 1 --level 27 --data-dir " +
                                           cycle.Str());
     EXPECT_NE(won.output.find("level 28 Simple: won"), std::string::npos) << won.output;
-    const auto lost = hm::test::RunProgram("--headless --seed 1 --autoplay --no-steer --levels 1 --level 4 --data-dir " +
-                                           idle.Str());
+    const auto lost = hm::test::RunProgram(
+        "--headless --seed 1 --autoplay --no-steer --levels 1 --level 4 --data-dir " + idle.Str());
     EXPECT_NE(lost.output.find("level 5 Simple: lost"), std::string::npos) << lost.output;
     EXPECT_NE(lost.output.find("game state: Failed"), std::string::npos) << lost.output;
 }

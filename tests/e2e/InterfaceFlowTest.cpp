@@ -28,7 +28,8 @@ TEST(InterfaceFlowTest, PlainMoneyThenNextLevel) {
         std::regex_search(r.output, first, std::regex("level 1 Simple: won, kills (\\d+), money (\\d+)")))
         << r.output;
     EXPECT_GT(std::stoi(first[1].str()), 0) << r.output;
-    EXPECT_NE(r.output.find("level 2 Simple: won"), std::string::npos) << r.output << "the next level comes once";
+    EXPECT_NE(r.output.find("level 2 Simple: won"), std::string::npos)
+        << r.output << "the next level comes once";
     ASSERT_TRUE(hm::Settings::Open(data.Path()));
     EXPECT_EQ(hm::Settings::GetInt("CurrentAmount"), std::stoi(first[2].str()));
     EXPECT_EQ(hm::Settings::GetInt("CurrentLevelCount"), 1);

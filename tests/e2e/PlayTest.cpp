@@ -157,8 +157,8 @@ TEST(DeterminismTest, SeededAutoplayOfAKatanaLevelRepeatsExactly) {
     std::string hashes[3];
     for (std::string& hash : hashes) {
         hm::test::TempDir data;
-        const auto r =
-            RunProgram("--headless --seed 1 --autoplay --levels 1 --level 23 --state-hash --data-dir " + data.Str());
+        const auto r = RunProgram(
+            "--headless --seed 1 --autoplay --levels 1 --level 23 --state-hash --data-dir " + data.Str());
         ASSERT_EQ(r.code, 0) << r.output;
         ASSERT_NE(r.output.find("BonusKatana: won"), std::string::npos) << r.output;
         hash = StateHashLine(r.output);

@@ -44,21 +44,23 @@ TEST(ProgramTest, BadInputIsNamedAndFails) {
     std::filesystem::create_directories(content.Path() / "scenes");
     std::ofstream(content.Path() / "scenes" / "broken.json") << "{\"objects\": [ {\"name\": \"a\" ";
     Result r = RunProgram("--headless --frames 1 --data-dir " + data.Str() + " --content " + content.Str() +
-                   " --scene scenes/broken.json");
+                          " --scene scenes/broken.json");
     EXPECT_NE(r.code, 0);
     EXPECT_NE(r.output.find("scenes/broken.json"), std::string::npos) << r.output;
 
-    Result missing = RunProgram("--headless --frames 1 --data-dir " + data.Str() + " --scene scenes/nope.json");
+    Result missing =
+        RunProgram("--headless --frames 1 --data-dir " + data.Str() + " --scene scenes/nope.json");
     EXPECT_NE(missing.code, 0);
     EXPECT_NE(missing.output.find("scenes/nope.json"), std::string::npos) << missing.output;
 
-    Result escape = RunProgram("--headless --frames 1 --data-dir " + data.Str() + " --scene ../../etc/passwd");
+    Result escape =
+        RunProgram("--headless --frames 1 --data-dir " + data.Str() + " --scene ../../etc/passwd");
     EXPECT_NE(escape.code, 0);
 }
 
 TEST(ProgramTest, UnknownOrMalformedFlagsPrintUsage) {
-    for (const char* args :
-         {"--bogus", "--frames ten", "--screen 720by1280", "--frames", "--ads maybe", "--drags swings.json"}) {
+    for (const char* args : {"--bogus", "--frames ten", "--screen 720by1280", "--frames", "--ads maybe",
+                             "--drags swings.json"}) {
         Result r = RunProgram(args);
         EXPECT_EQ(r.code, 2) << args;
         EXPECT_NE(r.output.find("usage: hollowmere"), std::string::npos) << args;
@@ -98,7 +100,8 @@ std::string StateHashOf(const Result& r) {
     return hex;
 }
 
-std::string HashedRun(const std::string& extra, const std::function<void(const hm::test::TempDir&)>& prepare = {}) {
+std::string HashedRun(const std::string& extra,
+                      const std::function<void(const hm::test::TempDir&)>& prepare = {}) {
     hm::test::TempDir data;
     if (prepare) prepare(data);
     Result r = RunProgram("--headless --seconds 20 --state-hash --data-dir " + data.Str() + " " + extra);
@@ -267,7 +270,8 @@ TEST(ProgramTest, BrokenLevelOrContentStopsTheStartNamingTheFile) {
         {"levels/levels.json",
          R"({"type": "LevelList", "Levels": [{"template": "levels/a.json", "kind": 1e999}]})",
          "levels/levels.json: /Levels/0/kind: malformed JSON: number overflow"},
-        {"scenes/s.json", R"({"objects": [{"name": "Levels", "layer": -1e400}]})", "scenes/s.json: /objects/0/layer"},
+        {"scenes/s.json", R"({"objects": [{"name": "Levels", "layer": -1e400}]})",
+         "scenes/s.json: /objects/0/layer"},
     };
     for (const Case& c : cases) {
         LevelContent content;
@@ -404,8 +408,9 @@ TEST(ProgramTest, ARecordedRunReplaysToTheSameState) {
 TEST(ProgramTest, TheBotsRunReplaysWithoutTheBot) {
     hm::test::TempDir script, data, again;
     const std::filesystem::path recording = script.Path() / "bot.replay";
-    Result bot = RunProgram("--headless --seed 3 --autoplay --levels 1 --seconds 60 --state-hash --data-dir " +
-                            data.Str() + " --level-file levels/barrier_course.json --record " + recording.string());
+    Result bot =
+        RunProgram("--headless --seed 3 --autoplay --levels 1 --seconds 60 --state-hash --data-dir " +
+                   data.Str() + " --level-file levels/barrier_course.json --record " + recording.string());
     ASSERT_EQ(bot.code, 0) << bot.output;
     ASSERT_NE(bot.output.find("level 1 Simple: won"), std::string::npos) << bot.output;
     // The bot's touches are in the file; played back alone they win the same level the same way.
@@ -485,7 +490,8 @@ TEST(ProgramTest, CheckLevelsPrintsARowPerLevelAndNamesEveryProblem) {
     EXPECT_NE(broken.output.find("no lift (an Elevator)"), std::string::npos) << broken.output;
     EXPECT_NE(broken.output.find("2 of 2 levels cannot be played through"), std::string::npos)
         << broken.output;
-    EXPECT_NE(broken.output.find("hollowmere: levels/levels.json: no bonus"), std::string::npos) << broken.output;
+    EXPECT_NE(broken.output.find("hollowmere: levels/levels.json: no bonus"), std::string::npos)
+        << broken.output;
 
     Result outside = RunProgram("--check-levels --level-file ../CMakeLists.txt");
     EXPECT_EQ(outside.code, 1) << outside.output;

@@ -24,7 +24,8 @@ void SceneFixture::Frames(int n, float dt) {
 
 TempDir::TempDir() {
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("hm-test-" + std::to_string(rd()) + std::to_string(rd()));
+    path_ =
+        std::filesystem::temp_directory_path() / ("hm-test-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(path_);
 }
 
@@ -33,8 +34,14 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-std::filesystem::path SourceDir() { return HM_SOURCE_DIR; }
-std::filesystem::path ContentDir() { return SourceDir() / "content"; }
-std::filesystem::path FixturesDir() { return SourceDir() / "tests" / "fixtures"; }
+std::filesystem::path SourceDir() {
+    return HM_SOURCE_DIR;
+}
+std::filesystem::path ContentDir() {
+    return SourceDir() / "content";
+}
+std::filesystem::path FixturesDir() {
+    return SourceDir() / "tests" / "fixtures";
+}
 
 }  // namespace hm::test

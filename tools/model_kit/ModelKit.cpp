@@ -267,7 +267,8 @@ bool GlbWriter::Write(const std::string& file) {
     return true;
 }
 
-int GenerateNamed(int argc, char** argv, const char* kind, const std::function<bool(const std::string&)>& known,
+int GenerateNamed(int argc, char** argv, const char* kind,
+                  const std::function<bool(const std::string&)>& known,
                   const std::function<bool(const std::string& name, const std::string& folder)>& write) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s out-folder name...\n", argv[0]);

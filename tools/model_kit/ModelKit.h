@@ -110,7 +110,8 @@ private:
 
 // The main of a generator called as `program out-folder name...`: each name must be one `known` accepts
 // (else "<name>: no such <kind>", exit 2), and `write(name, folder)` writes it (false: exit 1).
-int GenerateNamed(int argc, char** argv, const char* kind, const std::function<bool(const std::string&)>& known,
+int GenerateNamed(int argc, char** argv, const char* kind,
+                  const std::function<bool(const std::string&)>& known,
                   const std::function<bool(const std::string& name, const std::string& folder)>& write);
 
 }  // namespace hm::tools

@@ -164,5 +164,7 @@ bool WriteProp(const Prop& p, const std::filesystem::path& dir, const std::strin
 int main(int argc, char** argv) {
     return hm::tools::GenerateNamed(
         argc, argv, "prop", [](const std::string& name) { return kProps.count(name) > 0; },
-        [](const std::string& name, const std::string& folder) { return WriteProp(kProps.at(name)(), folder, name); });
+        [](const std::string& name, const std::string& folder) {
+            return WriteProp(kProps.at(name)(), folder, name);
+        });
 }

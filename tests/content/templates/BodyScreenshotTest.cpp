@@ -35,7 +35,8 @@ TEST_F(BodyScreenshotTest, ARagdolledBodyLiesOnTheStreetBesideADroppedWeapon) {
     hm::GameObject* body = Place("templates/bodies/brawler.json", {0, 0, 0}, hm::EulerToQuat({0, 30, 0}));
     auto* enemy = body->GetComponent<game::Enemy>();
     ASSERT_NE(enemy, nullptr);
-    hm::GameObject* bat = Place("templates/weapons/bat.json", {0.9f, 0.4f, 0.5f}, hm::EulerToQuat({0, 20, 80}));
+    hm::GameObject* bat =
+        Place("templates/weapons/bat.json", {0.9f, 0.4f, 0.5f}, hm::EulerToQuat({0, 20, 80}));
     fx.Frames(3, 0.02f);
     enemy->SetCurrantHp(0);
     enemy->MainRig()->AddForce({0.3f, 0.5f, -2.5f}, hm::ForceMode::VelocityChange);

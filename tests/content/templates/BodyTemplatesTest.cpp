@@ -20,7 +20,7 @@ const char* const kBody = "templates/bodies/brawler.json";
 const char* const kArmored = "templates/bodies/armored_brawler.json";
 
 // The eleven parts of the humanoid ragdoll, by the names the limb cutter knows them.
-const std::set<std::string> kParts = {"Hips",         "Chest",         "Head",         "LeftUpperArm",
+const std::set<std::string> kParts = {"Hips",         "Chest",         "Head",          "LeftUpperArm",
                                       "LeftLowerArm", "RightUpperArm", "RightLowerArm", "LeftUpperLeg",
                                       "LeftLowerLeg", "RightUpperLeg", "RightLowerLeg"};
 
@@ -156,7 +156,8 @@ TEST_F(BodyTemplatesTest, TheArmouredBodyWearsItsGearUntilItIsKnockedOff) {
     auto* enemy = body->GetComponent<game::EnemyArmored>();
     ASSERT_NE(enemy, nullptr);
     EXPECT_EQ(enemy->currantArmor.size(), 4u);
-    for (const char* worn : {"Head/Helmet", "Chest/ChestPlate", "LeftUpperArm/ShoulderPad", "RightUpperArm/ShoulderPad"}) {
+    for (const char* worn :
+         {"Head/Helmet", "Chest/ChestPlate", "LeftUpperArm/ShoulderPad", "RightUpperArm/ShoulderPad"}) {
         SCOPED_TRACE(worn);
         const std::string path(worn);
         const std::string bone = path.substr(0, path.find('/')), piece = path.substr(path.find('/') + 1);

@@ -47,7 +47,6 @@ protected:
         fs::create_directories(HM_SHOT_DIR);
         EXPECT_TRUE(display->SaveScreenshot((fs::path(HM_SHOT_DIR) / name).string()));
     }
-
 };
 
 TEST_F(SpecialWeaponScreenshotTest, ABodyHangsImpaledOnTheSpear) {

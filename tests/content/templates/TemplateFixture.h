@@ -54,7 +54,9 @@ protected:
             if (hm::Transform* f = FindDeep(c->transform(), name)) return f;
         return nullptr;
     }
-    static bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+    static bool Finite(const glm::vec3& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    }
 
 private:
     float tilt_ = 10;

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelSpawner.h"
-#include "engine/physics/Joint.h"
 #include "game/combat/Cleaner.h"
 #include "game/combat/FlexWeapon.h"
 #include "game/combat/SimpleTrigger.h"
@@ -22,12 +22,12 @@ struct WeaponCase {
 
 // The shop's order; the last three are the special weapons.
 const std::vector<WeaponCase> kWeapons = {
-    {"bat", Weapon::DamageTypes::Defualt},      {"machete", Weapon::DamageTypes::Slice},
+    {"bat", Weapon::DamageTypes::Defualt},          {"machete", Weapon::DamageTypes::Slice},
     {"sledgehammer", Weapon::DamageTypes::Defualt}, {"fire_axe", Weapon::DamageTypes::Slice},
-    {"crowbar", Weapon::DamageTypes::Defualt},  {"cleaver", Weapon::DamageTypes::Slice},
-    {"flail", Weapon::DamageTypes::Defualt},    {"broadsword", Weapon::DamageTypes::Slice},
-    {"scythe", Weapon::DamageTypes::Slice},     {"spear", Weapon::DamageTypes::Defualt},
-    {"cleaner", Weapon::DamageTypes::Defualt},  {"katana", Weapon::DamageTypes::Slice},
+    {"crowbar", Weapon::DamageTypes::Defualt},      {"cleaver", Weapon::DamageTypes::Slice},
+    {"flail", Weapon::DamageTypes::Defualt},        {"broadsword", Weapon::DamageTypes::Slice},
+    {"scythe", Weapon::DamageTypes::Slice},         {"spear", Weapon::DamageTypes::Defualt},
+    {"cleaner", Weapon::DamageTypes::Defualt},      {"katana", Weapon::DamageTypes::Slice},
 };
 
 using WeaponTemplatesTest = TemplateTest;
@@ -61,7 +61,8 @@ TEST_F(WeaponTemplatesTest, EveryShopWeaponIsWiredToItsOwnParts) {
         EXPECT_FALSE(w->_trail->playOnAwake);
         ASSERT_NE(w->_model.Get(), nullptr);
         EXPECT_EQ(w->_model->Layer(), game::Layers::Weapon);
-        for (const auto& child : copy->Children()) EXPECT_EQ(child->Layer(), game::Layers::Weapon) << child->Name();
+        for (const auto& child : copy->Children())
+            EXPECT_EQ(child->Layer(), game::Layers::Weapon) << child->Name();
 
         // The model is built in the copy, and the template's own points sit where the model has its.
         // The flail draws its handle, links and ball as pieces of the model, one body each.
@@ -88,9 +89,11 @@ TEST_F(WeaponTemplatesTest, EveryShopWeaponIsWiredToItsOwnParts) {
             EXPECT_LT(glm::distance(w->GetTop()->Position(), modelTop->Position()), 1e-3f);
         }
         // The trigger reaches the tip: a thrust lands.
-        hm::Collider* blade = FindDeep(copy->transform(), "Blade")->gameObject()->GetComponent<hm::Collider>();
+        hm::Collider* blade =
+            FindDeep(copy->transform(), "Blade")->gameObject()->GetComponent<hm::Collider>();
         ASSERT_NE(blade, nullptr);
-        EXPECT_LT(glm::distance(blade->ClosestPoint(w->GetTop()->Position()), w->GetTop()->Position()), 0.05f);
+        EXPECT_LT(glm::distance(blade->ClosestPoint(w->GetTop()->Position()), w->GetTop()->Position()),
+                  0.05f);
 
         w->SetTopLayer();
         EXPECT_EQ(w->_model->Layer(), game::Layers::TopWeapon);
@@ -104,7 +107,8 @@ TEST_F(WeaponTemplatesTest, TheShopListsTheWeaponsInTheirOrder) {
     for (std::size_t i = 0; i < kWeapons.size(); ++i) {
         const hm::GameObject* prefab = shop->ShopWeapons[i].weapon.Get();
         ASSERT_NE(prefab, nullptr) << i;
-        EXPECT_EQ(prefab, hm::Assets::LoadTemplate(std::string("templates/weapons/") + kWeapons[i].file + ".json"))
+        EXPECT_EQ(prefab,
+                  hm::Assets::LoadTemplate(std::string("templates/weapons/") + kWeapons[i].file + ".json"))
             << i;
         EXPECT_NE(prefab->GetComponent<Weapon>(), nullptr) << kWeapons[i].file;
     }
@@ -122,7 +126,8 @@ TEST_F(WeaponTemplatesTest, TheBatPushesALooseCrate) {
     Steps(30);
     const glm::vec3 before = crate->transform()->Position();
     const glm::quat flat = glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));  // blade along +Z
-    for (int i = 0; i < 6; ++i) SwingThrough(w, before + glm::vec3(0, 0, -0.1f * static_cast<float>(5 - i)), flat);
+    for (int i = 0; i < 6; ++i)
+        SwingThrough(w, before + glm::vec3(0, 0, -0.1f * static_cast<float>(5 - i)), flat);
     Steps(30);
     EXPECT_GT(glm::distance(crate->transform()->Position(), before), 0.3f);
     EXPECT_EQ(Played("hit_object"), 1);

@@ -59,8 +59,10 @@ TEST(ContentJsonTest, ScenesAndTemplatesWithRepeatedKeysOrCommentsNameTheFile) {
     };
     for (const auto& c : cases) {
         try {
-            if (c.scene) Assets::LoadScene(scene, c.file);
-            else Assets::LoadTemplate(c.file);
+            if (c.scene)
+                Assets::LoadScene(scene, c.file);
+            else
+                Assets::LoadTemplate(c.file);
             ADD_FAILURE() << c.file << " loaded";
         } catch (const AssetError& e) {
             EXPECT_EQ(std::string(e.what()), std::string(c.file) + ": " + c.location + ": " + c.reason);

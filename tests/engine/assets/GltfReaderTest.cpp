@@ -235,7 +235,6 @@ TEST(GltfReaderTest, BadFilesNameTheFileAndTheFault) {
     EXPECT_THROW(GltfReader::Read(dir.Path() / "missing.gltf"), AssetError);
 }
 
-
 // Content with one model under models/, the cache empty before and after.
 class ModelCacheTest : public ::testing::Test {
 protected:

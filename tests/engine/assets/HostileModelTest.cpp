@@ -26,7 +26,8 @@ TEST(HostileModelTest, BrokenModelsAreRefusedNamingTheFilePlaceAndReason) {
         {"image_view_far_offset.glb", "images/0", "its buffer view (3) runs past its buffer"},
         {"bad_jpeg.glb", "images/0", "a damaged JPEG Huffman table (1267 codes)"},
         {"needs_meshopt.glb", "", "needs the extension EXT_meshopt_compression, which is not supported"},
-        {"nan_position.glb", "meshes/0/primitives/0/POSITION (accessor 0)", "element 2 is not a finite number"},
+        {"nan_position.glb", "meshes/0/primitives/0/POSITION (accessor 0)",
+         "element 2 is not a finite number"},
         {"inf_normal.glb", "meshes/0/primitives/0/NORMAL (accessor 1)", "element 2 is not a finite number"},
     };
     for (const auto& c : cases) {
@@ -115,8 +116,8 @@ TEST(HostileModelTest, IgnoredFeaturesGetOneWarningNamingThem) {
     const GltfData d = GltfReader::Read(Model("ignored_features.glb"));
     EXPECT_EQ(d.meshes.at(0).primitives.size(), 1u);
     ASSERT_EQ(log.Count(LogLevel::Warning), 1);
-    const std::string want =
-        Model("ignored_features.glb").string() + ": ignores the extension KHR_materials_clearcoat and morph targets";
+    const std::string want = Model("ignored_features.glb").string() +
+                             ": ignores the extension KHR_materials_clearcoat and morph targets";
     EXPECT_TRUE(log.Contains(want)) << log.Lines().at(0).text;
 }
 
@@ -136,8 +137,9 @@ TEST(HostileModelTest, ATextModelReadsNoFileOutsideItsFolder) {
                             << "}";
         return file;
     };
-    EXPECT_EQ(GltfReader::Read(model("inside.gltf", "tri.bin", "")).meshes.at(0).primitives.at(0).positions.size(),
-              3u);
+    EXPECT_EQ(
+        GltfReader::Read(model("inside.gltf", "tri.bin", "")).meshes.at(0).primitives.at(0).positions.size(),
+        3u);
     const std::string outside = (dir.Path() / "outside.bin").string();
     for (const auto& [buffer, image] : {std::pair<std::string, std::string>{"../outside.bin", ""},
                                         {outside, ""},

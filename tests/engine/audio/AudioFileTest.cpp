@@ -58,7 +58,8 @@ TEST(AudioFileTest, BrokenOggAndWavFilesAreRefusedByName) {
     } cases[] = {
         {"cut.ogg", ogg.substr(0, 60), "not an Ogg Vorbis file"},
         {"junk.oga", "OggS and nothing more", "not an Ogg Vorbis file"},
-        {"fmt.wav", std::string("RIFF\xff\xff\xff\xffWAVEfmt \x40\0\0\0\1\0", 22), "a chunk runs past the end"},
+        {"fmt.wav", std::string("RIFF\xff\xff\xff\xffWAVEfmt \x40\0\0\0\1\0", 22),
+         "a chunk runs past the end"},
     };
     for (const auto& c : cases) {
         const std::string file = (dir.Path() / c.name).string();

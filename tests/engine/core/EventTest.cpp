@@ -21,9 +21,9 @@ TEST(EventTest, ListenersMayUnsubscribeAddAndDieWhileRaised) {
     EventToken second;
     e.Subscribe([&](int v) {
         calls.push_back("first" + std::to_string(v));
-        e.Unsubscribe(second);                                    // a later listener leaves
-        e.Subscribe([&](int) { calls.push_back("added"); });      // waits for the next raise
-        owner.reset();                                            // an owner dies mid-raise
+        e.Unsubscribe(second);                                // a later listener leaves
+        e.Subscribe([&](int) { calls.push_back("added"); });  // waits for the next raise
+        owner.reset();                                        // an owner dies mid-raise
     });
     second = e.Subscribe([&](int) { calls.push_back("second"); });
     e.Subscribe(owner.get(), [&](int) { calls.push_back("owned"); });

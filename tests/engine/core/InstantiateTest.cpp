@@ -19,7 +19,9 @@ struct Entry {
     std::string name;
     int cost = 0;
     Ref<GameObject> model;
-    static void Reflect(TypeBuilder<Entry>& t) { t.Field("name", &Entry::name).Field("cost", &Entry::cost).Field("model", &Entry::model); }
+    static void Reflect(TypeBuilder<Entry>& t) {
+        t.Field("name", &Entry::name).Field("cost", &Entry::cost).Field("model", &Entry::model);
+    }
 };
 
 int creations = 0;
@@ -45,7 +47,9 @@ public:
         t.Base<Behaviour>();
         t.Field("speed", &Linked::speed).Mark("Range", "0,10");
         t.Field("mood", &Linked::mood);
-        t.Field("inside", &Linked::inside).Field("outside", &Linked::outside).Field("partner", &Linked::partner);
+        t.Field("inside", &Linked::inside)
+            .Field("outside", &Linked::outside)
+            .Field("partner", &Linked::partner);
         t.Field("entries", &Linked::entries).Field("onHit", &Linked::onHit);
         t.Method("Hit", &Linked::Hit);
     }

@@ -98,7 +98,8 @@ TEST_F(LifecycleTest, CreationRunsAfterTheWholeTreeExistsAndHonoursExecutionOrde
         child->AddComponent<Early>()->label = "early";
         EXPECT_TRUE(journal.empty());
     }
-    EXPECT_EQ(journal, (std::vector<std::string>{"early.create", "early.enable", "late.create", "late.enable"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"early.create", "early.enable", "late.create", "late.enable"}));
 }
 
 TEST_F(LifecycleTest, InactiveObjectsAreCreatedOnFirstActivation) {
@@ -176,8 +177,10 @@ public:
     bool immediate = true;
     void OnFrame() override {
         if (victim) {
-            if (immediate) DestroyImmediate(victim.Get());
-            else Destroy(victim.Get());
+            if (immediate)
+                DestroyImmediate(victim.Get());
+            else
+                Destroy(victim.Get());
         }
     }
 };

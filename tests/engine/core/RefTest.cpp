@@ -115,8 +115,10 @@ TEST_F(RefTest, ReferencesReadNullOnceTheirTargetIsDestroyed) {
         EXPECT_EQ(refBehaviour.Get(), door);
 
         Object* target = c.componentOnly ? static_cast<Object*>(door) : go;
-        if (c.immediate) DestroyImmediate(target);
-        else Destroy(target);
+        if (c.immediate)
+            DestroyImmediate(target);
+        else
+            Destroy(target);
         if (!c.immediate) {
             EXPECT_TRUE(refDoor);  // until the end of the frame
             f.Frames(1);

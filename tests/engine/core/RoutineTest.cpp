@@ -44,7 +44,8 @@ public:
             *id = std::this_thread::get_id();
             return 41 + 1;
         });
-        trace.push_back("worker " + std::to_string(v) + (std::this_thread::get_id() == mainThread ? " main" : " other"));
+        trace.push_back("worker " + std::to_string(v) +
+                        (std::this_thread::get_id() == mainThread ? " main" : " other"));
     }
     Routine StopsItself() {
         trace.push_back("a");
@@ -88,7 +89,8 @@ TEST_F(RoutineTest, FirstPassIsSynchronousAndEachWaitResumesAtItsSlot) {
     f.Frames(1);
     EXPECT_EQ(trace.back(), "child");
     f.Frames(3);
-    EXPECT_EQ(trace, (std::vector<std::string>{"start", "frame 1", "seconds", "child", "child step in", "after child"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"start", "frame 1", "seconds", "child", "child step in",
+                                               "after child"}));
 }
 
 TEST_F(RoutineTest, SecondsFollowTimeScaleAndRealSecondsDoNot) {

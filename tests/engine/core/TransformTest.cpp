@@ -25,7 +25,7 @@ TEST_F(TransformTest, WorldPoseComposesThroughParents) {
     p->SetLocalEulerAngles({0, 90, 0});
     p->SetLocalScale({2, 2, 2});
     c->SetLocalPosition({0, 0, 1});
-    ExpectVec(c->Position(), {12, 0, 0});          // +Z of the parent points along +X after a 90° yaw
+    ExpectVec(c->Position(), {12, 0, 0});  // +Z of the parent points along +X after a 90° yaw
     ExpectVec(c->Forward(), {1, 0, 0});
     ExpectVec(c->Right(), {0, 0, -1});
     ExpectVec(c->LossyScale(), {2, 2, 2});

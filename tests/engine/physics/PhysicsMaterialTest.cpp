@@ -27,10 +27,14 @@ TEST(PhysicsMaterialCombine, TheLaterRuleOfThePairDecides) {
         Rule ruleB;
         float expected;
     } cases[] = {
-        {0.2f, Rule::Average, 0.6f, Rule::Average, 0.4f},   {0.2f, Rule::Minimum, 0.6f, Rule::Minimum, 0.2f},
-        {0.2f, Rule::Multiply, 0.6f, Rule::Multiply, 0.12f}, {0.2f, Rule::Maximum, 0.6f, Rule::Maximum, 0.6f},
-        {0.2f, Rule::Average, 0.6f, Rule::Minimum, 0.2f},   {0.2f, Rule::Maximum, 0.6f, Rule::Multiply, 0.6f},
-        {0.9f, Rule::Maximum, 0.0f, Rule::Average, 0.9f},   {0.5f, Rule::Multiply, 0.5f, Rule::Average, 0.25f},
+        {0.2f, Rule::Average, 0.6f, Rule::Average, 0.4f},
+        {0.2f, Rule::Minimum, 0.6f, Rule::Minimum, 0.2f},
+        {0.2f, Rule::Multiply, 0.6f, Rule::Multiply, 0.12f},
+        {0.2f, Rule::Maximum, 0.6f, Rule::Maximum, 0.6f},
+        {0.2f, Rule::Average, 0.6f, Rule::Minimum, 0.2f},
+        {0.2f, Rule::Maximum, 0.6f, Rule::Multiply, 0.6f},
+        {0.9f, Rule::Maximum, 0.0f, Rule::Average, 0.9f},
+        {0.5f, Rule::Multiply, 0.5f, Rule::Average, 0.25f},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(PhysicsMaterial::Combine(c.a, c.ruleA, c.b, c.ruleB), c.expected, 1e-6f);
@@ -214,7 +218,8 @@ TEST(PhysicsMaterialTable, FaultyTablesAreReportedAndTheirColliderGetTheDefault)
             PhysicsFixture f;
             GameObject* g = f.Ball("Blob", {0, 1, 0}, 0.5f, "Glue");
             f.Ball("Blob2", {2, 1, 0}, 0.5f, "Glue");
-            EXPECT_EQ(g->GetComponent<Collider>()->Surface().staticFriction, PhysicsMaterial::Default().staticFriction);
+            EXPECT_EQ(g->GetComponent<Collider>()->Surface().staticFriction,
+                      PhysicsMaterial::Default().staticFriction);
         }
         EXPECT_EQ(log.Lines().size(), 1u);
         EXPECT_EQ(log.Count(LogLevel::Error), 1);

@@ -526,7 +526,7 @@ TEST_F(PhysicsTest, CastsAreOrderedAndHonourMasksAndTheTriggerOption) {
     world().SetQueriesHitTriggers(false);
     EXPECT_EQ(names(world().RaycastAll({0, 0, 0}, {1, 0, 0})), "near masked far ");
     EXPECT_EQ(names(world().RaycastAll({0, 0, 0}, {1, 0, 0}, 100, PhysicsWorld::kAllLayers,
-                                     QueryTriggerInteraction::Collide)),
+                                       QueryTriggerInteraction::Collide)),
               "near trigger masked far ");
 
     auto first = world().Raycast({3, 0, 0}, {1, 0, 0}, 100, 1u << 3);
@@ -535,13 +535,14 @@ TEST_F(PhysicsTest, CastsAreOrderedAndHonourMasksAndTheTriggerOption) {
     EXPECT_FALSE(world().Raycast({0, 5, 0}, {1, 0, 0}));
 
     auto swept = world().SphereCastAll({0, 0.8f, 0}, 0.5f, {1, 0, 0}, 100, PhysicsWorld::kAllLayers,
-                                     QueryTriggerInteraction::Ignore);
+                                       QueryTriggerInteraction::Ignore);
     EXPECT_EQ(names(swept), "near masked far ");
     ASSERT_EQ(swept.size(), 3u);
     EXPECT_LT(swept[0].distance, swept[1].distance);
     EXPECT_NEAR(swept[0].point.x, 1.5f, 0.05f);
 
-    auto overlap = world().OverlapSphere({4, 0, 0}, 1.6f, PhysicsWorld::kAllLayers, QueryTriggerInteraction::Collide);
+    auto overlap =
+        world().OverlapSphere({4, 0, 0}, 1.6f, PhysicsWorld::kAllLayers, QueryTriggerInteraction::Collide);
     EXPECT_EQ(overlap.size(), 3u);
     EXPECT_EQ(world().OverlapSphere({4, 0, 0}, 1.6f, noLayer3, QueryTriggerInteraction::Ignore).size(), 1u);
 }
@@ -557,19 +558,22 @@ TEST_F(PhysicsTest, ClosestPointOfEachShape) {
     capsule->SetRadius(0.5f);
     capsule->SetHeight(3);
     auto* mesh = g->AddComponent<MeshCollider>();
-    mesh->SetPoints({{-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {-1, 1, 1}, {1, 1, 1}});
+    mesh->SetPoints(
+        {{-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {-1, 1, 1}, {1, 1, 1}});
     struct Case {
         Collider* c;
         glm::vec3 query, expected;
     } cases[] = {
-        {box, {5, 2, 3}, {2, 2, 3}},       {box, {5, 6, 3}, {2, 3, 3}},         {box, {1.5f, 2, 3}, {1.5f, 2, 3}},
-        {sphere, {1, 7, 3}, {1, 3, 3}},    {sphere, {1, 2.5f, 3}, {1, 2.5f, 3}}, {capsule, {4, 2, 3}, {1.5f, 2, 3}},
-        {capsule, {1, 9, 3}, {1, 3.5f, 3}}, {mesh, {5, 2, 3}, {2, 2, 3}},       {mesh, {1, 2, 3}, {1, 2, 3}},
+        {box, {5, 2, 3}, {2, 2, 3}},          {box, {5, 6, 3}, {2, 3, 3}},
+        {box, {1.5f, 2, 3}, {1.5f, 2, 3}},    {sphere, {1, 7, 3}, {1, 3, 3}},
+        {sphere, {1, 2.5f, 3}, {1, 2.5f, 3}}, {capsule, {4, 2, 3}, {1.5f, 2, 3}},
+        {capsule, {1, 9, 3}, {1, 3.5f, 3}},   {mesh, {5, 2, 3}, {2, 2, 3}},
+        {mesh, {1, 2, 3}, {1, 2, 3}},
     };
     for (const auto& c : cases) {
         const glm::vec3 p = c.c->ClosestPoint(c.query);
-        EXPECT_NEAR(glm::distance(p, c.expected), 0, 1e-3f) << c.c->Type()->name << " " << c.query.x << ","
-                                                            << c.query.y;
+        EXPECT_NEAR(glm::distance(p, c.expected), 0, 1e-3f)
+            << c.c->Type()->name << " " << c.query.x << "," << c.query.y;
     }
     const Bounds b = box->GetBounds();
     EXPECT_NEAR(b.min.x, 0, 1e-3f);
@@ -648,39 +652,72 @@ TEST_F(PhysicsTest, BadSettingsAreRefusedWithALineNamingTheObjectAndTheValue) {
         {[&] { rb->SetMass(nan); }, [&] { return v(rb->Mass()); }, "mass nan refused"},
         {[&] { rb->SetDrag(-0.5f); }, [&] { return v(rb->Drag()); }, "drag -0.5 refused"},
         {[&] { rb->SetAngularDrag(inf); }, [&] { return v(rb->AngularDrag()); }, "angular drag inf refused"},
-        {[&] { rb->SetVelocity({nan, 0, 0}); }, [&] { return v3(rb->Velocity()); }, "velocity (nan, 0, 0)"},
-        {[&] { rb->SetAngularVelocity({0, -inf, 0}); }, [&] { return v3(rb->AngularVelocity()); },
-         "angular velocity (0, -inf, 0)"},
-        {[&] { rb->SetPosition({0, nan, 0}); }, [&] { return v3(rb->Position()); }, "position (0, nan, 0)"},
+        {[&] {
+             rb->SetVelocity({nan, 0, 0});
+         },
+         [&] { return v3(rb->Velocity()); }, "velocity (nan, 0, 0)"},
+        {[&] {
+             rb->SetAngularVelocity({0, -inf, 0});
+         },
+         [&] { return v3(rb->AngularVelocity()); }, "angular velocity (0, -inf, 0)"},
+        {[&] {
+             rb->SetPosition({0, nan, 0});
+         },
+         [&] { return v3(rb->Position()); }, "position (0, nan, 0)"},
         {[&] { rb->SetRotation(glm::quat(0, 0, 0, 0)); },
          [&] { return glm::vec4(rb->Rotation().x, rb->Rotation().y, rb->Rotation().z, rb->Rotation().w); },
          "rotation (0, 0, 0, 0)"},
-        {[&] { rb->AddForce({inf, 0, 0}); }, [&] { return v3(rb->Velocity()); }, "force (inf, 0, 0)"},
-        {[&] { rb->AddForce({0, 0, nan}, ForceMode::VelocityChange); }, [&] { return v3(rb->Velocity()); },
-         "force (0, 0, nan)"},
-        {[&] { rb->AddForceAtPosition({1, 0, 0}, {nan, 5, 0}, ForceMode::Impulse); },
+        {[&] {
+             rb->AddForce({inf, 0, 0});
+         },
+         [&] { return v3(rb->Velocity()); }, "force (inf, 0, 0)"},
+        {[&] {
+             rb->AddForce({0, 0, nan}, ForceMode::VelocityChange);
+         },
+         [&] { return v3(rb->Velocity()); }, "force (0, 0, nan)"},
+        {[&] {
+             rb->AddForceAtPosition({1, 0, 0}, {nan, 5, 0}, ForceMode::Impulse);
+         },
          [&] { return v3(rb->Velocity()); }, "force position (nan, 5, 0)"},
-        {[&] { rb->AddTorque({0, nan, 0}, ForceMode::Impulse); }, [&] { return v3(rb->AngularVelocity()); },
-         "torque (0, nan, 0)"},
-        {[&] { box->SetSize({-1, 1, 1}); }, [&] { return v3(box->Size()); },
-         "BoxCollider on 'Crate': size (-1, 1, 1) refused"},
-        {[&] { box->SetCenter({0, inf, 0}); }, [&] { return v3(box->Center()); }, "center (0, inf, 0)"},
+        {[&] {
+             rb->AddTorque({0, nan, 0}, ForceMode::Impulse);
+         },
+         [&] { return v3(rb->AngularVelocity()); }, "torque (0, nan, 0)"},
+        {[&] {
+             box->SetSize({-1, 1, 1});
+         },
+         [&] { return v3(box->Size()); }, "BoxCollider on 'Crate': size (-1, 1, 1) refused"},
+        {[&] {
+             box->SetCenter({0, inf, 0});
+         },
+         [&] { return v3(box->Center()); }, "center (0, inf, 0)"},
         {[&] { sphere->SetRadius(-0.1f); }, [&] { return v(sphere->Radius()); },
          "SphereCollider on 'Orb': radius -0.1 refused"},
         {[&] { capsule->SetRadius(nan); }, [&] { return v(capsule->Radius()); }, "radius nan refused"},
         {[&] { capsule->SetHeight(-2); }, [&] { return v(capsule->Height()); }, "height -2 refused"},
-        {[&] { hull->SetPoints({{0, 0, 0}, {nan, 1, 0}}); }, [&] { return v(float(hull->Points().size())); },
-         "point 1 (nan, 1, 0) refused"},
-        {[&] { joint->SetAnchor({nan, 0, 0}); }, [&] { return v3(joint->Anchor()); },
-         "CharacterJoint on 'Crate': anchor (nan, 0, 0) refused"},
-        {[&] { joint->SetConnectedAnchor({0, 0, inf}); }, [&] { return v3(joint->ConnectedAnchor()); },
-         "connected anchor (0, 0, inf)"},
+        {[&] {
+             hull->SetPoints({{0, 0, 0}, {nan, 1, 0}});
+         },
+         [&] { return v(float(hull->Points().size())); }, "point 1 (nan, 1, 0) refused"},
+        {[&] {
+             joint->SetAnchor({nan, 0, 0});
+         },
+         [&] { return v3(joint->Anchor()); }, "CharacterJoint on 'Crate': anchor (nan, 0, 0) refused"},
+        {[&] {
+             joint->SetConnectedAnchor({0, 0, inf});
+         },
+         [&] { return v3(joint->ConnectedAnchor()); }, "connected anchor (0, 0, inf)"},
         {[&] { joint->SetBreakForce(-1); }, [&] { return v(joint->BreakForce()); }, "break force -1 refused"},
-        {[&] { joint->SetBreakTorque(nan); }, [&] { return v(joint->BreakTorque()); }, "break torque nan refused"},
-        {[&] { joint->SetSwing1Limit(-5); }, [&] { return v(joint->Swing1Limit()); }, "swing 1 limit -5 refused"},
+        {[&] { joint->SetBreakTorque(nan); }, [&] { return v(joint->BreakTorque()); },
+         "break torque nan refused"},
+        {[&] { joint->SetSwing1Limit(-5); }, [&] { return v(joint->Swing1Limit()); },
+         "swing 1 limit -5 refused"},
         {[&] { joint->SetLowTwistLimit(nan); }, [&] { return v(joint->LowTwistLimit()); },
          "low twist limit nan refused"},
-        {[&] { joint->SetAxis({inf, 0, 0}); }, [&] { return v3(joint->Axis()); }, "axis (inf, 0, 0) refused"},
+        {[&] {
+             joint->SetAxis({inf, 0, 0});
+         },
+         [&] { return v3(joint->Axis()); }, "axis (inf, 0, 0) refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logged);
@@ -711,7 +748,8 @@ std::vector<glm::vec3> RunPile() {
     std::vector<GameObject*> boxes;
     for (int i = 0; i < 12; ++i) {
         GameObject* g = f.scene().CreateObject("b");
-        g->transform()->SetPosition({0.3f * static_cast<float>(i % 3), 1.0f + 1.1f * static_cast<float>(i), 0.1f * static_cast<float>(i)});
+        g->transform()->SetPosition({0.3f * static_cast<float>(i % 3), 1.0f + 1.1f * static_cast<float>(i),
+                                     0.1f * static_cast<float>(i)});
         g->transform()->SetEulerAngles({static_cast<float>(i) * 7.0f, 0, 0});
         g->AddComponent<BoxCollider>();
         g->AddComponent<Rigidbody>();

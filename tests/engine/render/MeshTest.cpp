@@ -11,8 +11,11 @@ struct ShapeCase {
 };
 
 TEST(Mesh, BuiltinShapesAreConsistentWithOutwardNormals) {
-    const ShapeCase cases[] = {{"cube", {1, 1, 1}}, {"plane", {10, 0, 10}}, {"quad", {1, 1, 0}},
-                               {"sphere", {1, 1, 1}}, {"capsule", {1, 2, 1}}};
+    const ShapeCase cases[] = {{"cube", {1, 1, 1}},
+                               {"plane", {10, 0, 10}},
+                               {"quad", {1, 1, 0}},
+                               {"sphere", {1, 1, 1}},
+                               {"capsule", {1, 2, 1}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto m = Mesh::Builtin(c.name);
@@ -23,7 +26,8 @@ TEST(Mesh, BuiltinShapesAreConsistentWithOutwardNormals) {
         // Every triangle's winding agrees with its vertices' normals, and tangents lie in the surface.
         for (std::size_t i = 0; i + 2 < m->indices.size(); i += 3) {
             const auto a = m->indices[i], b = m->indices[i + 1], cc = m->indices[i + 2];
-            const glm::vec3 face = glm::cross(m->positions[b] - m->positions[a], m->positions[cc] - m->positions[a]);
+            const glm::vec3 face =
+                glm::cross(m->positions[b] - m->positions[a], m->positions[cc] - m->positions[a]);
             if (glm::length(face) < 1e-6f) continue;  // the slivers at the sphere's poles
             EXPECT_GT(glm::dot(glm::normalize(face), m->normals[a] + m->normals[b] + m->normals[cc]), 0.5f)
                 << "triangle " << i / 3;

@@ -57,7 +57,7 @@ TEST_F(ModelSpawnerTest, BuildsTheSkeletonSkinAndEyesInALiveScene) {
         root->Find("Hips/Spine/Chest/LeftShoulder/LeftUpperArm/LeftLowerArm/LeftHand")->Position();
     EXPECT_LT(left.x, -0.3f);
     const glm::vec3 nose = root->Find("Hips/Spine/Chest/Neck/Head/Eyes")->Position();
-    EXPECT_GT(nose.z, 0.05f);          // the face looks along +z
+    EXPECT_GT(nose.z, 0.05f);  // the face looks along +z
     // Converted in the data, not by a mirroring scale that colliders and ragdolls would inherit, and
     // every triangle wound so that its front faces out along its normals.
     EXPECT_EQ(root->LocalScale(), glm::vec3(1));

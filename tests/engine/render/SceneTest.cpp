@@ -158,9 +158,10 @@ TEST_F(RenderFixture, ShowcaseShowsTheHumanoidOnTheFloorUnderTheSky) {
         const glm::vec3 s = Camera::Main()->WorldToScreenPoint(world);
         return At(int(s.x), size.y - 1 - int(s.y));
     };
-    const glm::vec4 body = where({0, 1.1f, -0.2f}), sky = At(size.x / 2, 1), floor = At(size.x / 8, size.y * 7 / 8);
-    EXPECT_GT(body.r, body.b + 0.2f);  // the humanoid's skin
-    EXPECT_GT(sky.b, sky.r + 0.1f);    // blue sky at the top
+    const glm::vec4 body = where({0, 1.1f, -0.2f}), sky = At(size.x / 2, 1),
+                    floor = At(size.x / 8, size.y * 7 / 8);
+    EXPECT_GT(body.r, body.b + 0.2f);    // the humanoid's skin
+    EXPECT_GT(sky.b, sky.r + 0.1f);      // blue sky at the top
     EXPECT_GT(floor.g, floor.b + 0.1f);  // green floor
     if (const char* out = std::getenv("HM_SHOWCASE_PNG")) display->SaveScreenshot(out);
 }

@@ -16,16 +16,16 @@ namespace {
 TEST(TextureFileTest, ASixteenBitPngDrawsTheSameInAModelAsOnItsOwn) {
     LogCapture log;
     const auto alone = Texture::Load((FixturesDir() / "textures/green16.png").string());
-    const auto model = Model::Build(
-        std::make_shared<const GltfData>(GltfReader::Read(FixturesDir() / "models/png16.glb")));
+    const auto model =
+        Model::Build(std::make_shared<const GltfData>(GltfReader::Read(FixturesDir() / "models/png16.glb")));
     ASSERT_EQ(model->textures.size(), 1u);
     const auto& inModel = model->textures[0];
     ASSERT_NE(inModel, nullptr);
     EXPECT_FALSE(alone->IsFallback());
     EXPECT_FALSE(inModel->IsFallback());
     EXPECT_EQ(inModel->Pixels(), alone->Pixels());
-    EXPECT_EQ(alone->Pixels(), (std::vector<std::uint8_t>{0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255,
-                                                          0, 255, 0, 255}));
+    EXPECT_EQ(alone->Pixels(),
+              (std::vector<std::uint8_t>{0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255}));
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
@@ -60,7 +60,8 @@ TEST(TextureFileTest, AMaterialFileIsReadAsStrictlyAsAScene) {
     Assets::SetContentRoot(dir.Path());
     LogCapture log;
     EXPECT_EQ(Material::LoadShared("materials/twice.json"), Material::Fallback());
-    EXPECT_TRUE(log.Contains("materials/twice.json: /color: duplicate key \"color\"")) << log.Lines().at(0).text;
+    EXPECT_TRUE(log.Contains("materials/twice.json: /color: duplicate key \"color\""))
+        << log.Lines().at(0).text;
     EXPECT_EQ(Material::LoadShared("materials/red.json")->color, glm::vec4(1, 0, 0, 1));
     Assets::SetContentRoot(ContentDir());
 }

@@ -91,17 +91,23 @@ TEST_P(CourseHitTest, ASwingOfTheKatanaCutsTheFirstBody) {
     for (int frame = 0; frame < 150 && !shown; frame += 3) {
         const glm::vec3 limb = main->WorldToViewportPoint(cut.front()->transform()->Position());
         const glm::vec3 held = weaponCamera->WorldToViewportPoint(blade->Position());
-        glm::vec2 step{limb.x > 0.8f && held.x < 0.85f ? 24.0f : limb.x < 0.2f && held.x > 0.15f ? -24.0f : 0.0f,
-                       limb.y < 0.2f ? -24.0f : limb.y > 0.8f ? 24.0f : 0.0f};
+        glm::vec2 step{limb.x > 0.8f && held.x < 0.85f   ? 24.0f
+                       : limb.x < 0.2f && held.x > 0.15f ? -24.0f
+                                                         : 0.0f,
+                       limb.y < 0.2f   ? -24.0f
+                       : limb.y > 0.8f ? 24.0f
+                                       : 0.0f};
         step *= k;
         if (step != glm::vec2(0)) {
             course.fingers().Drag(1, finger, finger + step, 2);
             finger += step;
         }
         course.Frames(3);
-        shown = InView(*main, cut.front()->transform()->Position()) && InView(*weaponCamera, blade->Position());
+        shown =
+            InView(*main, cut.front()->transform()->Position()) && InView(*weaponCamera, blade->Position());
     }
-    EXPECT_TRUE(shown) << "the cut " << cut.front()->gameObject()->Name() << " and the blade are in the picture";
+    EXPECT_TRUE(shown) << "the cut " << cut.front()->gameObject()->Name()
+                       << " and the blade are in the picture";
     fs::create_directories(HM_SHOT_DIR);
     const std::string size = std::to_string(GetParam().x) + "x" + std::to_string(GetParam().y);
     const std::string file = GetParam() == glm::ivec2(360, 640) ? "course_hit" : "course_hit_" + size;

@@ -111,8 +111,10 @@ TEST_F(UiTest, ABonusChoiceMadeWhileTheOfferOpensStillGivesPlayBack) {
         Frames(5);  // 0.1 s: Play is half gone, the offer half there
         ASSERT_GT(Scale("StartButton"), 0);
         ASSERT_LT(Scale("StartButton"), 1);
-        if (take) ui->TakeIt_Bonus();
-        else ui->LoseIt_Bonus();
+        if (take)
+            ui->TakeIt_Bonus();
+        else
+            ui->LoseIt_Bonus();
         Frames(60);
         EXPECT_FLOAT_EQ(Scale("StartButton"), 1);
         EXPECT_FLOAT_EQ(Scale("BonusContent"), 0);

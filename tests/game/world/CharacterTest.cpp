@@ -4,9 +4,9 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
+#include "game/combat/IAction.h"
 #include "game/combat/IThrowable.h"
 #include "game/ui/UIManager.h"
-#include "game/combat/IAction.h"
 
 namespace worldtest {
 namespace {

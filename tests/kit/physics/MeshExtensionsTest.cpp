@@ -232,7 +232,8 @@ TEST(Compact, KeepsOnlyTheVerticesTheTrianglesUse) {
     m.positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {6, 1, 0}};
     m.uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5f, 0}, {0.6f, 0}, {0.6f, 1}};
     m.boneWeights.assign(7, glm::vec4(1, 0, 0, 0));
-    m.boneIndices = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}};
+    m.boneIndices = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0},
+                     {1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}};
     m.bindPoses = {glm::mat4(1), glm::mat4(2), glm::mat4(3)};
     m.AddSubMesh({2, 3, 0});
     m.AddSubMesh({});
@@ -245,7 +246,8 @@ TEST(Compact, KeepsOnlyTheVerticesTheTrianglesUse) {
     EXPECT_EQ(Tris(*c, 0), (std::vector<std::uint32_t>{0, 1, 2}));
     EXPECT_EQ(Tris(*c, 1), std::vector<std::uint32_t>{});
     EXPECT_EQ(Tris(*c, 2), (std::vector<std::uint32_t>{3, 4, 5}));
-    EXPECT_EQ(c->positions, (std::vector<glm::vec3>{{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {5, 0, 0}, {6, 0, 0}, {6, 1, 0}}));
+    EXPECT_EQ(c->positions,
+              (std::vector<glm::vec3>{{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {5, 0, 0}, {6, 0, 0}, {6, 1, 0}}));
     EXPECT_EQ(c->uv[5], glm::vec2(0.6f, 1));
     EXPECT_EQ(c->boneIndices[5].x, 2);
     EXPECT_EQ(c->bindPoses, m.bindPoses);
