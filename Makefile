@@ -8,7 +8,7 @@ ARGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 
-.PHONY: deps configure build game play screenshots test test-asan bench fuzz format format-check format-content clean
+.PHONY: deps configure build game check-game-build play screenshots test test-asan bench fuzz format format-check format-content clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -22,6 +22,10 @@ build: configure
 # Only what playing needs: the program and the content its generators make (models, sounds).
 game: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target hollowmere
+
+# The program target alone in a fresh folder (build-game-only/) plays a level with all its content.
+check-game-build: deps
+	@JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/check-game-build.sh build-game-only
 
 play: game
 	@bash scripts/play.sh $(BUILD) $(ARGS)
@@ -70,4 +74,4 @@ format-content: configure
 	@$(BUILD)/hm_format_json content
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	@rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-game-only
