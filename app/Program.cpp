@@ -39,8 +39,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
-constexpr const char* kLevelCounterKey = "CurrentLevelCount";
-constexpr const char* kLevelList = "levels/levels.json";
+constexpr const char* kLevelCounterKey = game::LevelManagement::PREFS_KEY_LEVEL_ID;
 constexpr double kDefaultHeadlessSeconds = 60.0;
 // A run told to stop after N levels gives each this much game time: a level that cannot end (a player
 // standing in a road that waits) still lets the run finish.
@@ -238,10 +237,32 @@ Session::~Session() {
     CloseServices(*this);
 }
 
+// The level list the scene plays: the LevelsFile of its LevelManagement, read from the file without
+// running the scene (no hooks, so the list itself is not loaded yet). Empty when the scene names none.
+// Throws the loader's AssetError for a scene that does not load.
+std::string SceneLevelList(const std::string& scenePath) {
+    Scene stored("check", false);
+    Assets::LoadScene(stored, scenePath);
+    for (game::LevelManagement* levels : stored.FindObjectsOfType<game::LevelManagement>())
+        if (!levels->LevelsFile.empty()) return levels->LevelsFile;
+    return {};
+}
+
 int CheckLevels(const Options& o, const Session& session) {
     std::vector<game::LevelCheck> checks;
     std::vector<std::string> listProblems;
+    const std::string scenePath = FindScene(o, session.content, session.generated);
+    if (scenePath.empty()) return 1;
+    std::string list;
     try {
+        list = SceneLevelList(scenePath);
+        if (list.empty() && o.levelFile.empty()) {
+            std::fprintf(stderr,
+                         "hollowmere: --check-levels: the scene %s names no level list (the LevelsFile of a "
+                         "LevelManagement)\n",
+                         scenePath.c_str());
+            return 1;
+        }
         if (!o.levelFile.empty()) {
             std::string why;
             const std::string file = ContentFilePath(o.levelFile, session.content, why);
@@ -249,10 +270,11 @@ int CheckLevels(const Options& o, const Session& session) {
                 std::fprintf(stderr, "hollowmere: --level-file %s\n", why.c_str());
                 return 1;
             }
-            checks.push_back(game::CheckLevelFile(file, game::KindInList(kLevelList, file)));
+            const auto kind = list.empty() ? game::Level::LevelTypes::Simple : game::KindInList(list, file);
+            checks.push_back(game::CheckLevelFile(file, kind));
         } else {
-            checks = game::CheckLevelList(kLevelList);
-            listProblems = game::CheckListKinds(kLevelList);
+            checks = game::CheckLevelList(list);
+            listProblems = game::CheckListKinds(list);
         }
     } catch (const AssetError& e) {
         std::fprintf(stderr, "hollowmere: --check-levels: %s\n", e.what());
@@ -270,7 +292,7 @@ int CheckLevels(const Options& o, const Session& session) {
         if (!c.Ok()) std::fprintf(stderr, "hollowmere: %s: %s\n", c.file.c_str(), all.c_str());
     }
     for (const std::string& problem : listProblems)
-        std::fprintf(stderr, "hollowmere: %s: %s\n", kLevelList, problem.c_str());
+        std::fprintf(stderr, "hollowmere: %s: %s\n", list.c_str(), problem.c_str());
     if (failed == 0) return listProblems.empty() ? 0 : 1;
     std::fprintf(stderr, "hollowmere: --check-levels: %d of %zu levels cannot be played through\n", failed,
                  checks.size());
@@ -350,7 +372,8 @@ bool LoadGame(const Options& o, Session& session, Game& game) {
         levels->LevelFile = game.levelFile;
     }
     game.report = std::make_unique<LevelReport>(*game.scene);
-    if (o.stats && !session.display->IsNull()) game.statsOverlay = std::make_unique<StatsOverlay>(*game.scene);
+    if (o.stats && !session.display->IsNull())
+        game.statsOverlay = std::make_unique<StatsOverlay>(*game.scene);
     return true;
 }
 
@@ -382,7 +405,8 @@ LoopResult Loop(const Options& o, Session& session, Game& game) {
             if (session.bot) session.bot->Think(scene);
             scene.Frame(dt);
             const auto& rows = game.report->Results();
-            for (; reported < rows.size(); ++reported) std::printf("%s\n", LevelReport::Line(rows[reported]).c_str());
+            for (; reported < rows.size(); ++reported)
+                std::printf("%s\n", LevelReport::Line(rows[reported]).c_str());
             if (o.levels && reported >= static_cast<std::size_t>(*o.levels)) {
                 ++frame;
                 break;
@@ -445,8 +469,8 @@ int Report(const Options& o, Game& game, LoopResult& loop) {
         std::printf("%s\n", LevelReport::Total(rows).c_str());
         std::printf("game state: %s\n", LevelReport::GameStateName().c_str());
         if (rows.size() < static_cast<std::size_t>(*o.levels))
-            std::fprintf(stderr, "hollowmere: --levels %ld: only %zu ended before the run's limit\n", *o.levels,
-                         rows.size());
+            std::fprintf(stderr, "hollowmere: --levels %ld: only %zu ended before the run's limit\n",
+                         *o.levels, rows.size());
         if (!o.summaryJson.empty() && !game.summary.Write(rows, LevelReport::GameStateName(), why)) {
             std::fprintf(stderr, "hollowmere: --summary-json %s\n", why.c_str());
             summaryOk = false;

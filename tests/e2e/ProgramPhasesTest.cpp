@@ -19,7 +19,7 @@ using hm::app::Configure;
 
 struct ConfigureCase {
     std::vector<std::string> args;
-    int exitCode;             // -1: the run goes on
+    int exitCode;     // -1: the run goes on
     std::string out;  // a part of stdout
     std::string err;  // a part of stderr
 };

@@ -15,6 +15,7 @@
 #include <chrono>
 
 #include "engine/storage/Settings.h"
+#include "game/flow/LevelManagement.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -82,7 +83,7 @@ TEST(ProgramTest, LevelShortcutIsSavedAndTheNextRunResumesThere) {
     EXPECT_EQ(second.code, 0) << second.output;
     // The second run, without the shortcut, played on from the saved counter.
     ASSERT_TRUE(hm::Settings::Open(data.Path()));
-    EXPECT_EQ(hm::Settings::GetInt("CurrentLevelCount", -1), 36);
+    EXPECT_EQ(hm::Settings::GetInt(game::LevelManagement::PREFS_KEY_LEVEL_ID, -1), 36);
     hm::Settings::Close();
 }
 
@@ -482,7 +483,7 @@ TEST(ProgramTest, CheckLevelsPrintsARowPerLevelAndNamesEveryProblem) {
     LevelContent content;
     Write(content.root.Path() / "levels/b.json",
           R"({"root": {"name": "B", "children": [{"name": "Lift"}]}})");
-    Result broken = RunProgram("--check-levels --content " + content.root.Str());
+    Result broken = RunProgram("--check-levels --scene scenes/s.json --content " + content.root.Str());
     EXPECT_EQ(broken.code, 1) << broken.output;
     EXPECT_EQ(Rows(broken.output, "levels/b.json"), 1) << broken.output;
     EXPECT_NE(broken.output.find("hollowmere: levels/b.json: no road (a GameRoad)"), std::string::npos)
@@ -492,6 +493,23 @@ TEST(ProgramTest, CheckLevelsPrintsARowPerLevelAndNamesEveryProblem) {
         << broken.output;
     EXPECT_NE(broken.output.find("hollowmere: levels/levels.json: no bonus"), std::string::npos)
         << broken.output;
+
+    // The list is the one the scene names, not a fixed file; a scene that names none is refused.
+    Write(
+        content.root.Path() / "scenes/other.json",
+        R"({"objects": [{"name": "Levels", "components": [{"type": "LevelManagement", "LevelsFile": "levels/other.json"}]}]})");
+    Write(content.root.Path() / "levels/other.json",
+          R"({"type": "LevelList", "Levels": [{"template": "levels/b.json", "kind": "Boss"}]})");
+    Result other = RunProgram("--check-levels --scene scenes/other.json --content " + content.root.Str());
+    EXPECT_EQ(Rows(other.output, "levels/b.json"), 1) << other.output;
+    EXPECT_EQ(Rows(other.output, "levels/a.json"), 0) << other.output;
+    EXPECT_NE(other.output.find("hollowmere: levels/other.json: no Simple"), std::string::npos)
+        << other.output;
+    Write(content.root.Path() / "scenes/none.json", R"({"objects": [{"name": "Empty"}]})");
+    Result none = RunProgram("--check-levels --scene scenes/none.json --content " + content.root.Str());
+    EXPECT_EQ(none.code, 1) << none.output;
+    EXPECT_NE(none.output.find("the scene scenes/none.json names no level list"), std::string::npos)
+        << none.output;
 
     Result outside = RunProgram("--check-levels --level-file ../CMakeLists.txt");
     EXPECT_EQ(outside.code, 1) << outside.output;
