@@ -62,11 +62,22 @@ std::string FindScene(const Options& o, const fs::path& content, const fs::path&
     return {};
 }
 
-// Loads the scene and, where it has a level list, every level of it: a broken level stops the start here
-// rather than playing an empty world later. Any failure of the files is a bad-input error naming the file.
-bool LoadSceneAndLevels(Scene& scene, const std::string& scenePath) {
+// Loads the scene and, where it has a level list, every level of it and the --level-file: a broken level
+// stops the start here rather than playing an empty world later. Any failure of the files is a bad-input
+// error naming the file.
+bool LoadSceneAndLevels(Scene& scene, const std::string& scenePath, const std::string& levelFile) {
     try {
         Assets::LoadScene(scene, scenePath);
+        // The level is built at the first frame, so the file is in place before it.
+        if (!levelFile.empty()) {
+            game::LevelManagement* levels = game::LevelManagement::Default();
+            if (!levels) {
+                std::fprintf(stderr, "hollowmere: --level-file: the scene %s has no LevelManagement\n",
+                             scenePath.c_str());
+                return false;
+            }
+            levels->LevelFile = levelFile;
+        }
         for (game::LevelManagement* levels : scene.FindObjectsOfType<game::LevelManagement>())
             levels->LoadEveryLevel();
         return true;
@@ -360,17 +371,7 @@ bool LoadGame(const Options& o, Session& session, Game& game) {
     if (!StartRecording(o, session, game)) return false;
 
     Input::Attach(*game.scene);
-    if (!LoadSceneAndLevels(*game.scene, game.scenePath)) return false;
-    // The level is built at the first frame, so the file is in place before it.
-    if (!game.levelFile.empty()) {
-        game::LevelManagement* levels = game::LevelManagement::Default();
-        if (!levels) {
-            std::fprintf(stderr, "hollowmere: --level-file: the scene %s has no LevelManagement\n",
-                         game.scenePath.c_str());
-            return false;
-        }
-        levels->LevelFile = game.levelFile;
-    }
+    if (!LoadSceneAndLevels(*game.scene, game.scenePath, game.levelFile)) return false;
     game.report = std::make_unique<LevelReport>(*game.scene);
     if (o.stats && !session.display->IsNull())
         game.statsOverlay = std::make_unique<StatsOverlay>(*game.scene);

@@ -243,10 +243,10 @@ struct LevelContent {
         Write(root.Path() / "levels/a.json", R"({"root": {"name": "A"}})");
         Write(root.Path() / "levels/b.json", R"({"root": {"name": "B"}})");
     }
-    Result Run() const {
+    Result Run(const std::string& more = "") const {
         hm::test::TempDir data;
         return RunProgram("--headless --frames 3 --content " + root.Str() +
-                          " --scene scenes/s.json --data-dir " + data.Str());
+                          " --scene scenes/s.json --data-dir " + data.Str() + " " + more);
     }
 };
 
@@ -283,6 +283,36 @@ TEST(ProgramTest, BrokenLevelOrContentStopsTheStartNamingTheFile) {
         Result r = content.Run();
         EXPECT_EQ(r.code, 1) << c.file << ": " << (c.text ? c.text : "removed") << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.says << "\n" << r.output;
+    }
+}
+
+// A --level-file is checked at the start like the designed list, whatever run it is for.
+TEST(ProgramTest, ABrokenLevelFileStopsTheStartNamingTheFileAndTheReason) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"root": {"name": "X",}})", "levels/x.json: line 1, column 23: malformed JSON"},
+        {R"({"root": {"name": "X", "components": [{"type": "NoSuchType"}]}})",
+         "levels/x.json: /root/components/0/type: unknown component type \"NoSuchType\""},
+        {R"({"root": {"name": "X", "name": "Y"}})", "levels/x.json: /root/name: duplicate key \"name\""},
+        {R"({"root": {"name": "X", "transform": {"position": [1e400, 0, 0]}}})",
+         "levels/x.json: /root/transform/position/0: malformed JSON: number overflow"},
+        {R"({"root": {"name": "X", "chi)", "levels/x.json: line 1, column 28: malformed JSON"},
+        {"", "levels/x.json: line 1, column 1: malformed JSON"},
+        {"[1,2,3]", "levels/x.json: expected a template"},
+        {R"({"root": {"name": "X", "children": [{"template": "templates/nothere.json"}]}})",
+         "templates/nothere.json: file not found"},
+        {R"({"root": {"name": 5}})", "levels/x.json: /root/name: expected a string"},
+        {R"({"root": {"name": "X", "wings": 3}})", "levels/x.json: /root/wings: unknown key \"wings\""},
+    };
+    for (const auto& [text, says] : cases) {
+        LevelContent content;
+        Write(content.root.Path() / "levels/x.json", text);
+        for (const char* more : {"", "--seed 1 --autoplay --levels 1"}) {
+            Result r = content.Run(std::string("--level-file levels/x.json ") + more);
+            EXPECT_EQ(r.code, 1) << text << " " << more << "\n" << r.output;
+            EXPECT_NE(r.output.find(std::string("hollowmere: ") + says), std::string::npos) << says << "\n"
+                                                                                            << r.output;
+            EXPECT_EQ(r.output.find("There is no prefab attached"), std::string::npos) << r.output;
+        }
     }
 }
 
