@@ -10,10 +10,8 @@
 namespace hm::app {
 
 namespace {
-// The longest run a flag may ask for: about 31 years of game time, or that many frames at 60 per second.
-// Larger values are typing mistakes, and they would overflow the frame counter's arithmetic.
+// The longest run a flag may ask for: about 31 years of game time. Larger values are typing mistakes.
 constexpr double kMaxSeconds = 1e9;
-constexpr long kMaxFrames = 60'000'000'000L;
 // The largest texture side GL ES 3 guarantees is 2048; drivers go to 16384. Beyond that no surface exists.
 constexpr int kMaxScreenSide = 16384;
 

@@ -112,6 +112,7 @@ bool OpenInput(const Options& o, Replay& replay, Session& session) {
         Input::SetSource(scripted);
     } else if (!o.replay.empty()) {
         Input::SetSource(std::make_shared<ReplayInputSource>(std::move(replay.events)));
+        session.replayed = std::move(replay);
     }
     if (o.autoplay) {
         auto botInput = std::make_shared<ScriptedInputSource>();
@@ -450,13 +451,14 @@ LoopResult Loop(const Options& o, Session& session, Game& game) {
     return r;
 }
 
-int Report(const Options& o, Game& game, LoopResult& loop) {
+int Report(const Options& o, const Session& session, Game& game, LoopResult& loop) {
     if (loop.failed) return 1;
     std::string why;
     bool recordingOk = true;
     bool summaryOk = true;
     bool screenshotOk = loop.screenshotOk;
-    if (!o.record.empty() && !(recordingOk = game.recording.Finish(loop.frames, why)))
+    const std::uint64_t stateHash = StateHash(*game.scene);
+    if (!o.record.empty() && !(recordingOk = game.recording.Finish(loop.frames, stateHash, why)))
         std::fprintf(stderr, "hollowmere: --record %s\n", why.c_str());
     if (loop.meter && !loop.statsPrinted && loop.meter->Flush(std::chrono::steady_clock::now()))
         std::printf("stats: %s\n", JoinStats(StatsLines(loop.meter->Figures())).c_str());
@@ -477,7 +479,9 @@ int Report(const Options& o, Game& game, LoopResult& loop) {
             summaryOk = false;
         }
     }
-    if (o.stateHash) std::printf("%s\n", StateHashLine(StateHash(*game.scene)).c_str());
+    if (o.stateHash) std::printf("%s\n", StateHashLine(stateHash).c_str());
+    // An edited or stale recording is noticed, but it is still a run: the exit code stays 0.
+    if (session.replayed) std::printf("%s\n", ReproducedLine(*session.replayed, stateHash).c_str());
     return screenshotOk && recordingOk && summaryOk ? 0 : 1;
 }
 

@@ -53,6 +53,7 @@ struct Session {
     std::string adsWord;  // the answer as a recording writes it
     std::shared_ptr<SdlInputSource> windowInput;
     std::unique_ptr<Autoplay> bot;
+    std::optional<Replay> replayed;  // the start and end of --replay (its events went to the input)
     bool open = false;
 };
 
@@ -106,9 +107,10 @@ struct LoopResult {
 // level row as it ends and the stats each second.
 LoopResult Loop(const Options& o, Session& session, Game& game);
 
-// Report: the recording's end, the last stats, the level total and the game state, the summary file
-// and the state hash. The program's exit code: 0 unless something asked for could not be done.
-int Report(const Options& o, Game& game, LoopResult& loop);
+// Report: the recording's end, the last stats, the level total and the game state, the summary file,
+// the state hash and whether a replay reproduced its recording. The program's exit code: 0 unless
+// something asked for could not be done.
+int Report(const Options& o, const Session& session, Game& game, LoopResult& loop);
 
 // Close: the game, then the services.
 void Close(std::unique_ptr<Game>& game, Session& session);

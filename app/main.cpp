@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     auto game = std::make_unique<Game>();
     if (!LoadGame(o, session, *game)) return 1;
     LoopResult loop = Loop(o, session, *game);
-    const int code = Report(o, *game, loop);
+    const int code = Report(o, session, *game, loop);
     Close(game, session);
     return code;
 }

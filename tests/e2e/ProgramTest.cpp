@@ -415,14 +415,30 @@ TEST(ProgramTest, ARecordedRunReplaysToTheSameState) {
     EXPECT_EQ(text.rfind("hollowmere replay 1\nseed 7\nlevel 0\nscreen 720x1280\n", 0), 0u) << text;
     EXPECT_NE(text.find("\nlevel-file levels/test_course.json\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\n5 touch-down 0 360 640\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nend 1200\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nstate-hash " + recorded + "\nend 1200\n"), std::string::npos) << text;
 
-    // The replay brings the seed, the course and the length; a fresh store plays it out the same.
+    // The replay brings the seed, the course and the length; a fresh store plays it out the same, and
+    // the run says so.
     hm::test::TempDir data;
     Result replayed =
         RunProgram("--headless --state-hash --replay " + recording.string() + " --data-dir " + data.Str());
     ASSERT_EQ(replayed.code, 0) << replayed.output;
     EXPECT_EQ(StateHashOf(replayed), recorded) << "the replay must end where the recorded run ended";
+    EXPECT_EQ(CountOf(replayed.output, "replay: reproduced the recorded state hash " + recorded + "\n"), 1)
+        << replayed.output;
+
+    // An edited recording still plays (exit 0), and says in one line that it did not reproduce.
+    std::string edited = text;
+    edited.replace(edited.find("\n5 touch-down 0 360 640\n"), 24, "\n5 touch-down 0 100 640\n");
+    const std::filesystem::path changed = script.Path() / "edited.replay";
+    std::ofstream(changed) << edited;
+    hm::test::TempDir editedData;
+    Result differs =
+        RunProgram("--headless --replay " + changed.string() + " --data-dir " + editedData.Str());
+    EXPECT_EQ(differs.code, 0) << differs.output;
+    EXPECT_NE(differs.output.find("replay: did not reproduce the recording: state hash "), std::string::npos)
+        << differs.output;
+    EXPECT_NE(differs.output.find(", recorded " + recorded + "\n"), std::string::npos) << differs.output;
     EXPECT_NE(HashedRun("--seed 7 --level-file levels/test_course.json"), recorded)
         << "the drags reach the game";
 
