@@ -10,10 +10,8 @@
 namespace hm::app {
 
 namespace {
-// The longest run a flag may ask for: about 31 years of game time, or that many frames at 60 per second.
-// Larger values are typing mistakes, and they would overflow the frame counter's arithmetic.
+// The longest run a flag may ask for: about 31 years of game time. Larger values are typing mistakes.
 constexpr double kMaxSeconds = 1e9;
-constexpr long kMaxFrames = 60'000'000'000L;
 // The largest texture side GL ES 3 guarantees is 2048; drivers go to 16384. Beyond that no surface exists.
 constexpr int kMaxScreenSide = 16384;
 
@@ -67,8 +65,8 @@ const char* Usage() {
            "                        level counter, screen, level file and ads answer (docs/REPLAYS.md)\n"
            "  --replay FILE         headless: play a recorded run back; it takes its seed, level counter,\n"
            "                        screen, level file, ads answer and length from the file\n"
-           "  --check-levels        check every level of levels/levels.json (or the --level-file) and print\n"
-           "                        one row per level; non-zero when a level has a problem\n"
+           "  --check-levels        check every level of the list the --scene names (or the --level-file)\n"
+           "                        and print one row per level; non-zero when a level has a problem\n"
            "  --autoplay            a bot plays through the input system: Play, swings at what comes near,\n"
            "                        the reward choices (watching advertisements per --ads) and Next\n"
            "  --no-steer            with --autoplay: press Play, then never swing (a level that is lost)\n"

@@ -5,6 +5,10 @@
 
 namespace hm::app {
 
+// The longest run in frames a flag or a replay may ask for: about 31 years at 60 per second. Larger
+// values are mistakes (or an edited file), and they would overflow the frame counter's arithmetic.
+inline constexpr long kMaxFrames = 60'000'000'000L;
+
 struct Options {
     bool headless = false;
     std::optional<long> frames;

@@ -63,6 +63,25 @@ bool UpDown(const std::string& text, bool& down) {
     return true;
 }
 
+// One line of at most kMaxReplayLine characters, without its line break. False at the end of the file;
+// `tooLong` when the line goes on past the bound (the rest is not read).
+bool ReadLine(std::istream& in, std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
+        if (c == '\n') return true;
+        if (line.size() == kMaxReplayLine) return tooLong = true, true;
+        line.push_back(static_cast<char>(c));
+    }
+    return !line.empty();
+}
+
+bool HexHash(const std::string& text, std::uint64_t& out) {
+    if (text.size() != 16) return false;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out, 16);
+    return ec == std::errc() && p == text.data() + text.size();
+}
+
 }  // namespace
 
 std::string EventText(const InputEvent& e) {
@@ -128,18 +147,22 @@ bool ParseEvent(const std::string& text, InputEvent& out, std::string& why) {
 }
 
 bool LoadReplay(const std::string& path, Replay& out, std::string& why) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) return why = path + ": cannot be read", false;
     Replay r;
     bool magic = false, seed = false, level = false, screen = false, levelFile = false, ads = false;
+    bool tooLong = false;
     long lineNumber = 0;
     std::string line;
     auto fail = [&](const std::string& reason) {
         why = path + ": line " + std::to_string(lineNumber) + ": " + reason;
         return false;
     };
-    while (std::getline(in, line)) {
+    while (ReadLine(in, line, tooLong)) {
         ++lineNumber;
+        if (tooLong)
+            return fail("longer than " + std::to_string(kMaxReplayLine) +
+                        " characters (this is not a replay file)");
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::vector<std::string> w = Words(line);
         if (w.empty() || w[0][0] == '#') continue;
@@ -183,10 +206,17 @@ bool LoadReplay(const std::string& path, Replay& out, std::string& why) {
             if (w.size() != 2 || (w[1] != "watch" && w[1] != "close" && w[1] != "none" && w[1] != "screen"))
                 return fail("ads takes watch, close, none or screen");
             r.ads = w[1];
+        } else if (word == "state-hash") {
+            std::uint64_t hash = 0;
+            if (r.stateHash) return fail("a second state-hash line");
+            if (w.size() != 2 || !HexHash(w[1], hash))
+                return fail("state-hash takes the 16 hexadecimal digits of the run's last state hash");
+            r.stateHash = hash;
         } else if (word == "end") {
             long frames = 0;
-            if (w.size() != 2 || !Whole(w[1], frames) || frames < 0)
-                return fail("end takes the number of frames the run lasted");
+            if (w.size() != 2 || !Whole(w[1], frames) || frames < 0 || frames > kMaxFrames)
+                return fail("end takes the number of frames the run lasted, from 0 to " +
+                            std::to_string(kMaxFrames) + " (as --frames)");
             if (started && frames <= r.events.back().update)
                 return fail("the run ends at frame " + w[1] + ", before its last event (frame " +
                             std::to_string(r.events.back().update) + ")");
@@ -197,6 +227,10 @@ bool LoadReplay(const std::string& path, Replay& out, std::string& why) {
                 return fail("\"" + word +
                             "\" is neither a start line (seed, level, screen, level-file, ads) nor " +
                             "the frame of an event");
+            if (entry.update >= kMaxFrames)
+                return fail("frame " + word + " is past the longest run, " + std::to_string(kMaxFrames) +
+                            " frames (as --frames)");
+            if (r.stateHash) return fail("the state-hash line belongs after the last event");
             if (!seed || !level) return fail("the seed and level lines come before the first event");
             if (started && entry.update < r.events.back().update)
                 return fail("frame " + word + " comes after frame " + std::to_string(r.events.back().update) +
@@ -227,6 +261,20 @@ void UseReplayStart(const Replay& replay, Options& o) {
     if (replay.end && !o.frames && !o.seconds) o.frames = *replay.end;
 }
 
+std::string ReproducedLine(const Replay& replay, std::uint64_t stateHash) {
+    char now[17];
+    std::snprintf(now, sizeof now, "%016llx", static_cast<unsigned long long>(stateHash));
+    if (!replay.stateHash)
+        return std::string("replay: the recording has no state hash to compare with; this run ended at ") +
+               now;
+    char recorded[17];
+    std::snprintf(recorded, sizeof recorded, "%016llx", static_cast<unsigned long long>(*replay.stateHash));
+    if (*replay.stateHash == stateHash)
+        return std::string("replay: reproduced the recorded state hash ") + now;
+    return std::string("replay: did not reproduce the recording: state hash ") + now + ", recorded " +
+           recorded;
+}
+
 ReplayWriter::~ReplayWriter() {
     if (file_) std::fclose(file_);
 }
@@ -251,9 +299,9 @@ void ReplayWriter::Add(long frame, const InputEvent& e) {
     std::fflush(file_);
 }
 
-bool ReplayWriter::Finish(long frames, std::string& why) {
+bool ReplayWriter::Finish(long frames, std::uint64_t stateHash, std::string& why) {
     if (!file_) return true;
-    std::fprintf(file_, "end %ld\n", frames);
+    std::fprintf(file_, "state-hash %016llx\nend %ld\n", static_cast<unsigned long long>(stateHash), frames);
     const bool ok = std::ferror(file_) == 0;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;

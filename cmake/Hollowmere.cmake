@@ -77,11 +77,12 @@ function(hm_library name)
   set(HM_ALL_LIBRARIES ${HM_ALL_LIBRARIES} hm_${name} CACHE INTERNAL "")
 endfunction()
 
-# hm_types_main(<target> TEMPLATE <file.in> LIBS <libraries...>): gives the program a main, made from
-# the template, that first calls the type registration of each listed hm_* library (each also registers
-# the areas it stands on); other entries of LIBS are ignored.
+# hm_types_main(<target> TEMPLATE <file.in> [FILE <name.cpp>] LIBS <libraries...>): gives the program a
+# main (or, from another template, the function FILE defines), made from the template, that first calls
+# the type registration of each listed hm_* library (each also registers the areas it stands on); other
+# entries of LIBS are ignored.
 function(hm_types_main target)
-  cmake_parse_arguments(ARG "" "TEMPLATE" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEMPLATE;FILE" "LIBS" ${ARGN})
   set(HM_TYPE_INCLUDES "")
   set(HM_TYPE_CALLS "")
   foreach(lib IN LISTS ARG_LIBS)
@@ -97,6 +98,9 @@ function(hm_types_main target)
   endforeach()
   set(HM_TARGET ${target})
   set(main ${CMAKE_CURRENT_BINARY_DIR}/${target}_main.cpp)
+  if(ARG_FILE)
+    set(main ${CMAKE_CURRENT_BINARY_DIR}/${ARG_FILE})
+  endif()
   configure_file(${ARG_TEMPLATE} ${main} @ONLY)
   target_sources(${target} PRIVATE ${main})
 endfunction()

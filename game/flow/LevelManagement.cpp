@@ -61,6 +61,7 @@ void LevelManagement::LoadEveryLevel() {
                                  "the level names no template");
         hm::Assets::LoadTemplate(level.LevelPrefab);
     }
+    if (!LevelFile.empty()) hm::Assets::LoadTemplate(LevelFile);
 }
 
 void LevelManagement::OnFirstFrame() {

@@ -51,9 +51,9 @@ public:
     void NextLevel();
     void PrevLevel();
     void RecomputeLevels();
-    // Reads the level list and every level template it names, so that a broken file stops the start
-    // instead of a level later. Throws the first AssetError (naming the file and the reason); an empty
-    // list is one too. Loaded templates stay cached for the builds.
+    // Reads the level list and every level template it names, and the LevelFile, so that a broken file
+    // stops the start instead of a level later. Throws the first AssetError (naming the file and the reason);
+    // an empty list is one too. Loaded templates stay cached for the builds.
     void LoadEveryLevel();
 
     static void Reflect(hm::TypeBuilder<LevelManagement>& t);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/storage/Settings.h"
+#include "game/flow/LevelManagement.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,7 +33,7 @@ TEST(InterfaceFlowTest, PlainMoneyThenNextLevel) {
         << r.output << "the next level comes once";
     ASSERT_TRUE(hm::Settings::Open(data.Path()));
     EXPECT_EQ(hm::Settings::GetInt("CurrentAmount"), std::stoi(first[2].str()));
-    EXPECT_EQ(hm::Settings::GetInt("CurrentLevelCount"), 1);
+    EXPECT_EQ(hm::Settings::GetInt(game::LevelManagement::PREFS_KEY_LEVEL_ID), 1);
     hm::Settings::Close();
 }
 

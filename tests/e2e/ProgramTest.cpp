@@ -15,6 +15,7 @@
 #include <chrono>
 
 #include "engine/storage/Settings.h"
+#include "game/flow/LevelManagement.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -82,7 +83,7 @@ TEST(ProgramTest, LevelShortcutIsSavedAndTheNextRunResumesThere) {
     EXPECT_EQ(second.code, 0) << second.output;
     // The second run, without the shortcut, played on from the saved counter.
     ASSERT_TRUE(hm::Settings::Open(data.Path()));
-    EXPECT_EQ(hm::Settings::GetInt("CurrentLevelCount", -1), 36);
+    EXPECT_EQ(hm::Settings::GetInt(game::LevelManagement::PREFS_KEY_LEVEL_ID, -1), 36);
     hm::Settings::Close();
 }
 
@@ -242,10 +243,10 @@ struct LevelContent {
         Write(root.Path() / "levels/a.json", R"({"root": {"name": "A"}})");
         Write(root.Path() / "levels/b.json", R"({"root": {"name": "B"}})");
     }
-    Result Run() const {
+    Result Run(const std::string& more = "") const {
         hm::test::TempDir data;
         return RunProgram("--headless --frames 3 --content " + root.Str() +
-                          " --scene scenes/s.json --data-dir " + data.Str());
+                          " --scene scenes/s.json --data-dir " + data.Str() + " " + more);
     }
 };
 
@@ -282,6 +283,36 @@ TEST(ProgramTest, BrokenLevelOrContentStopsTheStartNamingTheFile) {
         Result r = content.Run();
         EXPECT_EQ(r.code, 1) << c.file << ": " << (c.text ? c.text : "removed") << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.says << "\n" << r.output;
+    }
+}
+
+// A --level-file is checked at the start like the designed list, whatever run it is for.
+TEST(ProgramTest, ABrokenLevelFileStopsTheStartNamingTheFileAndTheReason) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"root": {"name": "X",}})", "levels/x.json: line 1, column 23: malformed JSON"},
+        {R"({"root": {"name": "X", "components": [{"type": "NoSuchType"}]}})",
+         "levels/x.json: /root/components/0/type: unknown component type \"NoSuchType\""},
+        {R"({"root": {"name": "X", "name": "Y"}})", "levels/x.json: /root/name: duplicate key \"name\""},
+        {R"({"root": {"name": "X", "transform": {"position": [1e400, 0, 0]}}})",
+         "levels/x.json: /root/transform/position/0: malformed JSON: number overflow"},
+        {R"({"root": {"name": "X", "chi)", "levels/x.json: line 1, column 28: malformed JSON"},
+        {"", "levels/x.json: line 1, column 1: malformed JSON"},
+        {"[1,2,3]", "levels/x.json: expected a template"},
+        {R"({"root": {"name": "X", "children": [{"template": "templates/nothere.json"}]}})",
+         "templates/nothere.json: file not found"},
+        {R"({"root": {"name": 5}})", "levels/x.json: /root/name: expected a string"},
+        {R"({"root": {"name": "X", "wings": 3}})", "levels/x.json: /root/wings: unknown key \"wings\""},
+    };
+    for (const auto& [text, says] : cases) {
+        LevelContent content;
+        Write(content.root.Path() / "levels/x.json", text);
+        for (const char* more : {"", "--seed 1 --autoplay --levels 1"}) {
+            Result r = content.Run(std::string("--level-file levels/x.json ") + more);
+            EXPECT_EQ(r.code, 1) << text << " " << more << "\n" << r.output;
+            EXPECT_NE(r.output.find(std::string("hollowmere: ") + says), std::string::npos) << says << "\n"
+                                                                                            << r.output;
+            EXPECT_EQ(r.output.find("There is no prefab attached"), std::string::npos) << r.output;
+        }
     }
 }
 
@@ -384,14 +415,30 @@ TEST(ProgramTest, ARecordedRunReplaysToTheSameState) {
     EXPECT_EQ(text.rfind("hollowmere replay 1\nseed 7\nlevel 0\nscreen 720x1280\n", 0), 0u) << text;
     EXPECT_NE(text.find("\nlevel-file levels/test_course.json\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\n5 touch-down 0 360 640\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nend 1200\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nstate-hash " + recorded + "\nend 1200\n"), std::string::npos) << text;
 
-    // The replay brings the seed, the course and the length; a fresh store plays it out the same.
+    // The replay brings the seed, the course and the length; a fresh store plays it out the same, and
+    // the run says so.
     hm::test::TempDir data;
     Result replayed =
         RunProgram("--headless --state-hash --replay " + recording.string() + " --data-dir " + data.Str());
     ASSERT_EQ(replayed.code, 0) << replayed.output;
     EXPECT_EQ(StateHashOf(replayed), recorded) << "the replay must end where the recorded run ended";
+    EXPECT_EQ(CountOf(replayed.output, "replay: reproduced the recorded state hash " + recorded + "\n"), 1)
+        << replayed.output;
+
+    // An edited recording still plays (exit 0), and says in one line that it did not reproduce.
+    std::string edited = text;
+    edited.replace(edited.find("\n5 touch-down 0 360 640\n"), 24, "\n5 touch-down 0 100 640\n");
+    const std::filesystem::path changed = script.Path() / "edited.replay";
+    std::ofstream(changed) << edited;
+    hm::test::TempDir editedData;
+    Result differs =
+        RunProgram("--headless --replay " + changed.string() + " --data-dir " + editedData.Str());
+    EXPECT_EQ(differs.code, 0) << differs.output;
+    EXPECT_NE(differs.output.find("replay: did not reproduce the recording: state hash "), std::string::npos)
+        << differs.output;
+    EXPECT_NE(differs.output.find(", recorded " + recorded + "\n"), std::string::npos) << differs.output;
     EXPECT_NE(HashedRun("--seed 7 --level-file levels/test_course.json"), recorded)
         << "the drags reach the game";
 
@@ -482,7 +529,7 @@ TEST(ProgramTest, CheckLevelsPrintsARowPerLevelAndNamesEveryProblem) {
     LevelContent content;
     Write(content.root.Path() / "levels/b.json",
           R"({"root": {"name": "B", "children": [{"name": "Lift"}]}})");
-    Result broken = RunProgram("--check-levels --content " + content.root.Str());
+    Result broken = RunProgram("--check-levels --scene scenes/s.json --content " + content.root.Str());
     EXPECT_EQ(broken.code, 1) << broken.output;
     EXPECT_EQ(Rows(broken.output, "levels/b.json"), 1) << broken.output;
     EXPECT_NE(broken.output.find("hollowmere: levels/b.json: no road (a GameRoad)"), std::string::npos)
@@ -492,6 +539,23 @@ TEST(ProgramTest, CheckLevelsPrintsARowPerLevelAndNamesEveryProblem) {
         << broken.output;
     EXPECT_NE(broken.output.find("hollowmere: levels/levels.json: no bonus"), std::string::npos)
         << broken.output;
+
+    // The list is the one the scene names, not a fixed file; a scene that names none is refused.
+    Write(
+        content.root.Path() / "scenes/other.json",
+        R"({"objects": [{"name": "Levels", "components": [{"type": "LevelManagement", "LevelsFile": "levels/other.json"}]}]})");
+    Write(content.root.Path() / "levels/other.json",
+          R"({"type": "LevelList", "Levels": [{"template": "levels/b.json", "kind": "Boss"}]})");
+    Result other = RunProgram("--check-levels --scene scenes/other.json --content " + content.root.Str());
+    EXPECT_EQ(Rows(other.output, "levels/b.json"), 1) << other.output;
+    EXPECT_EQ(Rows(other.output, "levels/a.json"), 0) << other.output;
+    EXPECT_NE(other.output.find("hollowmere: levels/other.json: no Simple"), std::string::npos)
+        << other.output;
+    Write(content.root.Path() / "scenes/none.json", R"({"objects": [{"name": "Empty"}]})");
+    Result none = RunProgram("--check-levels --scene scenes/none.json --content " + content.root.Str());
+    EXPECT_EQ(none.code, 1) << none.output;
+    EXPECT_NE(none.output.find("the scene scenes/none.json names no level list"), std::string::npos)
+        << none.output;
 
     Result outside = RunProgram("--check-levels --level-file ../CMakeLists.txt");
     EXPECT_EQ(outside.code, 1) << outside.output;

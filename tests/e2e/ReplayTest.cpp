@@ -58,7 +58,7 @@ TEST(ReplayFileTest, EveryEventIsWrittenAndReadBackExactly) {
         start.ads = "close";
         ASSERT_TRUE(writer.Open(file, start, why)) << why;
         for (std::size_t i = 0; i < events.size(); ++i) writer.Add(static_cast<long>(i / 2) * 7, events[i]);
-        ASSERT_TRUE(writer.Finish(100, why)) << why;
+        ASSERT_TRUE(writer.Finish(100, 0x0123456789abcdefull, why)) << why;
     }
     hm::app::Replay back;
     ASSERT_TRUE(hm::app::LoadReplay(file, back, why)) << why;
@@ -69,6 +69,7 @@ TEST(ReplayFileTest, EveryEventIsWrittenAndReadBackExactly) {
     EXPECT_EQ(back.levelFile, "levels/a course.json");
     EXPECT_EQ(back.ads, "close");
     EXPECT_EQ(back.end, 100);
+    EXPECT_EQ(back.stateHash, 0x0123456789abcdefull);
     ASSERT_EQ(back.events.size(), events.size());
     for (std::size_t i = 0; i < events.size(); ++i) {
         SCOPED_TRACE(hm::app::EventText(events[i]));
@@ -111,6 +112,19 @@ TEST(ReplayFileTest, AMalformedFileIsRefusedAtItsLine) {
         {"hollowmere replay 1\nlevel 0\n5 wheel 0 1\n", "line 3: the seed and level lines come before"},
         {"hollowmere replay 1\nseed 7\n", "line 3: the file ends without its level line"},
         {"hollowmere replay 1\nseed 99999999999999999999\nlevel 0\n", "line 2: seed takes a whole number"},
+        // Bounds: no run longer than --frames allows, no line longer than any the format writes.
+        {head + "end 999999999999\n",
+         "line 4: end takes the number of frames the run lasted, from 0 to 60000000000"},
+        {head + "end 60000000000\n", nullptr},
+        {head + "60000000000 wheel 0 1\n", "line 4: frame 60000000000 is past the longest run"},
+        {head + "5 wheel 0 1 " + std::string(5'000'000, ' ') + "\n", "line 4: longer than 8192 characters"},
+        {head + "level-file levels/" + std::string(9000, 'a') + ".json\n", "line 4: longer than 8192"},
+        {"hollowmere replay 1" + std::string(3'000'000, 'x'), "line 1: longer than 8192"},
+        {head + "state-hash 0123\n", "line 4: state-hash takes the 16 hexadecimal digits"},
+        {head + "state-hash 0123456789abcdeg\n", "line 4: state-hash takes the 16 hexadecimal digits"},
+        {head + "state-hash 0123456789abcdef\nstate-hash 0123456789abcdef\n", "line 5: a second state-hash"},
+        {head + "state-hash 0123456789abcdef\n5 wheel 0 1\n", "line 5: the state-hash line belongs after"},
+        {head + "5 wheel 0 1\nstate-hash 0123456789abcdef\nend 6\n", nullptr},
     };
     hm::test::TempDir dir;
     int n = 0;
@@ -119,9 +133,14 @@ TEST(ReplayFileTest, AMalformedFileIsRefusedAtItsLine) {
         std::ofstream(file) << c.text;
         hm::app::Replay r;
         std::string why;
-        EXPECT_FALSE(hm::app::LoadReplay(file, r, why)) << c.text;
-        EXPECT_EQ(why.rfind(file + ": ", 0), 0u) << why;
-        EXPECT_NE(why.find(c.says), std::string::npos) << c.text << "\n" << why;
+        const std::string shown = c.text.substr(0, 120);
+        if (!c.says) {
+            EXPECT_TRUE(hm::app::LoadReplay(file, r, why)) << shown << "\n" << why;
+            continue;
+        }
+        EXPECT_FALSE(hm::app::LoadReplay(file, r, why)) << shown;
+        EXPECT_EQ(why.rfind(file + ": ", 0), 0u) << why.substr(0, 200);
+        EXPECT_NE(why.find(c.says), std::string::npos) << shown << "\n" << why.substr(0, 200);
     }
     hm::app::Replay r;
     std::string why;
