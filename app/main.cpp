@@ -32,6 +32,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -188,6 +189,9 @@ struct RecordingScope {
 };
 
 int Run(const app::Options& o, const char* argv0, std::vector<ReplayInputSource::Entry>* replay) {
+    // The run's services, opened below in the order they are first used and torn down in reverse when
+    // the run ends, after everything declared after this line.
+    Runtime runtime;
     std::string why;
     fs::path content = app::FindContentRoot(o.contentDir, argv0, why);
     if (content.empty()) {
