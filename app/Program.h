@@ -14,6 +14,7 @@
 #include "app/Options.h"
 #include "app/Replay.h"
 #include "app/StatsOverlay.h"
+#include "engine/core/Runtime.h"
 #include "platform/services/AdsLayer.h"
 
 namespace hm {
@@ -44,6 +45,9 @@ struct Session {
     Session& operator=(const Session&) = delete;
     ~Session();
 
+    // The run's services; first here so that it is made before and ended after everything else the
+    // run opens.
+    Runtime runtime;
     std::filesystem::path content;    // the content root
     std::filesystem::path generated;  // generated models and sounds
     std::filesystem::path dataDir;    // where the settings store lives

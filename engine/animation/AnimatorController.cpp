@@ -10,6 +10,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/ModelCache.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace hm {
 
@@ -23,10 +24,18 @@ int AnimatorLayer::FindState(std::string_view n) const {
 
 namespace {
 
+struct SearchRoots {
+    std::vector<fs::path> list;
+};
+
 std::vector<fs::path>& Roots() {
-    static std::vector<fs::path> roots;
-    return roots;
+    return Runtime::Current().Part<SearchRoots>().list;
 }
+
+struct ControllerCache {
+    std::mutex lock;
+    std::map<std::string, std::shared_ptr<const AnimatorController>> byFile;
+};
 
 nlohmann::json ReadJsonFile(const fs::path& file) {
     std::ifstream in(file);
@@ -95,8 +104,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(const fs::pat
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::LoadCached(const fs::path& file) {
-    static std::mutex lock;
-    static std::map<std::string, std::shared_ptr<const AnimatorController>> cache;
+    auto& [lock, cache] = Runtime::Current().Part<ControllerCache>();
     std::lock_guard<std::mutex> guard(lock);
     auto it = cache.find(file.string());
     if (it != cache.end()) return it->second;

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "engine/assets/ContentJson.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 
 namespace hm {
@@ -47,8 +48,7 @@ struct Cache {
 };
 
 Cache& cache() {
-    static Cache c;
-    return c;
+    return Runtime::Current().Part<Cache>();
 }
 
 std::string Display(std::string_view path) {

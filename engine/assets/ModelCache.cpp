@@ -7,6 +7,7 @@
 #include "engine/assets/AssetError.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/GltfReader.h"
+#include "engine/core/Runtime.h"
 
 namespace hm {
 
@@ -21,8 +22,7 @@ struct Cache {
 };
 
 Cache& TheCache() {
-    static Cache cache;
-    return cache;
+    return Runtime::Current().Part<Cache>();
 }
 
 // Reads `file` unless it is cached under `key`; a read error is reported under `shown`.

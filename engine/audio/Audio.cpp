@@ -6,15 +6,21 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace hm {
 
 namespace {
 
+struct Output;
+void Teardown(Output& o);
+
+// The runtime's output; its device closes with the runtime.
 struct Output {
     AudioBackend backend = AudioBackend::Null;
     bool open = false;
@@ -22,11 +28,21 @@ struct Output {
     ALCcontext* context = nullptr;
     int generation = 0;
     LPALCRENDERSAMPLESSOFT render = nullptr;
+
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output() { Teardown(*this); }
 };
 
+// Unique across runtimes too: a source made under one runtime never takes another's device for its own.
+int NextGeneration() {
+    static std::atomic<int> last{0};
+    return ++last;
+}
+
 Output& O() {
-    static Output o;
-    return o;
+    return Runtime::Current().Part<Output>();
 }
 
 bool MakeContext(Output& o, const ALCint* attrs) {
@@ -101,7 +117,7 @@ void Teardown(Output& o) {
 AudioBackend Audio::Open(AudioBackend wanted) {
     Output& o = O();
     Close();
-    ++o.generation;
+    o.generation = NextGeneration();
     o.open = true;
     o.backend = AudioBackend::Null;
     if (wanted == AudioBackend::Null) return o.backend;

@@ -9,14 +9,18 @@
 #include <vorbis/vorbisfile.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace hm {
 
 namespace {
 
+struct Clips {
+    std::map<std::string, std::unique_ptr<AudioClip>> byPath;
+};
+
 std::map<std::string, std::unique_ptr<AudioClip>>& Cache() {
-    static std::map<std::string, std::unique_ptr<AudioClip>> cache;
-    return cache;
+    return Runtime::Current().Part<Clips>().byPath;
 }
 
 std::uint32_t U32(const unsigned char* p) {

@@ -8,6 +8,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 
@@ -20,9 +21,12 @@ glm::vec3 ToAl(const glm::vec3& v) {
     return {v.x, v.y, -v.z};
 }
 
+struct LiveListeners {
+    std::vector<Ref<AudioListener>> list;
+};
+
 std::vector<Ref<AudioListener>>& Listeners() {
-    static std::vector<Ref<AudioListener>> l;
-    return l;
+    return Runtime::Current().Part<LiveListeners>().list;
 }
 
 // Advances every enabled source of a scene once per frame, after the frame's own work.

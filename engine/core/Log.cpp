@@ -3,16 +3,50 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "engine/core/LogConsole.h"
+#include "engine/core/Runtime.h"
 
 namespace hm {
 
 namespace {
-std::mutex logMutex;
-Log::Sink sink;
-bool console = true;
+// A runtime's own sink and console switch. A runtime that sets neither writes where the runtime it was
+// opened in writes, so a capture or a quiet console outside a test's runtime still holds inside it.
+struct Sinks {
+    std::mutex mutex;
+    Log::Sink sink;
+    std::optional<bool> console;
+};
+
+Log::Sink Swap(Runtime& runtime, Log::Sink sink) {
+    Sinks& own = runtime.Part<Sinks>();
+    std::lock_guard lock(own.mutex);
+    Log::Sink old = std::move(own.sink);
+    own.sink = std::move(sink);
+    return old;
+}
+
+Log::Sink SinkInForce() {
+    for (Runtime* r = &Runtime::Current(); r; r = r->Enclosing()) {
+        if (Sinks* s = r->Find<Sinks>()) {
+            std::lock_guard lock(s->mutex);
+            if (s->sink) return s->sink;
+        }
+    }
+    return nullptr;
+}
+
+bool ConsoleEnabled() {
+    for (Runtime* r = &Runtime::Current(); r; r = r->Enclosing()) {
+        if (Sinks* s = r->Find<Sinks>()) {
+            std::lock_guard lock(s->mutex);
+            if (s->console) return *s->console;
+        }
+    }
+    return true;
+}
 
 bool DebugShown() {
     static const bool shown = [] {
@@ -23,7 +57,7 @@ bool DebugShown() {
 }
 
 void ToConsole(LogLevel level, const std::string& text) {
-    if (!console) return;
+    if (!ConsoleEnabled()) return;
     if (level == LogLevel::Debug && !DebugShown()) return;
     FILE* out = level <= LogLevel::Info ? stdout : stderr;
     const char* prefix = level == LogLevel::Debug     ? "debug: "
@@ -54,37 +88,31 @@ void Log::Error(std::string_view text) {
 
 void Log::Write(LogLevel level, std::string_view text) {
     std::string line(text);
-    Sink current;
-    {
-        std::lock_guard lock(logMutex);
-        current = sink;
-    }
-    if (current)
+    if (Sink current = SinkInForce())
         current(level, line);
     else
         ToConsole(level, line);
 }
 
-Log::Sink Log::SetSink(Sink s) {
-    std::lock_guard lock(logMutex);
-    Sink old = std::move(sink);
-    sink = std::move(s);
-    return old;
+Log::Sink Log::SetSink(Sink sink) {
+    return Swap(Runtime::Current(), std::move(sink));
 }
 
 void Log::SetConsoleEnabled(bool enabled) {
-    console = enabled;
+    Sinks& own = Runtime::Current().Part<Sinks>();
+    std::lock_guard lock(own.mutex);
+    own.console = enabled;
 }
 
-LogCapture::LogCapture(bool alsoToConsole) : echo_(alsoToConsole) {
-    previous_ = Log::SetSink([this](LogLevel level, const std::string& text) {
+LogCapture::LogCapture(bool alsoToConsole) : runtime_(&Runtime::Current()), echo_(alsoToConsole) {
+    previous_ = Swap(*runtime_, [this](LogLevel level, const std::string& text) {
         lines_.push_back({level, text});
         if (echo_) ToConsole(level, text);
     });
 }
 
 LogCapture::~LogCapture() {
-    Log::SetSink(std::move(previous_));
+    Swap(*runtime_, std::move(previous_));
 }
 
 bool LogCapture::Contains(std::string_view text) const {

@@ -6,6 +6,8 @@
 
 namespace hm {
 
+class Runtime;
+
 // Debug lines are for developers: sinks and captures get them, the console shows them only when the
 // environment has HM_LOG_DEBUG=1.
 enum class LogLevel { Debug, Info, Warning, Error };
@@ -22,12 +24,14 @@ public:
     static void Error(std::string_view text);
     static void Write(LogLevel level, std::string_view text);
 
-    // Replaces the console sink (nullptr restores it); returns the previous sink.
+    // Replaces the current runtime's sink (nullptr: the enclosing runtime's, or the console); returns the
+    // previous one. The console switch, too, is the current runtime's and holds in the ones inside it.
     static Sink SetSink(Sink sink);
     static void SetConsoleEnabled(bool enabled);
 };
 
-// Collects every line written while it lives; for tests.
+// Collects every line written while it lives, in the runtime current when it was made and in those
+// made inside it; for tests.
 class LogCapture {
 public:
     struct Line {
@@ -47,6 +51,7 @@ public:
 
 private:
     std::vector<Line> lines_;
+    Runtime* runtime_;
     Log::Sink previous_;
     bool echo_;
 };

@@ -5,12 +5,18 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/Runtime.h"
+
 namespace hm {
 
 namespace {
+// Each runtime starts from the same seed, so a run (or a test) is repeatable until something seeds it.
+struct Generator {
+    std::mt19937_64 engine{0x486f6c6c6f77ULL};
+};
+
 std::mt19937_64& Engine() {
-    static std::mt19937_64 engine(0x486f6c6c6f77ULL);
-    return engine;
+    return Runtime::Current().Part<Generator>().engine;
 }
 // Uniform in [0, 1) from the top 53 bits; the standard distributions differ between library versions.
 double Unit() {

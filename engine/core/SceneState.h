@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Ref.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 
 namespace hm {
@@ -10,17 +11,18 @@ namespace hm {
 // scenes alive at once do not share it.
 //
 // The scene asked is the one being built or run (Scene::Current()). With no live scene at all there is
-// one detached instance, so static calls made outside any scene still have somewhere to go.
+// one detached instance in the current runtime, so static calls made outside any scene still have
+// somewhere to go.
 template <class T>
 T& SceneState(Scene* scene = Scene::Current()) {
     struct Holder final : SceneExtension {
         explicit Holder(Scene&) {}
         T value{};
     };
-    if (!scene) {
-        static T detached{};
-        return detached;
-    }
+    struct Detached {
+        T value{};
+    };
+    if (!scene) return Runtime::Current().Part<Detached>().value;
     return scene->Extension<Holder>().value;
 }
 

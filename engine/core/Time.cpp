@@ -1,6 +1,9 @@
 #include "engine/core/Time.h"
 
 #include <algorithm>
+#include <optional>
+
+#include "engine/core/Runtime.h"
 
 namespace hm {
 
@@ -13,50 +16,58 @@ struct Clock {
     long frames = 0;
     bool inStep = false;
     int targetFrameRate = -1;
-} clock;
+    // Kept by Reset: a repeatable run pins the wall clock once, before anything resets the clock.
+    std::optional<std::chrono::system_clock::time_point> pinnedStart;
+};
+
+Clock& TheClock() {
+    return Runtime::Current().Part<Clock>();
+}
 }  // namespace
 
 float Time::DeltaTime() {
+    Clock& clock = TheClock();
     return clock.inStep ? clock.fixedDelta : clock.delta;
 }
 float Time::UnscaledDeltaTime() {
-    return clock.unscaledDelta;
+    return TheClock().unscaledDelta;
 }
 double Time::TimeSinceStart() {
-    return clock.time;
+    return TheClock().time;
 }
 double Time::UnscaledTimeSinceStart() {
-    return clock.unscaledTime;
+    return TheClock().unscaledTime;
 }
 float Time::FixedDeltaTime() {
-    return clock.fixedDelta;
+    return TheClock().fixedDelta;
 }
 void Time::SetFixedDeltaTime(float seconds) {
-    clock.fixedDelta = std::max(seconds, 0.0001f);
+    TheClock().fixedDelta = std::max(seconds, 0.0001f);
 }
 float Time::TimeScale() {
-    return clock.scale;
+    return TheClock().scale;
 }
 void Time::SetTimeScale(float scale) {
-    clock.scale = std::max(scale, 0.0f);
+    TheClock().scale = std::max(scale, 0.0f);
 }
 float Time::MaximumDeltaTime() {
     return 1.0f / 3.0f;
 }
 long Time::FrameCount() {
-    return clock.frames;
+    return TheClock().frames;
 }
 bool Time::InPhysicsStep() {
-    return clock.inStep;
+    return TheClock().inStep;
 }
 int Time::TargetFrameRate() {
-    return clock.targetFrameRate;
+    return TheClock().targetFrameRate;
 }
 void Time::SetTargetFrameRate(int framesPerSecond) {
-    clock.targetFrameRate = framesPerSecond > 0 ? framesPerSecond : -1;
+    TheClock().targetFrameRate = framesPerSecond > 0 ? framesPerSecond : -1;
 }
 
 void Time::BeginFrame(float unscaledDelta) {
+    Clock& clock = TheClock();
     unscaledDelta = std::clamp(unscaledDelta, 0.0f, MaximumDeltaTime());
     clock.unscaledDelta = unscaledDelta;
     clock.delta = unscaledDelta * clock.scale;
@@ -66,29 +77,29 @@ void Time::BeginFrame(float unscaledDelta) {
 }
 
 void Time::BeginPhysicsStep() {
-    clock.inStep = true;
+    TheClock().inStep = true;
 }
 void Time::EndPhysicsStep() {
-    clock.inStep = false;
+    TheClock().inStep = false;
 }
 
 void Time::Reset() {
+    Clock& clock = TheClock();
+    auto pinned = clock.pinnedStart;
     clock = Clock{};
-}
-
-namespace {
-std::optional<std::chrono::system_clock::time_point> pinnedStart;
+    clock.pinnedStart = pinned;
 }
 
 std::chrono::system_clock::time_point Time::Now() {
-    if (!pinnedStart) return std::chrono::system_clock::now();
+    const Clock& clock = TheClock();
+    if (!clock.pinnedStart) return std::chrono::system_clock::now();
     auto since = std::chrono::duration_cast<std::chrono::system_clock::duration>(
         std::chrono::duration<double>(clock.unscaledTime));
-    return *pinnedStart + since;
+    return *clock.pinnedStart + since;
 }
 
 void Time::PinWallClock(std::optional<std::chrono::system_clock::time_point> start) {
-    pinnedStart = start;
+    TheClock().pinnedStart = start;
 }
 
 }  // namespace hm

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 
 namespace hm {
@@ -41,8 +42,7 @@ struct State {
 };
 
 State& S() {
-    static State s;
-    return s;
+    return Runtime::Current().Part<State>();
 }
 
 // Where it is held by the time the event arrives, an "up" that follows its own "down" within one frame

@@ -6,6 +6,7 @@
 #include "engine/assets/AssetError.h"
 #include "engine/assets/ModelCache.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace hm {
 
@@ -109,11 +110,17 @@ std::shared_ptr<const Model> Model::Build(std::shared_ptr<const GltfData> data) 
     return model;
 }
 
+namespace {
+struct Built {
+    std::mutex lock;
+    std::unordered_map<const GltfData*, std::shared_ptr<const Model>> byData;
+};
+}  // namespace
+
 std::shared_ptr<const Model> Model::Load(std::string_view contentPath) {
     std::shared_ptr<const GltfData> data = ModelCache::Load(contentPath);
     // Keyed by the CPU model, which each entry keeps alive, so a key is never reused by another model.
-    static std::mutex lock;
-    static std::unordered_map<const GltfData*, std::shared_ptr<const Model>> built;
+    auto& [lock, built] = Runtime::Current().Part<Built>();
     std::lock_guard<std::mutex> guard(lock);
     auto& slot = built[data.get()];
     if (!slot) {

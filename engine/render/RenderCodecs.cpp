@@ -9,6 +9,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/ContentJson.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/render/Model.h"
 
 namespace hm {
@@ -74,8 +75,14 @@ std::shared_ptr<Texture> ReadTextureJson(const Json& j, LoadContext& ctx) {
     return Texture::LoadShared(ResolveOrFail(j.get<std::string>(), ctx));
 }
 
+namespace {
+struct Materials {
+    std::unordered_map<std::string, std::shared_ptr<Material>> byPath;
+};
+}  // namespace
+
 std::shared_ptr<Material> Material::LoadShared(const std::string& contentPath) {
-    static std::unordered_map<std::string, std::shared_ptr<Material>> cache;
+    auto& cache = Runtime::Current().Part<Materials>().byPath;
     if (auto it = cache.find(contentPath); it != cache.end()) return it->second;
     std::shared_ptr<Material> m;
     try {

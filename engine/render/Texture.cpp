@@ -10,6 +10,7 @@
 
 #include "engine/assets/ImageCheck.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/render/GpuResources.h"
 
 namespace hm {
@@ -82,8 +83,14 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path) {
     return tex;
 }
 
+namespace {
+struct Textures {
+    std::unordered_map<std::string, std::shared_ptr<Texture>> byPath;
+};
+}  // namespace
+
 std::shared_ptr<Texture> Texture::LoadShared(const std::string& path) {
-    static std::unordered_map<std::string, std::shared_ptr<Texture>> cache;
+    auto& cache = Runtime::Current().Part<Textures>().byPath;
     auto& slot = cache[path];
     if (!slot) slot = Load(path);
     return slot;

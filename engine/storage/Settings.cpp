@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace hm {
 
@@ -61,8 +62,7 @@ struct Store {
 };
 
 Store& TheStore() {
-    static Store store;
-    return store;
+    return Runtime::Current().Part<Store>();
 }
 
 bool IsCorruptCode(int rc) {

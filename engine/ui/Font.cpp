@@ -9,6 +9,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace hm {
 
@@ -75,9 +76,16 @@ std::unique_ptr<Font> Font::Bake(const std::string& path, std::string& why) {
     return font;
 }
 
+namespace {
+// Failures are kept too, so a missing file is reported once.
+struct Fonts {
+    std::map<std::string, std::pair<std::unique_ptr<Font>, std::string>> byPath;
+    std::map<std::string, bool> reported;
+};
+}  // namespace
+
 const Font* Font::Load(const std::string& path, std::string& why) {
-    // Failures are kept too, so a missing file is reported once.
-    static std::map<std::string, std::pair<std::unique_ptr<Font>, std::string>> cache;
+    auto& cache = Runtime::Current().Part<Fonts>().byPath;
     auto it = cache.find(path);
     if (it == cache.end()) {
         std::string reason;
@@ -89,7 +97,7 @@ const Font* Font::Load(const std::string& path, std::string& why) {
 }
 
 const Font* Font::Get(const std::string& requested) {
-    static std::map<std::string, bool> reported;
+    auto& reported = Runtime::Current().Part<Fonts>().reported;
     const std::string path = requested.empty() ? kDefaultPath : requested;
     std::string why;
     if (const Font* f = Load(path, why)) return f;

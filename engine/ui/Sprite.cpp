@@ -5,13 +5,17 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace hm {
 
 namespace {
+struct Sprites {
+    std::map<std::string, std::unique_ptr<Sprite>> byPath;
+};
+
 std::map<std::string, std::unique_ptr<Sprite>>& Cache() {
-    static std::map<std::string, std::unique_ptr<Sprite>> c;
-    return c;
+    return Runtime::Current().Part<Sprites>().byPath;
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace game {
 
@@ -9,10 +10,16 @@ void ADS::OnCreate() {
     hm::SceneSingleton<ADS>::Set(this, scene());
 }
 
+namespace {
+struct ToldNoLayer {
+    bool told = false;
+};
+}  // namespace
+
 hm::AdsLayer* ADS::Layer() {
     if (!adsLayer) adsLayer = GetComponent<hm::AdsLayer>();
     if (!adsLayer) {
-        static bool told = false;
+        bool& told = hm::Runtime::Current().Part<ToldNoLayer>().told;
         if (!told)
             hm::Log::Error("ADS on " + gameObject()->Name() +
                            ": no ads layer; every request counts as not ready");

@@ -5,6 +5,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "game/services/Tavrin.h"
 #include "platform/services/Attribution.h"
 #include "platform/services/ServicesConfig.h"
@@ -12,9 +13,12 @@
 namespace game {
 
 namespace {
+struct ReadConfig {
+    std::optional<hm::ServicesConfig> config;
+};
+
 std::optional<hm::ServicesConfig>& Settings() {
-    static std::optional<hm::ServicesConfig> s;
-    return s;
+    return hm::Runtime::Current().Part<ReadConfig>().config;
 }
 
 // The settings file, read the first time they are needed. A fault is logged (naming the file) every time

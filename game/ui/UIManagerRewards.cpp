@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneState.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/audio/SoundManagment.h"
@@ -69,10 +70,16 @@ std::string Percent(float progress) {
     return std::to_string(static_cast<long>(std::nearbyint(progress * 100.0f))) + "%";
 }
 
+// The faults this scene has logged, each once.
+struct Told {
+    bool noAds = false;
+    bool noMoneyIcon = false;
+};
+
 ADS* Ads() {
     ADS* ads = ADS::Active();
     if (!ads) {
-        static bool told = false;
+        bool& told = hm::SceneState<Told>().noAds;
         if (!told) hm::Log::Error("UIManager: the scene has no ADS; every advertisement counts as not ready");
         told = true;
     }
@@ -229,7 +236,7 @@ void UIManager::CreateMoney(int amount) {
     GameData* data = GameData::Default();
     hm::GameObject* templ = data ? data->MoneyIcon.Get() : nullptr;
     if (!templ || !FlyMoneyOrigin) {
-        static bool told = false;
+        bool& told = hm::SceneState<Told>().noMoneyIcon;
         if (!told)
             hm::Log::Error(std::string("UIManager: ") +
                            (templ ? "no FlyMoneyOrigin" : "the game data has no MoneyIcon") +

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/assets/AssetError.h"
+#include "engine/core/Runtime.h"
 #include "engine/render/Model.h"
 
 namespace hm {
@@ -37,11 +38,17 @@ float Volume(const GltfMesh& mesh) {
 
 }  // namespace
 
+namespace {
+struct Loaded {
+    std::mutex lock;
+    std::map<const GltfData*, std::shared_ptr<const FracturePieces>> byData;
+};
+}  // namespace
+
 std::shared_ptr<const FracturePieces> FracturePieces::Load(std::string_view contentPath) {
     std::shared_ptr<const Model> model = Model::Load(contentPath);
     // Keyed by the CPU model, which each entry keeps alive through its Model, so a key is never reused.
-    static std::mutex lock;
-    static std::map<const GltfData*, std::shared_ptr<const FracturePieces>> loaded;
+    auto& [lock, loaded] = Runtime::Current().Part<Loaded>();
     std::lock_guard<std::mutex> guard(lock);
     auto& slot = loaded[model->data.get()];
     if (slot) return slot;

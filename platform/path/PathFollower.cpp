@@ -4,15 +4,19 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 
 namespace hm {
 
 namespace {
+struct PathRoot {
+    std::filesystem::path folder;
+};
+
 std::filesystem::path& Root() {
-    static std::filesystem::path root;
-    return root;
+    return Runtime::Current().Part<PathRoot>().folder;
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
@@ -18,9 +19,12 @@
 namespace hm {
 
 namespace {
+struct Answer {
+    AdsAnswer value = AdsAnswer::Screen;
+};
+
 AdsAnswer& answer() {
-    static AdsAnswer a = AdsAnswer::Screen;
-    return a;
+    return Runtime::Current().Part<Answer>().value;
 }
 
 RectTransform* Rect(GameObject* g, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 size = {0, 0},

@@ -6,9 +6,18 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "platform/services/Services.h"
 
 namespace hm {
+
+namespace {
+// What has been reported, so that each fault is logged once.
+struct Told {
+    bool noFolder = false;
+    std::filesystem::path cannotAppend;
+};
+}  // namespace
 
 std::string_view StatusName(ProgressionStatus status) {
     switch (status) {
@@ -30,7 +39,7 @@ std::filesystem::path Analytics::FilePath() {
 void Analytics::Progression(ProgressionStatus status, std::string_view progression) {
     std::filesystem::path file = FilePath();
     if (file.empty()) {
-        static bool told = false;
+        bool& told = Runtime::Current().Part<Told>().noFolder;
         if (!told) Log::Error("[Tavrin SDK] analytics: no data directory, progression events are dropped");
         told = true;
         return;
@@ -42,7 +51,7 @@ void Analytics::Progression(ProgressionStatus status, std::string_view progressi
     std::ofstream out(file, std::ios::app);
     if (out) out << line.dump() << '\n';
     if (!out) {
-        static std::filesystem::path toldFor;
+        std::filesystem::path& toldFor = Runtime::Current().Part<Told>().cannotAppend;
         if (toldFor != file) Log::Error("[Tavrin SDK] analytics: cannot append to " + file.string());
         toldFor = file;
     }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "platform/services/JsonLines.h"
 #include "platform/services/ServicesConfig.h"
 
@@ -15,8 +16,7 @@ struct State {
     bool toldNotStarted = false;
 };
 State& state() {
-    static State s;
-    return s;
+    return Runtime::Current().Part<State>();
 }
 std::string_view LevelName(AttributionLogLevel l) {
     switch (l) {

@@ -6,12 +6,20 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "platform/services/Services.h"
 
 namespace hm {
 
+namespace {
+// The faults already logged, each once.
+struct Told {
+    std::set<std::string> faults;
+};
+}  // namespace
+
 bool AppendJsonLine(std::string_view fileName, const nlohmann::json& line) {
-    static std::set<std::string> told;
+    std::set<std::string>& told = Runtime::Current().Part<Told>().faults;
     const std::filesystem::path dir = Services::DataDir();
     if (dir.empty()) {
         if (told.insert("no dir " + std::string(fileName)).second)

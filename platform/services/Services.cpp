@@ -1,13 +1,17 @@
 #include "platform/services/Services.h"
 
+#include "engine/core/Runtime.h"
 #include "engine/storage/Settings.h"
 
 namespace hm {
 
 namespace {
+struct Folder {
+    std::filesystem::path dir;
+};
+
 std::filesystem::path& SetDir() {
-    static std::filesystem::path dir;
-    return dir;
+    return Runtime::Current().Part<Folder>().dir;
 }
 }  // namespace
 
