@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/animation/AnimationError.h"
+#include "engine/core/JsonCodecs.h"
 
 namespace hm {
 

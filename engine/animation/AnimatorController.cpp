@@ -9,6 +9,7 @@
 #include "engine/assets/AssetError.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ModelCache.h"
+#include "engine/core/JsonCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 

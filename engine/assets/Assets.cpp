@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "engine/assets/ContentJson.h"
+#include "engine/core/JsonCodecs.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/assets/AssetError.h"
+#include "engine/core/JsonCodecs.h"
 
 namespace hm {
 

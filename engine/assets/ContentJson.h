@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/JsonCodecs.h"
 
 namespace hm {
 

@@ -1,4 +1,5 @@
 #include "engine/core/Curve.h"
+#include "engine/core/JsonCodecs.h"
 
 #include <cmath>
 #include <sstream>

@@ -1,5 +1,7 @@
 #include "engine/core/Reflection.h"
 
+#include "engine/core/JsonCodecs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -73,6 +75,40 @@ CopyContext::CopyContext() {
     static std::uint32_t last = 0;
     if (++last == 0) last = 1;
     stamp_ = last;
+}
+
+void ReadBool(const Json& j, bool& out, LoadContext& ctx) {
+    if (!j.is_boolean()) ctx.Fail("expected true or false, got " + std::string(j.type_name()));
+    out = j.get<bool>();
+}
+
+void ReadString(const Json& j, std::string& out, LoadContext& ctx) {
+    if (!j.is_string()) ctx.Fail("expected a string, got " + std::string(j.type_name()));
+    out = j.get<std::string>();
+}
+
+int ReadEnum(const Json& j, bool (*find)(std::string_view name, int& value), LoadContext& ctx) {
+    int value = 0;
+    if (j.is_string()) {
+        const auto& name = j.get_ref<const std::string&>();
+        if (!find(name, value)) ctx.Fail("unknown value \"" + name + "\"");
+        return value;
+    }
+    if (!j.is_number_integer()) ctx.Fail("expected a name or a whole number");
+    return j.get<int>();
+}
+
+bool IsNull(const Json& j) {
+    return j.is_null();
+}
+
+std::size_t ReadListSize(const Json& j, LoadContext& ctx) {
+    if (!j.is_array()) ctx.Fail("expected a list, got " + std::string(j.type_name()));
+    return j.size();
+}
+
+const Json& ListItem(const Json& j, std::size_t i) {
+    return j[i];
 }
 
 void ReadNumber(const Json& j, double& out, LoadContext& ctx) {

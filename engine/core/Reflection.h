@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+// Only the JSON type's name: the library itself is for the code that reads files (JsonCodecs.h).
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
@@ -220,15 +221,27 @@ private:
 template <class M, class = void>
 struct Codec;
 
+// The JSON side of the codecs, compiled once with the JSON library (Reflection.cpp): each takes a value of
+// the kind it names or fails the load with the reason. Declaring a component instantiates the codecs of its
+// fields, so they reach the JSON value only through these.
+void ReadBool(const Json& j, bool& out, LoadContext& ctx);
 void ReadNumber(const Json& j, double& out, LoadContext& ctx);
+void ReadString(const Json& j, std::string& out, LoadContext& ctx);
+void ReadFloats(const Json& j, float* out, int n, LoadContext& ctx);
+void ReadRotation(const Json& j, glm::quat& out, LoadContext& ctx);
+// A name `find` knows, or a whole number.
+int ReadEnum(const Json& j, bool (*find)(std::string_view name, int& value), LoadContext& ctx);
+bool IsNull(const Json& j);
+// The length of a list; anything else fails the load.
+std::size_t ReadListSize(const Json& j, LoadContext& ctx);
+const Json& ListItem(const Json& j, std::size_t i);
 
 template <class M>
 struct Codec<M, std::enable_if_t<std::is_arithmetic_v<M>>> {
     static constexpr bool plain = true;
     static void Read(M& m, const Json& j, LoadContext& ctx) {
         if constexpr (std::is_same_v<M, bool>) {
-            if (!j.is_boolean()) ctx.Fail("expected true or false, got " + std::string(j.type_name()));
-            m = j.get<bool>();
+            ReadBool(j, m, ctx);
         } else {
             double d;
             ReadNumber(j, d, ctx);
@@ -244,14 +257,9 @@ struct Codec<M, std::enable_if_t<std::is_arithmetic_v<M>>> {
 template <>
 struct Codec<std::string> {
     static constexpr bool plain = true;
-    static void Read(std::string& m, const Json& j, LoadContext& ctx) {
-        if (!j.is_string()) ctx.Fail("expected a string, got " + std::string(j.type_name()));
-        m = j.get<std::string>();
-    }
+    static void Read(std::string& m, const Json& j, LoadContext& ctx) { ReadString(j, m, ctx); }
     static void Copy(std::string& d, const std::string& s, const CopyContext&) { d = s; }
 };
-
-void ReadFloats(const Json& j, float* out, int n, LoadContext& ctx);
 
 template <int N>
 struct Codec<glm::vec<N, float, glm::defaultp>> {
@@ -260,9 +268,6 @@ struct Codec<glm::vec<N, float, glm::defaultp>> {
     static void Read(V& m, const Json& j, LoadContext& ctx) { ReadFloats(j, &m[0], N, ctx); }
     static void Copy(V& d, const V& s, const CopyContext&) { d = s; }
 };
-
-void ReadColor(const Json& j, glm::vec4& out, LoadContext& ctx);
-void ReadRotation(const Json& j, glm::quat& out, LoadContext& ctx);
 
 template <>
 struct Codec<glm::quat> {
@@ -275,13 +280,12 @@ template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static constexpr bool plain = true;
     static void Read(E& m, const Json& j, LoadContext& ctx) {
-        if (j.is_string()) {
+        auto find = [](std::string_view name, int& value) {
             for (const auto& [n, v] : EnumNames<E>())
-                if (n == j.get<std::string>()) return void(m = v);
-            ctx.Fail("unknown value \"" + j.get<std::string>() + "\"");
-        }
-        if (!j.is_number_integer()) ctx.Fail("expected a name or a whole number");
-        m = static_cast<E>(j.get<int>());
+                if (n == name) return value = static_cast<int>(v), true;
+            return false;
+        };
+        m = static_cast<E>(ReadEnum(j, find, ctx));
     }
     static void Copy(E& d, const E& s, const CopyContext&) { d = s; }
 };
@@ -291,7 +295,7 @@ struct Codec<Ref<T>> {
     static constexpr bool plain = false;
     static void Read(Ref<T>& m, const Json& j, LoadContext& ctx) {
         m = nullptr;
-        if (j.is_null()) return;
+        if (IsNull(j)) return;
         ctx.Reference(j, typeid(T).name(), [&m](Object* o) {
             if (!o) return true;
             if (T* t = dynamic_cast<T*>(o)) return m = t, true;
@@ -314,12 +318,12 @@ template <class M>
 struct Codec<std::vector<M>> {
     static constexpr bool plain = false;
     static void Read(std::vector<M>& m, const Json& j, LoadContext& ctx) {
-        if (!j.is_array()) ctx.Fail("expected a list, got " + std::string(j.type_name()));
+        const std::size_t n = ReadListSize(j, ctx);
         m.clear();
-        m.resize(j.size());
-        for (std::size_t i = 0; i < j.size(); ++i) {
+        m.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
             LoadContext::Scope s(ctx, std::to_string(i));
-            Codec<M>::Read(m[i], j[i], ctx);
+            Codec<M>::Read(m[i], ListItem(j, i), ctx);
         }
     }
     static void Copy(std::vector<M>& d, const std::vector<M>& s, const CopyContext& ctx) {

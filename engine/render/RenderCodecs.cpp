@@ -8,6 +8,7 @@
 #include "engine/assets/AssetError.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ContentJson.h"
+#include "engine/core/JsonCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Model.h"

@@ -6,6 +6,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ModelCache.h"
+#include "engine/core/JsonCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/ModelSpawner.h"

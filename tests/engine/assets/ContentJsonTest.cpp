@@ -3,6 +3,7 @@
 #include "engine/assets/AssetError.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ContentJson.h"
+#include "engine/core/JsonCodecs.h"
 #include "tests/support/TestSupport.h"
 
 namespace hm::test {

@@ -2,6 +2,7 @@
 
 #include "tests/game/world/PlayerFixture.h"
 
+#include "engine/core/JsonCodecs.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "game/combat/IAction.h"

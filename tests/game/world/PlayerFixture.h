@@ -9,6 +9,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
+#include "engine/core/JsonCodecs.h"
 #include "engine/storage/Settings.h"
 #include "game/flow/IUIManager.h"
 #include "game/world/Character.h"
