@@ -17,19 +17,34 @@ namespace hm {
 //   - a string read as int or float, or a number read as string, gives the default.
 // A missing key gives the default.
 //
-// Failures never throw or crash. An unreadable file (not a database, or failing its integrity check)
-// is moved aside as settings.db.corrupt-<timestamp> and a fresh store starts. When the store cannot be
-// opened at all, or is used before Open, one error is logged and every get returns its default while
-// sets are dropped.
+// Failures never throw or crash. An unreadable file (not a database, failing its integrity check, or a
+// settings table of another shape) is moved aside as settings.db.corrupt-<timestamp> and a fresh store
+// starts; so is a database of another program (other tables, none of ours), which is said as such.
+//
+// A store that can be read but takes no writes (a read-only file or folder, a full disk, another
+// program holding its write lock, another running copy of the game using the data folder) is read as
+// it is: the session plays on from its progress, and from the moment writes fail what the session sets
+// is kept in a private in-memory copy, from which every get and set is then served. One warning says the
+// store is not saving. Each later set (and Close) tries to write the session's changes back, never
+// waiting for a lock; once that works the file is the store again. Only a data folder in use by another
+// copy of the game (which holds <dataDir>/settings.lock while its store is open) is never written back:
+// that copy owns it.
+//
+// Used before Open, or after Close, one error is logged, every get returns its default and sets are
+// dropped.
 //
 // Thread-safe, though the game uses it from the main thread only.
 class Settings {
 public:
-    // Opens (creating if needed) <dataDir>/settings.db, creating the directory too. Reopening closes the
-    // current store first. Returns false if no working store could be opened.
+    // Opens (creating if needed) <dataDir>/settings.db, creating the directory too, and locks the folder
+    // against other copies of the game. Reopening closes the current store first. Returns false if no
+    // saved progress could be read (the session then starts from defaults, kept in memory).
     static bool Open(const std::filesystem::path& dataDir);
     static void Close();
+    // Saved progress could be read: the store is in use, saving or not.
     static bool IsOpen();
+    // The file takes this session's sets; false while they are kept in memory only.
+    static bool IsSaving();
     // The database file of the open store; empty when closed.
     static std::filesystem::path FilePath();
 
@@ -55,9 +70,8 @@ public:
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
 
-    // Test hook: lets the open store grow by at most `pages` more database pages, as a full disk would;
-    // a negative count lifts the limit. A save that does not fit fails with one logged error, keeps
-    // every earlier value and leaves the next save free to try again.
+    // Test hook: lets the open store's file grow by at most `pages` more database pages, as a full disk
+    // would; a negative count lifts the limit.
     static void LimitGrowthForTesting(int pages);
 };
 

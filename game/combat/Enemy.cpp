@@ -156,21 +156,46 @@ void Enemy::SetAttackType(AttackType type) {
 
 // ---- punch ---------------------------------------------------------------------------------
 
+namespace {
+// Whether a transition of layer 0 starts on the trigger: one that none does is never taken.
+bool TriggerLeadsSomewhere(const hm::AnimatorController* controller, const char* trigger) {
+    if (!controller || controller->Layers().empty()) return false;
+    const int parameter = controller->FindParameter(trigger);
+    for (const hm::AnimatorTransition& t : controller->Layers()[0].transitions)
+        for (const hm::AnimatorCondition& c : t.conditions)
+            if (c.parameter == parameter && parameter >= 0) return true;
+    return false;
+}
+}  // namespace
+
 hm::Routine Enemy::PunchCour() {
     attackingMove = true;
     co_await hm::Seconds(PunchReloadTime);
     hm::Ref<hm::Animator> animator = _animator;
-    const hm::AnimatorController* controller = animator ? animator->Controller() : nullptr;
-    if (controller && !controller->Layers().empty() && controller->Layers()[0].FindState(STATE_PUNCH) >= 0) {
+    auto playing = [&] { return animator && animator->IsActiveAndEnabled() && !Dead(); };
+    if (animator) {
+        const bool leads = TriggerLeadsSomewhere(animator->Controller(), ANIM_EnterPUNCH);
         animator->SetTrigger(ANIM_EnterPUNCH);
-        // The looping state before the punch has long passed a normalised time of 1, so the end is
-        // looked for in the punch itself: once the trigger is taken, until that clip has played out.
-        while (animator && !animator->GetCurrentStateInfo(0).IsName(STATE_PUNCH))
-            co_await hm::NextPhysicsStep();
-        while (animator) {
-            const hm::AnimatorStateInfo s = animator->GetCurrentStateInfo(0);
-            if (!s.IsName(STATE_PUNCH) || s.normalizedTime >= 1) break;
-            co_await hm::NextPhysicsStep();
+        if (leads) {
+            // The punch is whatever state the trigger leads to, by any name: the one the animator moves to
+            // when it takes the trigger. The looping state before it has long passed a normalised time of
+            // 1, so the end is looked for in the punch itself, until that clip has played out (or
+            // something else took over).
+            while (playing() && animator->GetBool(ANIM_EnterPUNCH)) co_await hm::NextPhysicsStep();
+            const std::string punch =
+                playing() ? (animator->IsInTransition(0) ? animator->GetNextStateInfo(0).name
+                                                         : animator->GetCurrentStateInfo(0).name)
+                          : std::string();
+            while (playing()) {
+                const hm::AnimatorStateInfo s = animator->GetCurrentStateInfo(0);
+                const bool coming =
+                    animator->IsInTransition(0) && animator->GetNextStateInfo(0).IsName(punch);
+                if (s.IsName(punch) ? s.normalizedTime >= 1 : !coming) break;
+                co_await hm::NextPhysicsStep();
+            }
+        } else {
+            while (playing() && animator->GetCurrentStateInfo(0).normalizedTime < 1)
+                co_await hm::NextPhysicsStep();
         }
     }
     attackingMove = false;

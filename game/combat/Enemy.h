@@ -28,10 +28,9 @@ public:
     static constexpr const char* ANIM_EnterTHROWING = "EnterThrowing";
     static constexpr const char* ANIM_EnterRUN = "EnterRun";
     static constexpr const char* ANIM_VELOCITY = "Speed";
-    // States of layer 0 the throw waits for, and the one the punch plays.
+    // States of layer 0 the throw waits for. The punch follows its trigger to whatever state it leads.
     static constexpr const char* STATE_THROWING_IDLE = "Throwing Idle";
     static constexpr const char* STATE_THROW = "Throw_01";
-    static constexpr const char* STATE_PUNCH = "Punch";
 
     static constexpr float kMinReloadTime = 0.1f;
     static constexpr int kPunchDamage = 10;

@@ -329,6 +329,21 @@ TEST(ProgramTest, UnwritableDataDirectoryPlaysWithoutSaving) {
     EXPECT_NE(r.output.find("App open event tracked"), std::string::npos) << r.output;
 }
 
+// A second copy of the game on a folder another copy is playing from (here this test, holding the
+// store open) plays on from the saved progress, says once that the folder is in use, and saves nothing:
+// the two would otherwise leapfrog the shared level counter.
+TEST(ProgramTest, SecondCopyOnTheSameDataFolderPlaysWithoutSaving) {
+    hm::test::TempDir data;
+    ASSERT_TRUE(hm::Settings::Open(data.Path()));
+    hm::Settings::SetInt("CurrentLevelCount", 3);
+    Result r = RunProgram("--headless --frames 60 --level 7 --data-dir " + data.Str());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(CountOf(r.output, "in use by another running copy of the game"), 1) << r.output;
+    EXPECT_EQ(CountOf(r.output, "not saving"), 1) << r.output;
+    EXPECT_EQ(hm::Settings::GetInt("CurrentLevelCount", -1), 3);
+    hm::Settings::Close();
+}
+
 TEST(ProgramTest, WindowLargerThanTheScreenIsFittedAndPaced) {
     hm::test::TempDir data;
     const std::string shot = (data.Path() / "shot.png").string();

@@ -1,15 +1,21 @@
 #include "engine/storage/Settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -389,6 +395,18 @@ TEST_F(SettingsFailureTest, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
              sqlite3_close(db);
              return ReadAll(d / "settings.db");
          }},
+        // Every save of a text key would fail with "datatype mismatch".
+        {"a settings table whose columns have other types",
+         [](const fs::path& d) {
+             sqlite3* db = nullptr;
+             sqlite3_open((d / "settings.db").c_str(), &db);
+             sqlite3_exec(db,
+                          "CREATE TABLE settings (key INTEGER PRIMARY KEY, value INTEGER);"
+                          "INSERT INTO settings VALUES (1, 2)",
+                          nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             return ReadAll(d / "settings.db");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -424,6 +442,52 @@ TEST_F(SettingsFailureTest, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
     }
 }
 
+// A database of another program is not taken over, and an empty file is not reset without a word: each
+// says what it found in one line, and the store that starts works.
+TEST_F(SettingsFailureTest, ForeignAndEmptyFilesAreSaidAndAFreshStoreStarts) {
+    struct Case {
+        const char* name;
+        std::string bytes;  // of settings.db; empty: made by SQL below
+        const char* sql;
+        const char* said;
+        bool movedAside;
+    };
+    const Case cases[] = {
+        {"another program's database", "", "CREATE TABLE users (name TEXT); INSERT INTO users VALUES ('ann')",
+         "is not a settings store (it holds other tables ('users')", true},
+        {"a zero-length file", "", nullptr, "was empty (0 bytes); started a fresh store", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir caseDir;
+        const fs::path d = caseDir.Path();
+        WriteAll(d / "settings.db", c.bytes);
+        if (c.sql) {
+            sqlite3* db = nullptr;
+            sqlite3_open((d / "settings.db").c_str(), &db);
+            sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        const std::string before = ReadAll(d / "settings.db");
+        LogCapture log;
+        ASSERT_TRUE(Settings::Open(d));
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_NE(log.Lines()[0].text.find(c.said), std::string::npos) << log.Lines()[0].text;
+        EXPECT_NE(log.Lines()[0].text.find((d / "settings.db").string()), std::string::npos);
+        const std::vector<fs::path> copies = CorruptCopies(d);
+        ASSERT_EQ(copies.size(), c.movedAside ? 1u : 0u);
+        if (c.movedAside) EXPECT_TRUE(ReadAll(copies[0]) == before) << "kept as it was";
+        EXPECT_TRUE(Settings::IsSaving());
+        Settings::SetInt("CurrentAmount", 5);
+        Settings::Close();
+        log.Clear();
+        ASSERT_TRUE(Settings::Open(d));
+        EXPECT_EQ(Settings::GetInt("CurrentAmount"), 5);
+        EXPECT_TRUE(log.Lines().empty());
+        Settings::Close();
+    }
+}
+
 // Two damaged files in the same second must not overwrite one another's moved-aside copy.
 TEST_F(SettingsFailureTest, RepeatedCorruptionKeepsEveryCopy) {
     LogCapture log;
@@ -440,7 +504,7 @@ TEST_F(SettingsFailureTest, RepeatedCorruptionKeepsEveryCopy) {
     EXPECT_EQ(log.Count(LogLevel::Error), 2);
 }
 
-TEST_F(SettingsFailureTest, UnusableDataDirectoryGivesOneErrorAndDefaults) {
+TEST_F(SettingsFailureTest, UnusableDataDirectoryGivesOneErrorAndStartsFromDefaults) {
     struct Case {
         const char* name;
         fs::path (*prepare)(const fs::path& root);  // returns the data directory to open
@@ -490,12 +554,18 @@ TEST_F(SettingsFailureTest, UnusableDataDirectoryGivesOneErrorAndDefaults) {
         LogCapture log;
         EXPECT_FALSE(Settings::Open(data));
         EXPECT_FALSE(Settings::IsOpen());
-        Settings::SetInt("CurrentAmount", 9);
+        EXPECT_FALSE(Settings::IsSaving());
         EXPECT_EQ(Settings::GetInt("CurrentAmount", 4), 4);
         EXPECT_EQ(Settings::GetFloat("f", 0.5f), 0.5f);
         EXPECT_EQ(Settings::GetString("s", "d"), "d");
         EXPECT_FALSE(Settings::HasKey("CurrentAmount"));
+        // The session keeps what it earns, in memory.
+        Settings::SetInt("CurrentAmount", 9);
+        EXPECT_EQ(Settings::GetInt("CurrentAmount", 4), 9);
+        EXPECT_TRUE(Settings::HasKey("CurrentAmount"));
+        Settings::Close();
         ASSERT_EQ(log.Count(LogLevel::Error), 1);
+        EXPECT_EQ(log.Lines().size(), 1u);
         EXPECT_NE(log.Lines()[0].text.find(data.string()), std::string::npos) << log.Lines()[0].text;
         EXPECT_TRUE(CorruptCopies(root.Path()).empty());
         std::error_code ec;  // lets TempDir remove the read-only case
@@ -503,63 +573,244 @@ TEST_F(SettingsFailureTest, UnusableDataDirectoryGivesOneErrorAndDefaults) {
     }
 }
 
-// A store its user may read but not write (a copied save, a locked-down phone folder) is left exactly as
-// it is: no write, no log files beside it, one message, defaults.
-TEST_F(SettingsFailureTest, StoreThatCannotBeWrittenIsNeverTouched) {
-    const auto readAll = [](const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    const auto listing = [](const fs::path& dir) {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
+// --- Stores that can be read but take no writes ------------------------------------------------------
+
+// Runs body in a child process (which may give root's rights up or mount a disk of its own); what it
+// finds wrong comes back through a pipe. "skip: ..." means the machine cannot set the case up.
+std::string InChild(const std::function<void(std::string& failures)>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return "pipe failed";
+    pid_t pid = fork();
+    if (pid < 0) return "fork failed";
+    if (pid == 0) {
+        close(fds[0]);
+        Log::SetConsoleEnabled(false);
+        std::string failures;
+        body(failures);
+        Settings::Close();
+        if (!failures.empty() && write(fds[1], failures.data(), failures.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[512];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        out += " (child ended with status " + std::to_string(status) + ")";
+    return out;
+}
+
+// A small disk of its own at dir, in a mount namespace of the calling (child) process.
+bool MountSmallDisk(const fs::path& dir) {
+    if (unshare(CLONE_NEWNS) != 0) {
+        // Not root: a user namespace of one's own may still mount.
+        const uid_t uid = geteuid();
+        const gid_t gid = getegid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        WriteAll("/proc/self/setgroups", "deny");
+        WriteAll("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+        WriteAll("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    }
+    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    return mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") == 0;
+}
+
+// Fills the disk holding dir to the last byte.
+void FillDisk(const fs::path& dir) {
+    int fd = open((dir / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string block(4096, 'f');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    while (write(fd, block.data(), 1) > 0) {
+    }
+    close(fd);
+}
+
+void Seed(const fs::path& data) {
+    Settings::Open(data);
+    Settings::SetInt("CurrentAmount", 77);
+    Settings::SetInt("CurrentLevelCount", 3);
+    Settings::Close();
+}
+
+std::vector<std::string> Listing(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The session plays on from what the store holds, keeps what it earns in memory, says once that it is
+// not saving, never stalls a save, and saves it all once the store takes writes again (except where
+// another copy of the game owns the folder).
+TEST_F(SettingsFailureTest, StoreThatTakesNoWritesIsReadAndTheSessionIsKeptUntilItDoes) {
+    struct Case {
+        const char* name;
+        bool atOpen;  // blocked before Open, else between Open and the first save
+        // Seeds the store at data and blocks its writes; returns why it cannot, or empty.
+        std::string (*block)(const fs::path& data, sqlite3*& other, int& lockFd);
+        void (*unblock)(const fs::path& data, sqlite3*& other, int& lockFd);
+        const char* said;  // in the one warning
+        bool untouched;    // the store's folder is left exactly as it was while blocked
+        bool writesBack;   // the session's values reach the file once unblocked
     };
     const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     const fs::perms search = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
-    for (bool lockedFolder : {false, true}) {
-        SCOPED_TRACE(lockedFolder ? "read-only folder and file" : "read-only file in a writable folder");
+    // Permissions do not bind root: the read-only cases give root's rights up, keeping the folder theirs.
+    static const auto dropRoot = [](const fs::path& data) {
+        if (geteuid() != 0) return true;
+        for (const auto& e : fs::recursive_directory_iterator(data))
+            if (chown(e.path().c_str(), 65534, 65534) != 0) return false;
+        return chown(data.c_str(), 65534, 65534) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+    };
+    static const auto lockWrites = [](const fs::path& data, sqlite3*& other) {
+        sqlite3_open((data / "settings.db").c_str(), &other);
+        return sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK
+                   ? std::string()
+                   : std::string("cannot take the write lock");
+    };
+    static const auto freeWrites = [](const fs::path&, sqlite3*& other, int&) {
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        other = nullptr;
+    };
+    (void)readOnly;
+    (void)search;
+    const Case cases[] = {
+        {"read-only file in a writable folder", true,
+         [](const fs::path& data, sqlite3*&, int&) {
+             Seed(data);
+             if (!dropRoot(data)) return std::string("cannot drop root");
+             fs::permissions(data / "settings.db", fs::perms::owner_read, fs::perm_options::replace);
+             return std::string();
+         },
+         [](const fs::path& data, sqlite3*&, int&) {
+             fs::permissions(data / "settings.db", fs::perms::owner_write, fs::perm_options::add);
+         },
+         "it cannot be opened for writing", true, true},
+        {"read-only folder and file", true,
+         [](const fs::path& data, sqlite3*&, int&) {
+             Seed(data);
+             if (!dropRoot(data)) return std::string("cannot drop root");
+             fs::permissions(data / "settings.db", fs::perms::owner_read, fs::perm_options::replace);
+             fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+             return std::string();
+         },
+         [](const fs::path& data, sqlite3*&, int&) {
+             fs::permissions(data, fs::perms::owner_all, fs::perm_options::replace);
+             fs::permissions(data / "settings.db", fs::perms::owner_write, fs::perm_options::add);
+         },
+         "it cannot be opened for writing", true, true},
+        {"full disk", true,
+         [](const fs::path& data, sqlite3*&, int&) {
+             if (!MountSmallDisk(data)) return std::string("cannot mount a small disk");
+             Seed(data);
+             FillDisk(data);
+             return std::string();
+         },
+         [](const fs::path& data, sqlite3*&, int&) { fs::remove(data / "filler"); }, "the disk is full",
+         false, true},
+        {"another program holds the write lock at open", true,
+         [](const fs::path& data, sqlite3*& other, int&) {
+             Seed(data);
+             return lockWrites(data, other);
+         },
+         freeWrites, "in use by another program", false, true},
+        {"another program takes the write lock mid-session", false,
+         [](const fs::path& data, sqlite3*& other, int&) { return lockWrites(data, other); }, freeWrites,
+         "cannot save to", false, true},
+        {"another copy of the game uses the folder", true,
+         [](const fs::path& data, sqlite3*&, int& lockFd) {
+             Seed(data);
+             lockFd = open((data / "settings.lock").c_str(), O_RDWR);
+             return flock(lockFd, LOCK_EX | LOCK_NB) == 0 ? std::string() : std::string("cannot lock");
+         },
+         [](const fs::path&, sqlite3*&, int& lockFd) { close(lockFd); },
+         "in use by another running copy of the game", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         test::TempDir root;
         const fs::path data = root.Path() / "data";
-        ASSERT_TRUE(Settings::Open(data));
-        Settings::SetInt("CurrentAmount", 77);
-        Settings::Close();
-        const fs::path file = data / "settings.db";
-        const std::string before = readAll(file);
-        const std::vector<std::string> filesBefore = listing(data);
-        fs::permissions(file, readOnly, fs::perm_options::replace);
-        fs::permissions(data, lockedFolder ? readOnly | search : fs::perms::all, fs::perm_options::replace);
+        fs::create_directories(data);
         fs::permissions(root.Path(), search, fs::perm_options::add);
-
-        // Permissions do not bind root, so the check runs in a child that gives root's rights up first.
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+        if (!c.atOpen) Seed(data);
+        const std::string failures = InChild([&](std::string& failures) {
+            auto check = [&](bool ok, const std::string& what) {
+                if (!ok) failures += what + "; ";
+            };
+            sqlite3* other = nullptr;
+            int lockFd = -1;
             LogCapture log;
-            const bool opened = Settings::Open(data);
-            Settings::SetInt("CurrentAmount", 1);
-            Settings::SetString("Name", "x");
-            const int amount = Settings::GetInt("CurrentAmount", -1);
-            const bool oneMessage = log.Lines().size() == 1 &&
-                                    log.Lines()[0].text.find("not saving") != std::string::npos &&
-                                    log.Lines()[0].text.find(file.string()) != std::string::npos;
+            std::string why;
+            if (c.atOpen) why = c.block(data, other, lockFd);
+            log.Clear();
+            const std::vector<std::string> before =
+                fs::exists(data) ? Listing(data) : std::vector<std::string>{};
+            const std::string bytes = ReadAll(data / "settings.db");
+            if (why.empty()) check(Settings::Open(data), "the store's progress is read");
+            if (why.empty() && !c.atOpen) why = c.block(data, other, lockFd);
+            if (!why.empty()) {
+                failures = "skip: " + why;
+                return;
+            }
+            check(Settings::IsOpen(), "IsOpen");
+            check(Settings::GetInt("CurrentAmount") == 77 && Settings::GetInt("CurrentLevelCount") == 3,
+                  "the saved progress is played on from");
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < 10; ++i) Settings::SetInt("CurrentAmount", 81 + i);
+            Settings::SetInt("CurrentLevelCount", 4);
+            // A save that waited for the lock took 2 s; this bound only catches such a wait.
+            check(std::chrono::steady_clock::now() - start < std::chrono::seconds(1),
+                  "the saves did not wait");
+            check(!Settings::IsSaving(), "the store says it is not saving");
+            check(Settings::GetInt("CurrentAmount") == 90 && Settings::GetInt("CurrentLevelCount") == 4,
+                  "the session keeps what it set");
+            check(log.Lines().size() == 1, "one line, not " + std::to_string(log.Lines().size()));
+            if (!log.Lines().empty()) {
+                const std::string& line = log.Lines()[0].text;
+                check(log.Lines()[0].level == LogLevel::Warning, "the line is a warning");
+                check(line.find(c.said) != std::string::npos,
+                      "the line says '" + std::string(c.said) + "': " + line);
+                check(line.find("not saving") != std::string::npos,
+                      "the line says it is not saving: " + line);
+                check(line.find(data.string()) != std::string::npos, "the line names the folder: " + line);
+            }
+            if (c.untouched) {
+                check(ReadAll(data / "settings.db") == bytes, "the file is not written");
+                check(Listing(data) == before, "nothing is made beside it");
+            }
+            c.unblock(data, other, lockFd);
+            log.Clear();
+            Settings::SetInt("CurrentLevelCount", 5);
+            check(Settings::IsSaving() == c.writesBack, "saving once writes work again");
+            check(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error) == 0,
+                  "no complaint after unblocking");
             Settings::Close();
-            _exit(opened ? 11 : amount != -1 ? 12 : !oneMessage ? 13 : 0);
+            LogCapture reopened;
+            check(Settings::Open(data) && Settings::IsSaving(), "the store opens normally afterwards");
+            const int amount = Settings::GetInt("CurrentAmount"),
+                      level = Settings::GetInt("CurrentLevelCount");
+            check(c.writesBack ? amount == 90 && level == 5 : amount == 77 && level == 3,
+                  "the file holds " + std::to_string(amount) + " and level " + std::to_string(level));
+            check(reopened.Lines().empty(), "the reopened store is quiet");
+        });
+        if (failures.rfind("skip: ", 0) == 0) {
+            std::printf("[  SKIPPED ] %s: %s\n", c.name, failures.c_str());
+            continue;
         }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0)
-            << "10 cannot drop root, 11 opened, 12 read the store, 13 not one message";
-        fs::permissions(data, fs::perms::owner_all, fs::perm_options::add);
-        EXPECT_EQ(readAll(file), before);
-        EXPECT_EQ(listing(data), filesBefore);
+        EXPECT_EQ(failures, "");
+        std::error_code ec;  // lets TempDir remove the read-only cases
+        fs::permissions(data, fs::perms::owner_all, fs::perm_options::add, ec);
     }
 }
 
-TEST_F(SettingsFailureTest, FullDiskFailsTheSaveKeepsEverythingAndTheNextSaveRetries) {
+// A full disk in the middle of a session (here the store's own page limit): the save that does not fit
+// is kept in memory with one warning that names the full disk; once there is room, everything is saved.
+TEST_F(SettingsFailureTest, FullDiskMidSessionKeepsTheSaveUntilThereIsRoom) {
     test::TempDir data;
     ASSERT_TRUE(Settings::Open(data.Path()));
     Settings::SetInt("CurrentAmount", 120);
@@ -569,24 +820,28 @@ TEST_F(SettingsFailureTest, FullDiskFailsTheSaveKeepsEverythingAndTheNextSaveRet
     {
         LogCapture log;
         Settings::SetString("Big", big);
-        ASSERT_EQ(log.Count(LogLevel::Error), 1);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
         EXPECT_NE(log.Lines()[0].text.find("full"), std::string::npos) << log.Lines()[0].text;
-        // The store stays open and usable for what fits.
+        EXPECT_NE(log.Lines()[0].text.find("not saving"), std::string::npos) << log.Lines()[0].text;
         EXPECT_TRUE(Settings::IsOpen());
+        EXPECT_FALSE(Settings::IsSaving());
         EXPECT_EQ(Settings::GetInt("CurrentAmount"), 120);
         EXPECT_EQ(Settings::GetString("LaunchDate"), "2026-01-01");
-        EXPECT_FALSE(Settings::HasKey("Big"));
-        Settings::SetString("Big", big);  // still full: fails again, one line again
-        EXPECT_EQ(log.Count(LogLevel::Error), 2);
+        EXPECT_EQ(Settings::GetString("Big"), big);
+        Settings::SetInt("CurrentAmount", 130);  // still full: kept, and quiet
+        EXPECT_EQ(log.Lines().size(), 1u);
     }
     Settings::LimitGrowthForTesting(-1);
     LogCapture log;
-    Settings::SetString("Big", big);
-    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    Settings::SetInt("CurrentLevelCount", 2);
+    EXPECT_TRUE(Settings::IsSaving());
+    EXPECT_EQ(log.Count(LogLevel::Error) + log.Count(LogLevel::Warning), 0);
     Settings::Close();
     ASSERT_TRUE(Settings::Open(data.Path()));
     EXPECT_EQ(Settings::GetString("Big"), big);
-    EXPECT_EQ(Settings::GetInt("CurrentAmount"), 120);
+    EXPECT_EQ(Settings::GetInt("CurrentAmount"), 130);
+    EXPECT_EQ(Settings::GetInt("CurrentLevelCount"), 2);
     EXPECT_EQ(Settings::GetString("LaunchDate"), "2026-01-01");
 }
 

@@ -1,6 +1,9 @@
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
@@ -211,44 +214,66 @@ TEST_F(EnemyTest, StartAttackIsIgnoredWhileAttackingOrDead) {
     EXPECT_TRUE(log->fired.empty());
 }
 
-TEST_F(EnemyTest, EachPunchEventCostsThePlayerTenWhereTheFistLands) {
-    Target* player = MakePlayer(30);
-    Enemy* e = PlaceBrawler(0.8f);  // within its attack distance: it punches where it stands
-    e->PunchReloadTime = 0.3f;
-    hm::Transform* fist = e->transform()->Find(kHand);
-    ASSERT_NE(fist, nullptr);
-    std::vector<glm::vec3> fistAtHit;
-    std::vector<double> hitAt;
-    player->onHit = [&] {
-        fistAtHit.push_back(fist->Position());
-        hitAt.push_back(hm::Time::TimeSinceStart());
-    };
-    Steps(2);
-    const double start = hm::Time::TimeSinceStart();
-    e->StartAttack();
-    Steps(150);
-    // Three punches of 10 each from 30: the player is dead, and a dead body's health no longer changes.
-    ASSERT_GE(player->hpSet.size(), 3u);
-    EXPECT_EQ(std::vector<int>(player->hpSet.begin(), player->hpSet.begin() + 3),
-              (std::vector<int>{20, 10, 0}));
-    EXPECT_TRUE(player->Dead());
-    EXPECT_EQ(Played("hit_enemy"), static_cast<int>(player->hpSet.size())) << "an unarmed punch sounds";
-    // The first lands after the delay, the reload, the fade into the punch and the clip's wind-up.
-    EXPECT_NEAR(hitAt[0] - start, 0.1 + 0.3 + 0.05 + 0.3, 0.08);
-    for (const glm::vec3& f : fistAtHit) {
-        // At the event the fist is out at the player, at head and chest height, not still in guard.
-        EXPECT_LT(glm::length(glm::vec2(f.x, f.z)), 0.3f) << f.x << " " << f.y << " " << f.z;
-        EXPECT_GT(f.y, 1.1f);
-        EXPECT_LT(f.y, 1.7f);
-        EXPECT_GT(0.8f - f.z, 0.6f) << "the arm is out";
+// The shipped controller with its punch state under another name: the punch follows its trigger, not a
+// name.
+std::shared_ptr<const hm::AnimatorController> ControllerWithPunchNamed(const std::string& name) {
+    std::ifstream in(hm::test::ContentDir() / kController);
+    nlohmann::json j = nlohmann::json::parse(in);
+    for (auto& layer : j["layers"]) {
+        for (auto& state : layer["states"])
+            if (state["name"] == "Punch") state["name"] = name;
+        for (auto& t : layer["transitions"])
+            for (const char* end : {"from", "to"})
+                if (t.contains(end) && t[end] == "Punch") t[end] = name;
     }
+    return hm::AnimatorController::FromJson(j, kController, {hm::test::ContentDir(), HM_CONTENT_GEN_DIR});
+}
 
-    // The player is dead: no punch starts any more, and the one running when it died came to its end.
-    const std::size_t blows = player->hpSet.size();
-    Steps(100);
-    EXPECT_FALSE(e->AttackingMove());
-    EXPECT_EQ(player->hpSet.size(), blows);
-    EXPECT_FALSE(e->_animator->GetCurrentStateInfo(0).IsName(Enemy::STATE_PUNCH));
+TEST_F(EnemyTest, EachPunchEventCostsThePlayerTenWhereTheFistLands) {
+    for (const char* punchState : {"Punch", "Jab"}) {
+        SCOPED_TRACE(punchState);
+        Target* player = MakePlayer(30);
+        Enemy* e = PlaceBrawler(0.8f);  // within its attack distance: it punches where it stands
+        e->PunchReloadTime = 0.3f;
+        e->_animator->SetController(ControllerWithPunchNamed(punchState));
+        hm::Transform* fist = e->transform()->Find(kHand);
+        ASSERT_NE(fist, nullptr);
+        std::vector<glm::vec3> fistAtHit;
+        std::vector<double> hitAt;
+        player->onHit = [&] {
+            fistAtHit.push_back(fist->Position());
+            hitAt.push_back(hm::Time::TimeSinceStart());
+        };
+        Steps(2);
+        const double start = hm::Time::TimeSinceStart();
+        e->StartAttack();
+        Steps(150);
+        // Three punches of 10 each from 30: the player is dead, and a dead body's health no longer changes.
+        ASSERT_GE(player->hpSet.size(), 3u);
+        EXPECT_EQ(std::vector<int>(player->hpSet.begin(), player->hpSet.begin() + 3),
+                  (std::vector<int>{20, 10, 0}));
+        EXPECT_TRUE(player->Dead());
+        EXPECT_EQ(Played("hit_enemy"), static_cast<int>(player->hpSet.size())) << "an unarmed punch sounds";
+        // The first lands after the delay, the reload, the fade into the punch and the clip's wind-up.
+        EXPECT_NEAR(hitAt[0] - start, 0.1 + 0.3 + 0.05 + 0.3, 0.08);
+        for (const glm::vec3& f : fistAtHit) {
+            // At the event the fist is out at the player, at head and chest height, not still in guard.
+            EXPECT_LT(glm::length(glm::vec2(f.x, f.z)), 0.3f) << f.x << " " << f.y << " " << f.z;
+            EXPECT_GT(f.y, 1.1f);
+            EXPECT_LT(f.y, 1.7f);
+            EXPECT_GT(0.8f - f.z, 0.6f) << "the arm is out";
+        }
+
+        // The player is dead: no punch starts any more, and the one running when it died came to its end.
+        const std::size_t blows = player->hpSet.size();
+        Steps(100);
+        EXPECT_FALSE(e->AttackingMove());
+        EXPECT_EQ(player->hpSet.size(), blows);
+        EXPECT_FALSE(e->_animator->GetCurrentStateInfo(0).IsName(std::string(punchState)));
+        game::IPlayerCharacter::SetActive(nullptr);
+        for (hm::GameObject* g : scene().Roots())
+            if (g->Name() != "Sounds") hm::DestroyImmediate(g);
+    }
 }
 
 TEST_F(EnemyTest, ThrowerThrowsItsTwoCupsThenRunsInAndPunches) {

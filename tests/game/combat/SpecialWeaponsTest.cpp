@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 
 #include "engine/physics/FixedJoint.h"
 #include "game/combat/Cleaner.h"
@@ -211,6 +212,45 @@ TEST_F(SpecialWeaponsTest, CleanerSwallowsEachBodyAndObjectOnceAndNeverThePlayer
     // The kinematic box is held by something else: it waits, unswallowed.
     ASSERT_TRUE(heldRef);
     EXPECT_FLOAT_EQ(held->transform()->LocalScale().x, 1);
+}
+
+// Runs code at its first frame, as the player's body takes up its weapon when the level starts.
+class AtFirstFrame : public hm::Behaviour {
+public:
+    std::function<void()> run;
+    void OnFirstFrame() override { run(); }
+};
+
+// A loose crate already inside the suction zone when the level is built: the first physics step tells
+// the zone of it before the cleaner (made at the first frame) has given the zone its callback. It is
+// pulled and swallowed all the same, once; one moved in later is pulled too.
+TEST_F(SpecialWeaponsTest, CleanerPullsWhatIsInsideItsZoneFromTheStart) {
+    game::GameManagement::SetGameState(game::GameManagement::StateType::Started);
+    auto* player = MakeBody<PlayerProbe>("Player", {0, 0, -0.5f});
+    hm::GameObject* crate = fx.Box("Crate", {0, 1.0f, 1.2f}, true, 0.3f);
+    crate->GetComponent<hm::Rigidbody>()->SetUseGravity(false);
+    hm::GameObject* later = fx.Box("Later", {0, 1.0f, 8}, true, 0.3f);
+    later->GetComponent<hm::Rigidbody>()->SetUseGravity(false);
+    hm::Ref<hm::GameObject> crateRef(crate), laterRef(later);
+    Cleaner* cleaner = nullptr;
+    {
+        hm::Scene::BuildScope build(scene());
+        auto* starter = scene().CreateObject("Starter")->AddComponent<AtFirstFrame>();
+        starter->run = [&] {
+            // The tip at (0, 1, 1.1), pointing forward from the player.
+            cleaner = MakeCleaner(player, {0, 1, 0.3f});
+            cleaner->transform()->SetRotation(hm::EulerToQuat({90, 0, 0}));
+        };
+    }
+    Steps(1);
+    ASSERT_NE(cleaner, nullptr);
+    for (int i = 0; i < 100 && crateRef; ++i) Steps(1);
+    EXPECT_FALSE(crateRef) << "the crate inside the zone from the start was not swallowed";
+    ASSERT_TRUE(laterRef);
+    EXPECT_TRUE(cleaner->Pulled().empty());
+    later->GetComponent<hm::Rigidbody>()->SetPosition({0, 1.0f, 1.3f});
+    for (int i = 0; i < 100 && laterRef; ++i) Steps(1);
+    EXPECT_FALSE(laterRef) << "the crate moved into the zone was not swallowed";
 }
 
 // A flail: a handle and a chain of two links ending in a ball with its own trigger. At the start the
