@@ -8,6 +8,7 @@
 #include "engine/animation/GltfClips.h"
 #include "engine/assets/AssetError.h"
 #include "engine/assets/Assets.h"
+#include "engine/assets/ContentPath.h"
 #include "engine/assets/ModelCache.h"
 #include "engine/core/JsonCodecs.h"
 #include "engine/core/Log.h"
@@ -52,12 +53,25 @@ nlohmann::json ReadJsonFile(const fs::path& file) {
     throw AnimationError(where + ": " + at + ": " + reason);
 }
 
-fs::path Resolve(const std::string& name, const fs::path& besides, const std::vector<fs::path>& roots) {
-    fs::path p(name);
-    if (p.is_absolute()) return p;
-    if (!besides.empty() && fs::exists(besides / p)) return besides / p;
-    for (const auto& r : roots)
-        if (fs::exists(r / p)) return r / p;
+// The file a controller names, beside it or in one of the roots, and inside the folder it is found in:
+// a downloaded controller must not read "/etc/passwd" or "../../..". Empty, with the reason, if none
+// holds it.
+fs::path Resolve(const std::string& name, const fs::path& besides, const std::vector<fs::path>& roots,
+                 std::string& reason) {
+    std::vector<fs::path> folders;
+    if (!besides.empty()) folders.push_back(besides);
+    folders.insert(folders.end(), roots.begin(), roots.end());
+    reason = "no file \"" + name + "\" in the content folders";
+    std::string refused;
+    for (const auto& folder : folders) {
+        fs::path file;
+        std::error_code ec;
+        if (ConfinePath(ConfinementRoot(folder), name, file, refused)) {
+            if (fs::exists(file, ec)) return file;
+        } else {
+            reason = refused;
+        }
+    }
     return {};
 }
 
@@ -83,17 +97,21 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(const fs::pat
 
 std::shared_ptr<const AnimatorController> AnimatorController::Load(const fs::path& file,
                                                                    const std::vector<fs::path>& roots) {
+    // A relative path is a content path (a scene's animator names it): found in the roots, or in the
+    // content root when there are none, and never outside them.
     fs::path path = file;
-    if (path.is_relative() && !fs::exists(path)) {
-        fs::path found = Resolve(file.string(), {}, roots);
-        // Without search roots a scene's controller is found where its other assets are.
+    if (path.is_relative()) {
+        std::string reason;
+        fs::path found = Resolve(file.string(), {}, roots, reason);
         if (found.empty() && roots.empty()) {
             try {
                 if (fs::path asset = Assets::Resolve(file.string()); fs::exists(asset)) found = asset;
-            } catch (const AssetError&) {
+            } catch (const AssetError& e) {
+                reason = e.Reason();
             }
         }
-        if (!found.empty()) path = found;
+        if (found.empty()) throw AnimationError(file.string() + ": " + reason);
+        path = found;
     }
     nlohmann::json j = ReadJsonFile(path);
     std::vector<fs::path> search;
@@ -144,8 +162,9 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
             const std::string at = "clipSources/" + std::to_string(i);
             if (!src[i].is_string()) Fail(where, at, "expected a file name");
             const std::string name = src[i].get<std::string>();
-            fs::path file = Resolve(name, {}, roots);
-            if (file.empty()) Fail(where, at, "no clip file \"" + name + "\" in the content folders");
+            std::string reason;
+            fs::path file = Resolve(name, {}, roots, reason);
+            if (file.empty()) Fail(where, at, reason);
             try {
                 if (file.extension() == ".glb" || file.extension() == ".gltf") {
                     for (auto& clip : ClipsFromModel(*ModelCache::LoadFile(file)))

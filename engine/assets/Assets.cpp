@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "engine/assets/ContentJson.h"
+#include "engine/assets/ContentPath.h"
 #include "engine/core/JsonCodecs.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
@@ -124,34 +125,15 @@ std::string Number(double d) {
 bool TryResolve(std::string_view relativePath, fs::path& out, std::string& reason) {
     const fs::path& root = cache().root;
     if (root.empty()) return reason = "no content root is set", false;
-    if (relativePath.empty()) return reason = "empty asset path", false;
-    if (relativePath.find('\0') != std::string_view::npos) return reason = "invalid asset path", false;
-    fs::path rel(relativePath);
-    if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory())
-        return reason = "path \"" + std::string(relativePath) +
-                        "\" is absolute; asset paths are relative to the content root",
-               false;
-    fs::path norm = rel.lexically_normal();
-    if (!norm.empty() && *norm.begin() == "..")
-        return reason = "path \"" + std::string(relativePath) + "\" leaves the content root", false;
-    auto within = [&norm](const fs::path& base, fs::path& result) {
-        std::error_code ec;
-        fs::path full = fs::weakly_canonical(base / norm, ec);
-        if (ec) full = (base / norm).lexically_normal();
-        // Symbolic links are followed by weakly_canonical, so this catches a link that points outside.
-        auto [r, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
-        if (r != base.end()) return false;
-        result = full;
-        return true;
-    };
     fs::path full;
-    if (!within(root, full))
-        return reason = "path \"" + std::string(relativePath) + "\" leaves the content root", false;
+    if (!ConfinePath(root, relativePath, full, reason)) return false;
     // Files the build generates (models, sounds) stand in for authored ones the content does not have.
     std::error_code ec;
     const fs::path& generated = cache().generatedRoot;
     fs::path alt;
-    if (!fs::exists(full, ec) && !generated.empty() && within(generated, alt) && fs::exists(alt, ec))
+    std::string unused;
+    if (!fs::exists(full, ec) && !generated.empty() && ConfinePath(generated, relativePath, alt, unused) &&
+        fs::exists(alt, ec))
         full = alt;
     out = full;
     return true;
@@ -664,20 +646,11 @@ Object* LoadAnyAsset(const std::string& key, const std::string& display) {
 }  // namespace
 
 void Assets::SetContentRoot(const fs::path& root) {
-    std::error_code ec;
-    fs::path abs = fs::absolute(root, ec);
-    fs::path canon = fs::weakly_canonical(abs, ec);
-    fs::path chosen = ec ? abs.lexically_normal() : canon;
-    // A trailing separator would make every file look as if it were outside.
-    if (chosen.filename().empty() && chosen.has_parent_path()) chosen = chosen.parent_path();
-    cache().root = chosen;
+    cache().root = ConfinementRoot(root);
 }
 
 void Assets::SetGeneratedRoot(const fs::path& root) {
-    std::error_code ec;
-    fs::path canon = fs::weakly_canonical(fs::absolute(root, ec), ec);
-    if (canon.filename().empty() && canon.has_parent_path()) canon = canon.parent_path();
-    cache().generatedRoot = root.empty() ? fs::path() : canon;
+    cache().generatedRoot = root.empty() ? fs::path() : ConfinementRoot(root);
 }
 
 const fs::path& Assets::ContentRoot() {

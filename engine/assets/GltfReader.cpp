@@ -2,15 +2,16 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <set>
 
-#include <stb_image.h>
 #include <tiny_gltf.h>
 
 #include "engine/assets/AssetError.h"
-#include "engine/assets/ImageCheck.h"
+#include "engine/assets/ContentPath.h"
+#include "engine/assets/ImageDecode.h"
 #include "engine/core/Log.h"
 
 namespace hm {
@@ -57,10 +58,54 @@ nlohmann::json ToJson(const tinygltf::Value& v) {
     return nullptr;
 }
 
+// How deep the JSON text nests, counting brackets outside strings, without parsing it; stops counting
+// past `limit`. Malformed text is left to the parser.
+int NestingDepth(const char* text, std::size_t size, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) return deepest;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// The JSON text of a file's bytes: the whole of a text glTF, the first chunk of a binary one (or
+// nothing, when its header is too short to say; tinygltf then refuses it).
+std::pair<const char*, std::size_t> JsonText(const std::vector<unsigned char>& bytes, bool binary) {
+    if (!binary) return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+    if (bytes.size() < 20) return {nullptr, 0};
+    std::uint32_t length = 0;
+    std::memcpy(&length, bytes.data() + 12, 4);
+    return {reinterpret_cast<const char*>(bytes.data()) + 20,
+            std::min<std::size_t>(length, bytes.size() - 20)};
+}
+
 // Elements an accessor without a buffer view may have (it reads as zeros).
 constexpr std::size_t kMaxZeroElements = std::size_t(1) << 24;
-// The largest embedded image side decoded: a few header bytes must not make us allocate gigabytes.
-constexpr int kMaxImageSide = 8192;
+// The deepest JSON nesting read. tinygltf turns every value into its own tree by recursion, and so do
+// we (extras), so a file of "[[[[..." thousands deep would overflow the stack; a real model nests
+// fewer than a dozen levels.
+constexpr int kMaxJsonDepth = 128;
+// The most nodes a model may have, and the deepest chain of them: what a scene can place and animate
+// many times over, and what the walks over the node tree (here, in the renderer, in the animation)
+// survive.
+constexpr std::size_t kMaxNodes = 65536;
+constexpr int kMaxNodeDepth = 256;
+// The most joints a skin may have; the renderer poses at most 128 of them.
+constexpr std::size_t kMaxJoints = 1024;
 
 // Extensions this reader understands; a file that requires any other is refused.
 const std::set<std::string>& SupportedExtensions() {
@@ -96,28 +141,16 @@ bool LoadImage(tinygltf::Image* image, int index, std::string* err, std::string*
         if (view.byteOffset > have || view.byteLength > have - view.byteOffset)
             return fail("its buffer view (" + std::to_string(image->bufferView) + ") runs past its buffer");
     }
-    if (!bytes || size <= 0) return fail("no image data");
-    if (std::string why = CheckEncodedImage(bytes, static_cast<std::size_t>(size)); !why.empty())
+    DecodedImage decoded;
+    if (std::string why = DecodeImage(bytes, size > 0 ? static_cast<std::size_t>(size) : 0, decoded);
+        !why.empty())
         return fail(why);
-    int w = 0, h = 0, comps = 0;
-    if (!stbi_info_from_memory(bytes, size, &w, &h, &comps)) {
-        const char* why = stbi_failure_reason();
-        return fail(std::string("cannot decode the image (") + (why ? why : "unknown format") + ")");
-    }
-    if (w < 1 || h < 1 || w > kMaxImageSide || h > kMaxImageSide)
-        return fail("an image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels");
-    stbi_uc* px = stbi_load_from_memory(bytes, size, &w, &h, &comps, 4);
-    if (!px) {
-        const char* why = stbi_failure_reason();
-        return fail(std::string("cannot decode the image (") + (why ? why : "unknown format") + ")");
-    }
-    image->width = w;
-    image->height = h;
+    image->width = decoded.width;
+    image->height = decoded.height;
     image->component = 4;
     image->bits = 8;
     image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-    image->image.assign(px, px + static_cast<std::size_t>(w) * h * 4);
-    stbi_image_free(px);
+    image->image = std::move(decoded.rgba);
     return true;
 }
 
@@ -128,10 +161,13 @@ struct Confinement {
     std::string refused;
 };
 bool Inside(const std::string& file, Confinement& c) {
+    // tinygltf gives the folder joined with the URI; the URI is what must stay inside.
     std::error_code ec;
     const auto full = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
     const auto rel = full.lexically_relative(c.folder);
-    if (!ec && !rel.empty() && *rel.begin() != ".." && !rel.is_absolute()) return true;
+    std::filesystem::path inside;
+    std::string reason;
+    if (!ec && !rel.empty() && ConfinePath(c.folder, rel.generic_string(), inside, reason)) return true;
     if (c.refused.empty()) c.refused = file;
     return false;
 }
@@ -286,7 +322,22 @@ public:
         return out;
     }
 
+    // A transform's numbers as floats, each finite, or the node is refused like non-finite accessor data.
+    std::vector<float> FiniteFloats(const std::vector<double>& v, const std::string& at,
+                                    const char* what) const {
+        std::vector<float> out(v.size());
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            out[k] = static_cast<float>(v[k]);  // 1e39 becomes infinite here
+            if (!std::isfinite(out[k]))
+                Fail(at, std::string(what) + " element " + std::to_string(k) + " is not a finite number");
+        }
+        return out;
+    }
+
     void Nodes(GltfData& d) const {
+        if (m_.nodes.size() > kMaxNodes)
+            Fail("nodes", std::to_string(m_.nodes.size()) + " nodes, more than the " +
+                              std::to_string(kMaxNodes) + " a model may have");
         const int count = static_cast<int>(m_.nodes.size());
         d.nodes.resize(count);
         for (int i = 0; i < count; ++i) {
@@ -303,8 +354,9 @@ public:
             if (n.extras.is_object() && n.extras.contains("active") && n.extras["active"].is_boolean())
                 n.active = n.extras["active"].get<bool>();
             if (gn.matrix.size() == 16) {
+                const std::vector<float> f = FiniteFloats(gn.matrix, at, "matrix");
                 glm::mat4 mtx;
-                for (int k = 0; k < 16; ++k) (&mtx[0][0])[k] = static_cast<float>(gn.matrix[k]);
+                std::memcpy(&mtx[0][0], f.data(), sizeof(float) * 16);
                 mtx = Mirror(mtx);
                 glm::vec3 axes[3] = {glm::vec3(mtx[0]), glm::vec3(mtx[1]), glm::vec3(mtx[2])};
                 n.position = glm::vec3(mtx[3]);
@@ -314,14 +366,29 @@ public:
                 if (glm::determinant(glm::mat3(mtx)) < 0) n.scale.x = -n.scale.x;
                 n.rotation = glm::normalize(
                     glm::quat_cast(glm::mat3(axes[0] / n.scale.x, axes[1] / n.scale.y, axes[2] / n.scale.z)));
+                // Finite elements can still make an infinite scale (1e30 squared).
+                const float check = n.scale.x + n.scale.y + n.scale.z + n.rotation.x + n.rotation.y +
+                                    n.rotation.z + n.rotation.w;  // NaN or infinite if any is
+                if (!std::isfinite(check))
+                    Fail(at, "a matrix too large to take apart into a finite transform");
             } else {
-                if (gn.translation.size() == 3)
-                    n.position = Mirror(glm::vec3(gn.translation[0], gn.translation[1], gn.translation[2]));
-                if (gn.rotation.size() == 4)
-                    n.rotation = Mirror(
-                        glm::quat(static_cast<float>(gn.rotation[3]), static_cast<float>(gn.rotation[0]),
-                                  static_cast<float>(gn.rotation[1]), static_cast<float>(gn.rotation[2])));
-                if (gn.scale.size() == 3) n.scale = glm::vec3(gn.scale[0], gn.scale[1], gn.scale[2]);
+                if (gn.translation.size() == 3) {
+                    const auto t = FiniteFloats(gn.translation, at, "translation");
+                    n.position = Mirror(glm::vec3(t[0], t[1], t[2]));
+                }
+                if (gn.rotation.size() == 4) {
+                    const auto r = FiniteFloats(gn.rotation, at, "rotation");
+                    const glm::quat q(r[3], r[0], r[1], r[2]);
+                    // A zero quaternion is no rotation at all; normalising it would give NaN.
+                    const float length = glm::length(q);
+                    if (!(length > 1e-6f) || !std::isfinite(length))
+                        Fail(at, "a rotation quaternion of length zero");
+                    n.rotation = Mirror(q / length);
+                }
+                if (gn.scale.size() == 3) {
+                    const auto c = FiniteFloats(gn.scale, at, "scale");
+                    n.scale = glm::vec3(c[0], c[1], c[2]);
+                }
             }
             for (int c : gn.children) {
                 if (c < 0 || c >= count || c == i || d.nodes[c].parent != -1)
@@ -331,18 +398,28 @@ public:
             }
         }
         // A child list that loops leaves the loop without a root; walking down from the roots finds it.
-        std::vector<bool> seen(count, false);
-        std::function<void(int)> visit = [&](int i) {
-            seen[i] = true;
-            for (int c : d.nodes[i].children) visit(c);
-        };
-        for (int i = 0; i < count; ++i)
-            if (d.nodes[i].parent == -1) {
-                d.roots.push_back(i);
-                visit(i);
+        // The walk keeps its own stack, so a chain of thousands of nodes is measured, not recursed into.
+        std::vector<int> depth(count, 0);
+        std::vector<int> stack;
+        for (int i = 0; i < count; ++i) {
+            if (d.nodes[i].parent != -1) continue;
+            d.roots.push_back(i);
+            depth[i] = 1;
+            stack.push_back(i);
+            while (!stack.empty()) {
+                const int at = stack.back();
+                stack.pop_back();
+                if (depth[at] > kMaxNodeDepth)
+                    Fail("nodes/" + std::to_string(at), "nested more than " + std::to_string(kMaxNodeDepth) +
+                                                            " nodes deep, the most a model may be");
+                for (int c : d.nodes[at].children) {
+                    depth[c] = depth[at] + 1;
+                    stack.push_back(c);
+                }
             }
+        }
         for (int i = 0; i < count; ++i)
-            if (!seen[i]) Fail("nodes/" + std::to_string(i), "is its own ancestor");
+            if (depth[i] == 0) Fail("nodes/" + std::to_string(i), "is its own ancestor");
     }
 
     void Skins(GltfData& d) const {
@@ -352,6 +429,10 @@ public:
             GltfSkin s;
             s.name = gs.name;
             s.joints = gs.joints;
+            // Every node drawing with the skin gets one bone per joint.
+            if (s.joints.size() > kMaxJoints)
+                Fail(at, std::to_string(s.joints.size()) + " joints, more than the " +
+                             std::to_string(kMaxJoints) + " a skin may have");
             s.skeleton = gs.skeleton;
             for (int j : s.joints)
                 if (j < 0 || j >= static_cast<int>(d.nodes.size()))
@@ -458,10 +539,12 @@ public:
             }
             d.meshes.push_back(std::move(mesh));
         }
-        // Vertex joints index the skin of the nodes that draw the mesh.
+        // Vertex joints index the skin of the nodes that draw the mesh: each pair of mesh and skin is
+        // checked once, however many nodes draw it, so the check stays linear in the file's size.
+        std::set<std::pair<int, int>> checked;
         for (std::size_t i = 0; i < d.nodes.size(); ++i) {
             const GltfNode& n = d.nodes[i];
-            if (n.mesh < 0 || n.skin < 0) continue;
+            if (n.mesh < 0 || n.skin < 0 || !checked.insert({n.mesh, n.skin}).second) continue;
             const std::size_t joints = d.skins[n.skin].joints.size();
             for (const auto& p : d.meshes[n.mesh].primitives)
                 for (const auto& j : p.joints)
@@ -609,14 +692,29 @@ GltfData GltfReader::Read(const std::filesystem::path& file) {
     images.model = &g;  // filled by the time tinygltf loads images: buffers and views come first
     loader.SetImageLoader(&LoadImage, &images);
     std::error_code fsError;
-    Confinement confinement{
-        std::filesystem::weakly_canonical(std::filesystem::absolute(file, fsError).parent_path(), fsError),
-        {}};
+    Confinement confinement{ConfinementRoot(std::filesystem::absolute(file, fsError).parent_path()), {}};
     loader.SetFsCallbacks(
         {&ConfinedExists, &tinygltf::ExpandFilePath, &ConfinedRead, &NoWrite, &confinement});
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) throw AssetError(name, "", "cannot read the file");
+    if (bytes.empty()) throw AssetError(name, "", "an empty file");
+    if (bytes.size() > std::numeric_limits<unsigned int>::max())
+        throw AssetError(name, "", "a file over 4 GB");
+    const bool binary = file.extension() == ".glb";
+    // Before tinygltf parses it: its parse, and ours of the extras, recurse once per level.
+    const auto [json, jsonSize] = JsonText(bytes, binary);
+    if (NestingDepth(json, jsonSize, kMaxJsonDepth) > kMaxJsonDepth)
+        throw AssetError(
+            name, "",
+            "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels, the most a model may be");
     std::string err, warn;
-    const bool ok = file.extension() == ".glb" ? loader.LoadBinaryFromFile(&g, &err, &warn, name)
-                                               : loader.LoadASCIIFromFile(&g, &err, &warn, name);
+    const std::string folder = file.parent_path().string();
+    const auto size = static_cast<unsigned int>(bytes.size());
+    const bool ok = binary ? loader.LoadBinaryFromMemory(&g, &err, &warn, bytes.data(), size, folder)
+                           : loader.LoadASCIIFromString(
+                                 &g, &err, &warn, reinterpret_cast<const char*>(bytes.data()), size, folder);
     // tinygltf reads the required extensions before anything else, so even a file it could not finish
     // (a compressed one without its buffers) is refused for the real reason.
     for (const std::string& ext : g.extensionsRequired)

@@ -2,13 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <unordered_map>
 
-#include <stb_image.h>
-
-#include "engine/assets/ImageCheck.h"
+#include "engine/assets/ImageDecode.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/GpuResources.h"
@@ -57,30 +53,13 @@ std::shared_ptr<Texture> Texture::FromPixels(int w, int h, const std::uint8_t* r
 }
 
 std::shared_ptr<Texture> Texture::Load(const std::string& path) {
-    int w = 0, h = 0, channels = 0;
-    auto fail = [&path](const std::string& why) {
+    DecodedImage image;
+    if (std::string why = DecodeImageFile(path, image); !why.empty()) {
         Log::Error("texture " + path + ": cannot load (" + why + "); drawing it magenta");
         auto px = Solid(4, 4, 255, 0, 255);
         return std::make_shared<PlainTexture>(path, 4, 4, px.data(), true);
-    };
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("cannot open the file");
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                           std::istreambuf_iterator<char>());
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return fail("no image data");
-    if (std::string why = CheckEncodedImage(bytes.data(), bytes.size()); !why.empty()) return fail(why);
-    const int size = static_cast<int>(bytes.size());
-    // The header first: a few bytes can claim a picture of gigabytes.
-    if (stbi_info_from_memory(bytes.data(), size, &w, &h, &channels) && (w > kMaxSide || h > kMaxSide))
-        return fail("an image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels");
-    stbi_uc* data = stbi_load_from_memory(bytes.data(), size, &w, &h, &channels, 4);  // 16-bit: to 8-bit
-    if (!data) {
-        const char* why = stbi_failure_reason();
-        return fail(why ? why : "unknown reason");
     }
-    auto tex = std::make_shared<PlainTexture>(path, w, h, data, false);
-    stbi_image_free(data);
-    return tex;
+    return std::make_shared<PlainTexture>(path, image.width, image.height, image.rgba.data(), false);
 }
 
 namespace {

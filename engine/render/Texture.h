@@ -19,10 +19,9 @@ public:
 
     // `rgba` holds w*h*4 bytes, rows top first; null gives a white texture.
     static std::shared_ptr<Texture> FromPixels(int w, int h, const std::uint8_t* rgba);
-    // PNG or JPEG (anything stb_image reads; 16-bit files become 8-bit), at most kMaxSide pixels a side.
+    // PNG or JPEG, decoded by DecodeImageFile (engine/assets/ImageDecode.h) like every picture.
     // On failure logs an error naming the file and the reason and returns a magenta texture, so the
     // mistake shows on screen instead of crashing.
-    static constexpr int kMaxSide = 8192;
     static std::shared_ptr<Texture> Load(const std::string& path);
     // Cached by path for the program's life: materials that name the same file share one texture.
     static std::shared_ptr<Texture> LoadShared(const std::string& path);

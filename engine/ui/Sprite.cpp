@@ -1,9 +1,8 @@
 #include "engine/ui/Sprite.h"
 
-#include <stb_image.h>
-
 #include <map>
 
+#include "engine/assets/ImageDecode.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
@@ -22,16 +21,12 @@ std::map<std::string, std::unique_ptr<Sprite>>& Cache() {
 Sprite* Sprite::Load(const std::string& path) {
     auto& cache = Cache();
     if (auto it = cache.find(path); it != cache.end()) return it->second.get();
-    int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-    if (!data) {
-        const char* why = stbi_failure_reason();
-        Log::Error("Sprite " + path + ": " + (why ? why : "cannot read the file"));
+    DecodedImage image;
+    if (std::string why = DecodeImageFile(path, image); !why.empty()) {
+        Log::Error("Sprite " + path + ": " + why);
         return nullptr;
     }
-    std::vector<std::uint8_t> px(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    stbi_image_free(data);
-    return FromPixels(path, w, h, std::move(px));
+    return FromPixels(path, image.width, image.height, std::move(image.rgba));
 }
 
 Sprite* Sprite::FromPixels(std::string name, int width, int height, std::vector<std::uint8_t> rgba) {

@@ -13,7 +13,8 @@ namespace hm {
 // the renderer uploads it on first draw.
 class Sprite final : public Object {
 public:
-    // PNG (or any format stb_image reads); cached by path. A missing or unreadable file logs an error
+    // PNG or JPEG, decoded by DecodeImageFile (engine/assets/ImageDecode.h) like every picture and
+    // with its bounds; cached by path. A missing or unreadable file logs an error
     // naming the file and the reason and gives nullptr: the image then draws as a plain coloured box.
     static Sprite* Load(const std::string& path);
     static Sprite* FromPixels(std::string name, int width, int height, std::vector<std::uint8_t> rgba);

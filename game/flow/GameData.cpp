@@ -10,27 +10,30 @@ namespace game {
 
 void GameData::Reflect(hm::TypeBuilder<GameData>& t) {
     t.Base<DataHolder>();
+    // Every designer number with the range a level pack may set it to ("within": the loader refuses a
+    // value outside, naming the field and the range). Wide enough for any tuning that still plays; a
+    // count of two thousand million bursts, or money near the integer limit per enemy, does not.
     t.Field("MuteMusic", &GameData::MuteMusic);
     t.Field("MuteEffect", &GameData::MuteEffect);
-    t.Field("TouchSensivity", &GameData::TouchSensivity);
-    t.Field("MinImpulse", &GameData::MinImpulse);
-    t.Field("MaxImpulse", &GameData::MaxImpulse);
-    t.Field("VerticalImpulse", &GameData::VerticalImpulse);
-    t.Field("ImpulseDirectionRatio", &GameData::ImpulseDirectionRatio);
-    t.Field("ObjImpulse", &GameData::ObjImpulse);
-    t.Field("ObjVerticalImpulse", &GameData::ObjVerticalImpulse);
-    t.Field("MoneyPerEnemy", &GameData::MoneyPerEnemy);
-    t.Field("ConffityCount", &GameData::ConffityCount);
-    t.Field("ConffityDelay", &GameData::ConffityDelay);
+    t.Field("TouchSensivity", &GameData::TouchSensivity).Mark("within", "0.01 100");
+    t.Field("MinImpulse", &GameData::MinImpulse).Mark("within", "0 1000");
+    t.Field("MaxImpulse", &GameData::MaxImpulse).Mark("within", "0 1000");
+    t.Field("VerticalImpulse", &GameData::VerticalImpulse).Mark("within", "0 100");
+    t.Field("ImpulseDirectionRatio", &GameData::ImpulseDirectionRatio).Mark("within", "0 1");
+    t.Field("ObjImpulse", &GameData::ObjImpulse).Mark("within", "0 1000");
+    t.Field("ObjVerticalImpulse", &GameData::ObjVerticalImpulse).Mark("within", "0 100");
+    t.Field("MoneyPerEnemy", &GameData::MoneyPerEnemy).Mark("within", "0 1000000");
+    t.Field("ConffityCount", &GameData::ConffityCount).Mark("within", "0 100");
+    t.Field("ConffityDelay", &GameData::ConffityDelay).Mark("within", "0 10");
     t.Field("MoneyIcon", &GameData::MoneyIcon);
     t.Field("Confitty", &GameData::Confitty);
     t.Field("ShopWeapons", &GameData::ShopWeapons);
-    t.Field("HitStopTime", &GameData::HitStopTime);
-    t.Field("HitShakeDealt", &GameData::HitShakeDealt);
-    t.Field("HitShakeTaken", &GameData::HitShakeTaken);
-    t.Field("HitShakeMax", &GameData::HitShakeMax);
-    t.Field("HitShakeTime", &GameData::HitShakeTime);
-    t.Field("HitVibrate", &GameData::HitVibrate);
+    t.Field("HitStopTime", &GameData::HitStopTime).Mark("within", "0 1");
+    t.Field("HitShakeDealt", &GameData::HitShakeDealt).Mark("within", "0 10");
+    t.Field("HitShakeTaken", &GameData::HitShakeTaken).Mark("within", "0 10");
+    t.Field("HitShakeMax", &GameData::HitShakeMax).Mark("within", "0 10");
+    t.Field("HitShakeTime", &GameData::HitShakeTime).Mark("within", "0 10");
+    t.Field("HitVibrate", &GameData::HitVibrate).Mark("within", "0 1000");
     t.Field("BodyHitEffect", &GameData::BodyHitEffect);
 }
 

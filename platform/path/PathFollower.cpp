@@ -3,26 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 
 namespace hm {
-
-namespace {
-struct PathRoot {
-    std::filesystem::path folder;
-};
-
-std::filesystem::path& Root() {
-    return Runtime::Current().Part<PathRoot>().folder;
-}
-}  // namespace
-
-void PathFollower::SetRoot(std::filesystem::path root) {
-    Root() = std::move(root);
-}
 
 void PathFollower::Reflect(TypeBuilder<PathFollower>& t) {
     t.Base<Behaviour>();
@@ -51,13 +37,12 @@ void PathFollower::EnsurePath() {
     try {
         if (!pathFile.empty()) {
             if (pathFile == failedFile_) return;  // reported once
-            std::filesystem::path file = pathFile;
-            if (file.is_relative() && !Root().empty()) file = Root() / file;
-            path_ = SplinePath::Load(file);
+            // A level names the file: it is read from the content, never from elsewhere.
+            path_ = SplinePath::Load(Assets::Resolve(pathFile));
         } else if (points.size() >= 2) {
             path_ = std::make_shared<const SplinePath>(points, closed);
         }
-    } catch (const PathError& e) {
+    } catch (const std::runtime_error& e) {  // PathError, or AssetError for a path outside the content
         Log::Error(e.what());
         failedFile_ = pathFile;
         path_.reset();

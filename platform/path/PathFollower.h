@@ -16,7 +16,7 @@ namespace hm {
 class PathFollower : public Behaviour {
 public:
     std::vector<glm::vec3> points;  // the designer points, or
-    std::string pathFile;           // a path file, relative to PathFollower::SetRoot
+    std::string pathFile;           // a path file, relative to the content root
     bool closed = false;
     float speed = 0;
     float startDistance = 0;
@@ -33,8 +33,6 @@ public:
     const SplinePath* Path();
     // Moves by `delta` now (what each frame does with speed × delta time).
     void Advance(float delta);
-
-    static void SetRoot(std::filesystem::path root);
 
     static void Reflect(TypeBuilder<PathFollower>& t);
 

@@ -38,6 +38,10 @@ const Paint kYellow{"Plastic", {0.98f, 0.8f, 0.1f, 1}};
 const Paint kRubber{"Rubber", {0.18f, 0.18f, 0.2f, 1}};
 const Paint kGreenGrip{"Grip", {0.2f, 0.32f, 0.2f, 1}};
 
+// No turn. A piece's initializer names it: an empty `{}` there would be the zero quaternion, which the
+// model reader refuses.
+const glm::quat kNoTurn{1, 0, 0, 0};
+
 // One piece of a weapon: a node, its mesh and its place under its parent piece.
 struct Piece {
     std::string name;
@@ -130,7 +134,7 @@ void Bar(MeshBuilder& m, const Pick& pick, std::initializer_list<glm::vec3> stat
 
 Weapon Bat() {
     Weapon w{{kWood, kTape}, {}, 0, {0, 0.62f, 0}, {0, 0.76f, 0}};
-    w.pieces.push_back({"Bat", -1, {}, {}, [](MeshBuilder& m) {
+    w.pieces.push_back({"Bat", -1, {}, kNoTurn, [](MeshBuilder& m) {
                             Lathe(
                                 m, [](const glm::vec3& c) { return c.y > -0.075f && c.y < 0.14f ? 1 : 0; },
                                 {{-0.1f, 0.0f},
@@ -153,7 +157,7 @@ Weapon Bat() {
 Weapon Machete() {
     Weapon w{{kSteel, kGreenGrip}, {}, 0, {0, 0.45f, 0.01f}, {0, 0.575f, 0.016f}};
     w.pieces.push_back(
-        {"Machete", -1, {}, {}, [](MeshBuilder& m) {
+        {"Machete", -1, {}, kNoTurn, [](MeshBuilder& m) {
              Bar(m, Solid(1),
                  {{-0.08f, 0.018f, 0.026f},
                   {-0.07f, 0.024f, 0.036f},
@@ -176,7 +180,7 @@ Weapon Machete() {
 Weapon Sledgehammer() {
     Weapon w{{kWood, kIron, kTape}, {}, 0, {0, 0.78f, 0}, {0, 0.83f, 0}};
     w.pieces.push_back(
-        {"Sledgehammer", -1, {}, {}, [](MeshBuilder& m) {
+        {"Sledgehammer", -1, {}, kNoTurn, [](MeshBuilder& m) {
              Lathe(
                  m, [](const glm::vec3& c) { return c.y < 0.12f ? 2 : 0; },
                  {{-0.22f, 0.0f},
@@ -199,7 +203,7 @@ Weapon Sledgehammer() {
 Weapon FireAxe() {
     Weapon w{{kWood, kRed, kSteel}, {}, 0, {0, 0.6f, 0.08f}, {0, 0.7f, 0.153f}};
     w.pieces.push_back(
-        {"FireAxe", -1, {}, {}, [](MeshBuilder& m) {
+        {"FireAxe", -1, {}, kNoTurn, [](MeshBuilder& m) {
              Lathe(m, Solid(0),
                    {{-0.26f, 0.0f},
                     {-0.255f, 0.024f},
@@ -233,7 +237,7 @@ Weapon FireAxe() {
 Weapon Crowbar() {
     Weapon w{{kRed, kIron}, {}, 0, {0, 0.36f, 0.05f}, {0, 0.415f, 0.05f}};
     w.pieces.push_back(
-        {"Crowbar", -1, {}, {}, [](MeshBuilder& m) {
+        {"Crowbar", -1, {}, kNoTurn, [](MeshBuilder& m) {
              std::vector<glm::vec3> path;
              std::vector<float> r;
              // The chisel end, bent a little, then the straight bar...
@@ -260,7 +264,7 @@ Weapon Crowbar() {
 
 Weapon Cleaver() {
     Weapon w{{kSteel, kDarkWood}, {}, 0, {0, 0.2f, 0.04f}, {0, 0.265f, 0.04f}};
-    w.pieces.push_back({"Cleaver", -1, {}, {}, [](MeshBuilder& m) {
+    w.pieces.push_back({"Cleaver", -1, {}, kNoTurn, [](MeshBuilder& m) {
                             Bar(m, Solid(1),
                                 {{-0.07f, 0.016f, 0.026f},
                                  {-0.06f, 0.022f, 0.034f},
@@ -282,7 +286,7 @@ Weapon Flail() {
     constexpr int links = 5;
     constexpr float pitch = 0.05f;
     w.pieces.push_back(
-        {"Handle", -1, {}, {}, [](MeshBuilder& m) {
+        {"Handle", -1, {}, kNoTurn, [](MeshBuilder& m) {
              Lathe(m, Solid(0),
                    {{-0.2f, 0.0f}, {-0.195f, 0.026f}, {-0.17f, 0.024f}, {0.15f, 0.02f}, {0.17f, 0.0f}}, 10);
              Lathe(m, Solid(1), {{0.15f, 0.0f}, {0.15f, 0.026f}, {0.2f, 0.024f}, {0.215f, 0.0f}}, 10);
@@ -309,7 +313,7 @@ Weapon Flail() {
         w.pieces.push_back(p);
     }
     w.pieces.push_back(
-        {"Ball", static_cast<int>(w.pieces.size()) - 1, {0, 0.095f, 0}, {}, [](MeshBuilder& m) {
+        {"Ball", static_cast<int>(w.pieces.size()) - 1, {0, 0.095f, 0}, kNoTurn, [](MeshBuilder& m) {
              std::vector<std::pair<float, float>> rings;
              for (int i = 0; i <= 8; ++i) {
                  const float a = kPi * static_cast<float>(i) / 8;
@@ -336,7 +340,7 @@ Weapon Flail() {
 Weapon Broadsword() {
     Weapon w{{kSteel, kGold, kLeather}, {}, 0, {0, 0.75f, 0}, {0, 0.96f, 0}};
     w.pieces.push_back(
-        {"Broadsword", -1, {}, {}, [](MeshBuilder& m) {
+        {"Broadsword", -1, {}, kNoTurn, [](MeshBuilder& m) {
              Lathe(m, Solid(2),
                    {{-0.09f, 0.016f}, {-0.07f, 0.019f}, {0.0f, 0.017f}, {0.07f, 0.019f}, {0.09f, 0.016f}}, 8,
                    {0, 0, 0}, {0, 1, 0}, 0.8f);
@@ -364,7 +368,7 @@ Weapon Broadsword() {
 Weapon Scythe() {
     Weapon w{{kDarkWood, kSteel, kTape}, {}, 0, {0, 0.95f, 0.34f}, {0, 0.86f, 0.66f}};
     w.pieces.push_back(
-        {"Scythe", -1, {}, {}, [](MeshBuilder& m) {
+        {"Scythe", -1, {}, kNoTurn, [](MeshBuilder& m) {
              Lathe(
                  m, [](const glm::vec3& c) { return c.y > -0.08f && c.y < 0.08f ? 2 : 0; },
                  {{-0.62f, 0.0f}, {-0.61f, 0.02f}, {0.4f, 0.018f}, {1.0f, 0.017f}, {1.03f, 0.0f}}, 10);
@@ -389,7 +393,7 @@ Weapon Scythe() {
 Weapon Spear() {
     Weapon w{{kWood, kSteel, kLeather}, {}, 0, {0, 1.25f, 0}, {0, 1.42f, 0}};
     w.pieces.push_back(
-        {"Spear", -1, {}, {}, [](MeshBuilder& m) {
+        {"Spear", -1, {}, kNoTurn, [](MeshBuilder& m) {
              Lathe(
                  m,
                  [](const glm::vec3& c) {
@@ -422,7 +426,7 @@ Weapon Spear() {
 Weapon Cleaner() {
     Weapon w{{kYellow, kSteel, kRubber}, {}, 0, {0, 0.72f, 0}, {0, 0.84f, 0}};
     w.pieces.push_back(
-        {"Cleaner", -1, {}, {}, [](MeshBuilder& m) {
+        {"Cleaner", -1, {}, kNoTurn, [](MeshBuilder& m) {
              // Pistol grip, the motor body over it and the tank behind.
              Bar(m, Solid(2), {{-0.07f, 0.03f, 0.036f}, {-0.06f, 0.034f, 0.042f}, {0.06f, 0.034f, 0.042f}});
              Bar(m, Solid(0),
@@ -454,7 +458,7 @@ Weapon Cleaner() {
 
 Weapon Katana() {
     Weapon w{{kSteel, kTape, kGold}, {}, 0, {0, 0.62f, -0.012f}, {0, 0.83f, -0.02f}};
-    w.pieces.push_back({"Katana", -1, {}, {}, [](MeshBuilder& m) {
+    w.pieces.push_back({"Katana", -1, {}, kNoTurn, [](MeshBuilder& m) {
                             Bar(m, Solid(1),
                                 {{-0.17f, 0.02f, 0.028f},
                                  {-0.16f, 0.024f, 0.032f},

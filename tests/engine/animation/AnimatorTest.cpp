@@ -219,7 +219,13 @@ TEST(AnimatorController, BadControllersNameTheFileAndTheReason) {
          "no state \"Gone\""},
         {R"({"layers": [{"states": [{"name": "Idle"}], "transitions": [{"to": "Idle", "conditions": [{"parameter": "Ghost"}]}]}]})",
          "no parameter \"Ghost\""},
-        {R"({"clipSources": ["models/none.glb"]})", "no clip file"},
+        {R"({"clipSources": ["models/none.glb"]})",
+         "clipSources/0: no file \"models/none.glb\" in the content folders"},
+        // A downloaded controller reads nothing outside the content: refused before anything is opened.
+        {R"({"clipSources": ["../../../../etc/passwd"]})",
+         "path \"../../../../etc/passwd\" leaves the content root"},
+        {R"({"clipSources": ["/etc/passwd"]})", "path \"/etc/passwd\" is absolute"},
+        {R"({"clipSources": ["sub/../../enemy.controller.json"]})", "leaves the content root"},
         {R"({"clipSources": ["broken.glb"]})", "broken.glb: cannot read the model"},
     };
     test::TempDir dir;

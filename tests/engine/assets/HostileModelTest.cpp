@@ -7,6 +7,7 @@
 #include "engine/assets/AssetError.h"
 #include "engine/assets/GltfReader.h"
 #include "engine/core/Log.h"
+#include "tests/support/HostileModels.h"
 #include "tests/support/TestSupport.h"
 
 namespace hm::test {
@@ -151,6 +152,118 @@ TEST(HostileModelTest, ATextModelReadsNoFileOutsideItsFolder) {
             EXPECT_EQ(e.Reason().rfind("names a file outside its folder (", 0), 0u) << e.what();
             EXPECT_NE(e.Reason().find("outside.bin"), std::string::npos) << e.what();
         }
+    }
+}
+
+// Models made as deep or as big as a hostile pack would: each is refused, naming the limit, before
+// anything walks it by recursion (tinygltf's own parse included), so none overflows the stack.
+TEST(HostileModelTest, ModelsTooDeepOrTooBigAreRefusedNamingTheLimit) {
+    TempDir dir;
+    const std::string tooDeep = "JSON nested deeper than 128 levels, the most a model may be";
+    const struct {
+        const char* file;
+        ModelShape shape;
+        int count;
+        const char* location;
+        std::string reason;
+    } cases[] = {
+        {"chain.gltf", ModelShape::Chain, 20000, "nodes/256",
+         "nested more than 256 nodes deep, the most a model may be"},
+        {"extras.gltf", ModelShape::Extras, 20000, "", tooDeep},
+        {"extras.glb", ModelShape::Extras, 20000, "", tooDeep},
+        {"just_too_deep.gltf", ModelShape::Extras, 126, "", tooDeep},  // the file's own 3 levels count
+        {"crowd.gltf", ModelShape::Flat, 200000, "nodes",
+         "200000 nodes, more than the 65536 a model may have"},
+    };
+    for (const auto& c : cases) {
+        const auto file = WriteHostileModel(dir.Path() / c.file, c.shape, c.count);
+        try {
+            GltfReader::Read(file);
+            ADD_FAILURE() << c.file << " was read";
+        } catch (const AssetError& e) {
+            EXPECT_EQ(e.File(), file.string());
+            EXPECT_EQ(e.Location(), c.location) << e.what();
+            EXPECT_EQ(e.Reason(), c.reason) << e.what();
+        }
+    }
+    // At the limits they read.
+    const GltfData chain = GltfReader::Read(WriteHostileModel(dir.Path() / "c.gltf", ModelShape::Chain, 256));
+    EXPECT_EQ(chain.nodes.size(), 256u);
+    const GltfData extras =
+        GltfReader::Read(WriteHostileModel(dir.Path() / "e.gltf", ModelShape::Extras, 125));
+    EXPECT_EQ(extras.nodes.size(), 1u);
+}
+
+// Node transforms are data like any accessor's: a number a float cannot hold, or a rotation that is no
+// rotation, is refused naming the node instead of placing it at infinity.
+TEST(HostileModelTest, NonFiniteNodeTransformsAreRefused) {
+    TempDir dir;
+    const std::string identity = "1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1";
+    const struct {
+        std::string node;
+        const char* reason;
+    } cases[] = {
+        {R"("matrix": [1e39,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1])", "matrix element 0 is not a finite number"},
+        {R"("matrix": [1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,-1e39,1])", "matrix element 14 is not a finite number"},
+        {R"("matrix": [1e30,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1])",
+         "a matrix too large to take apart into a finite transform"},
+        {R"("translation": [1e308, 0, 0])", "translation element 0 is not a finite number"},
+        {R"("rotation": [0, 0, 1e39, 1])", "rotation element 2 is not a finite number"},
+        {R"("rotation": [0, 0, 0, 0])", "a rotation quaternion of length zero"},
+        {R"("scale": [1, 1e39, 1])", "scale element 1 is not a finite number"},
+    };
+    for (const auto& c : cases) {
+        const auto file = WriteModel(dir.Path() / "node.gltf",
+                                     ModelWithNodes(R"({"mesh": 0}, {"mesh": 0, )" + c.node + "}"));
+        try {
+            GltfReader::Read(file);
+            ADD_FAILURE() << c.node << " was read";
+        } catch (const AssetError& e) {
+            EXPECT_EQ(e.Location(), "nodes/1") << e.what();
+            EXPECT_EQ(e.Reason(), c.reason) << e.what();
+        }
+    }
+    const GltfData fine = GltfReader::Read(
+        WriteModel(dir.Path() / "fine.gltf",
+                   ModelWithNodes(R"({"matrix": [)" + identity + R"(]}, {"rotation": [0, 0, 0, 2]})")));
+    EXPECT_EQ(fine.nodes.at(1).rotation, glm::quat(1, 0, 0, 0));  // normalised
+}
+
+// Many nodes drawing one skinned mesh of many vertices: the check that each vertex's joints lie in the
+// skin is made once per mesh and skin, not once per node (60,000 nodes x 60,000 vertices took minutes).
+TEST(HostileModelTest, ManyNodesSharingASkinnedMeshReadInTimeLinearInTheFile) {
+    TempDir dir;
+    const int count = 60000;  // nodes, and vertices (zeros: accessors without a buffer view)
+    std::string nodes;
+    for (int i = 0; i < count; ++i) nodes += std::string(i ? "," : "") + R"({"mesh": 0, "skin": 0})";
+    const auto file =
+        WriteModel(dir.Path() / "crowd.gltf",
+                   R"({"asset": {"version": "2.0"}, "accessors": [)"
+                   R"({"componentType": 5126, "count": )" +
+                       std::to_string(count) +
+                       R"(, "type": "VEC3"},)"
+                       R"({"componentType": 5121, "count": )" +
+                       std::to_string(count) +
+                       R"(, "type": "VEC4"}],)"
+                       R"("meshes": [{"primitives": [{"attributes": {"POSITION": 0, "JOINTS_0": 1}}]}],)"
+                       R"("skins": [{"joints": [0]}], "nodes": [)" +
+                       nodes + "]}");
+    const GltfData d = GltfReader::Read(file);
+    EXPECT_EQ(d.nodes.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(d.meshes.at(0).primitives.at(0).joints.size(), static_cast<std::size_t>(count));
+    // A skin of more joints than any renderer poses is refused by its count.
+    std::string joints;
+    for (int i = 0; i < 1025; ++i) joints += std::string(i ? "," : "") + "0";
+    const auto big =
+        WriteModel(dir.Path() / "big_skin.gltf", R"({"asset": {"version": "2.0"}, "nodes": [{}],)"
+                                                 R"("skins": [{"joints": [)" +
+                                                     joints + "]}]}");
+    try {
+        GltfReader::Read(big);
+        ADD_FAILURE() << "a skin of 1025 joints was read";
+    } catch (const AssetError& e) {
+        EXPECT_EQ(e.Location(), "skins/0");
+        EXPECT_EQ(e.Reason(), "1025 joints, more than the 1024 a skin may have");
     }
 }
 

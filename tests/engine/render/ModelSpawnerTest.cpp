@@ -2,8 +2,10 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelSpawner.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "tests/support/HostileModels.h"
 #include "tests/support/TestSupport.h"
 
 namespace hm::test {
@@ -127,6 +129,22 @@ TEST_F(ModelSpawnerTest, ControllerPutsAnAnimatorOnTheRootAndBadModelsAreNamed) 
     EXPECT_EQ(outside->Children().size(), 0u);
     EXPECT_TRUE(log.Contains("nothing.glb"));
     EXPECT_TRUE(log.Contains("passwd"));
+}
+
+// A pack's model of tens of thousands of nodes is placed in time that grows with its size: a placing
+// step that looked over every node already made for each new one took minutes here.
+TEST_F(ModelSpawnerTest, AModelOfManyNodesIsPlacedNodeByNode) {
+    TempDir dir;
+    WriteHostileModel(dir.Path() / "crowd.gltf", ModelShape::Flat, 50000);
+    Assets::SetContentRoot(dir.Path());
+    GameObject* g = fx.scene().CreateObject("Crowd");
+    g->AddComponent<ModelSpawner>()->model = "crowd.gltf";
+    GameObject* root = g->GetComponent<ModelSpawner>()->Spawn();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->Children().size(), 50000u);
+    EXPECT_EQ(root->GetComponentsInChildren<MeshRenderer>().size(), 50000u);
+    fx.Frames(2);
+    Assets::SetContentRoot(ContentDir());
 }
 
 }  // namespace

@@ -199,6 +199,38 @@ TEST_F(UiTest, MissingFontAndSpriteAreNamedAndFallBack) {
     EXPECT_TRUE(log.Contains("/nonexistent/pic.png"));
 }
 
+// An interface picture comes from a level pack like a texture, and is decoded with the same guards.
+TEST_F(UiTest, HostileSpriteFilesAreRefusedBeforeTheyAreDecoded) {
+    namespace fs = std::filesystem;
+    const struct {
+        fs::path file;
+        std::string reason;
+    } named[] = {
+        {test::FixturesDir() / "textures/huge_header.png", "an image of 16000x16000 pixels"},
+        {test::FixturesDir() / "textures/bad_huffman.jpg", "a damaged JPEG Huffman table (1267 codes)"},
+        {test::FixturesDir() / "textures/cut_huffman.jpg", "a damaged JPEG Huffman table (1184 codes)"},
+    };
+    for (const auto& c : named) {
+        LogCapture log;
+        EXPECT_EQ(Sprite::Load(c.file.string()), nullptr) << c.file;
+        EXPECT_TRUE(log.Contains("Sprite " + c.file.string() + ": " + c.reason))
+            << (log.Lines().empty() ? "nothing logged" : log.Lines()[0].text);
+    }
+    // Every input that ever crashed the texture decoder reaches it no more through a sprite either.
+    int crashes = 0;
+    for (const auto& e : fs::directory_iterator(test::SourceDir() / "fuzz/crashes/texture")) {
+        LogCapture log;
+        EXPECT_EQ(Sprite::Load(e.path().string()), nullptr) << e.path();
+        EXPECT_EQ(log.Count(LogLevel::Error), 1) << e.path();
+        ++crashes;
+    }
+    EXPECT_GT(crashes, 0);
+    const Sprite* good = Sprite::Load((test::FixturesDir() / "textures/good.jpg").string());
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(good->Width(), 8);
+    EXPECT_EQ(good->Pixels().size(), 8u * 8u * 4u);
+}
+
 TEST_F(UiTest, PointerEventsGoToTheTopMostWidget) {
     auto* back = Widget("Back", {0, 0}, {720, 1280});
     auto* backButton = back->gameObject()->AddComponent<Button>();

@@ -105,3 +105,41 @@ TEST_F(FlowTest, CurrantAndUnlockingWeaponLookups) {
     EXPECT_EQ(d->GetCurrantWeapon(), nullptr);
     EXPECT_TRUE(log.Contains("data/game_data.json: the selected weapon 40"));
 }
+
+// A level pack's designer numbers far outside anything playable are refused when the data is loaded,
+// naming the field and its range; the shipped data passes every range (RealData above loads it).
+TEST_F(FlowTest, DesignerNumbersOutsideTheirRangesAreRefusedNamingFieldAndRange) {
+    hm::test::TempDir content;
+    std::filesystem::create_directories(content.Path() / "data");
+    hm::Assets::SetContentRoot(content.Path());
+    const struct {
+        const char* field;
+        const char* value;
+        const char* reason;
+    } cases[] = {
+        {"ConffityCount", "2000000000", "ConffityCount 2000000000 is outside 0..100"},
+        {"MoneyPerEnemy", "2147483647", "MoneyPerEnemy 2147483647 is outside 0..1000000"},
+        {"MoneyPerEnemy", "-5", "MoneyPerEnemy -5 is outside 0..1000000"},
+        {"ConffityDelay", "1e9", "ConffityDelay 1000000000 is outside 0..10"},
+        {"TouchSensivity", "0", "TouchSensivity 0 is outside 0.01..100"},
+        {"HitVibrate", "100000", "HitVibrate 100000 is outside 0..1000"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string file = "data/tuning" + std::to_string(n++) + ".json";
+        std::ofstream(content.Path() / file)
+            << R"({"type": "GameData", ")" << c.field << "\": " << c.value << "}";
+        try {
+            hm::Assets::LoadData<GameData>(file);
+            ADD_FAILURE() << c.field << " " << c.value << " was loaded";
+        } catch (const hm::AssetError& e) {
+            EXPECT_EQ(e.File(), file);
+            EXPECT_EQ(e.Location(), std::string("/") + c.field);
+            EXPECT_EQ(e.Reason(), c.reason);
+        }
+    }
+    std::ofstream(content.Path() / "data/fine.json")
+        << R"({"type": "GameData", "ConffityCount": 100, "MoneyPerEnemy": 0})";
+    EXPECT_EQ(hm::Assets::LoadData<GameData>("data/fine.json")->ConffityCount, 100);
+    hm::Assets::SetContentRoot(hm::test::ContentDir());
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "platform/path/PathFollower.h"
 #include "tests/support/TestSupport.h"
@@ -168,16 +169,44 @@ TEST_F(PathFollowerTest, ClosedPathsFireOncePerLap) {
     EXPECT_EQ(sink->hits.size(), 3u);
 }
 
-TEST_F(PathFollowerTest, ABrokenPathFileIsReportedOnceAndTheFollowerStandsStill) {
-    LogCapture log;
+// A level names its path file; a missing one, or one outside the content (a pack's level must not read
+// the player's files), is reported once and the follower stands still.
+TEST_F(PathFollowerTest, ABrokenOrEscapingPathFileIsReportedOnceAndTheFollowerStandsStill) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "content/paths");
+    std::ofstream(dir.Path() / "outside.json") << R"({"points": [[0, 0, 0], [10, 0, 0]]})";
+    std::ofstream(dir.Path() / "content/paths/road.json") << R"({"points": [[0, 0, 0], [10, 0, 0]]})";
+    Assets::SetContentRoot(dir.Path() / "content");
+    const struct {
+        std::string file, error;
+    } cases[] = {
+        {"paths/none.json", "paths/none.json: cannot open the path file"},
+        {(dir.Path() / "outside.json").string(), "is absolute; asset paths are relative to the content root"},
+        {"/etc/passwd", "path \"/etc/passwd\" is absolute"},
+        {"../outside.json", "path \"../outside.json\" leaves the content root"},
+        {"../../../../etc/passwd", "path \"../../../../etc/passwd\" leaves the content root"},
+        {"paths/../../outside.json", "leaves the content root"},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        GameObject* g = scene().CreateObject("Point");
+        auto* f = g->AddComponent<PathFollower>();
+        f->pathFile = c.file;
+        f->speed = 5;
+        Frames(10);
+        EXPECT_EQ(log.Count(LogLevel::Error), 1) << c.file;
+        EXPECT_TRUE(log.Contains(c.error))
+            << c.file << ": " << (log.Lines().empty() ? "" : log.Lines()[0].text);
+        EXPECT_EQ(g->transform()->Position(), glm::vec3(0));
+    }
+    // The same file inside the content is followed.
     GameObject* g = scene().CreateObject("Point");
     auto* f = g->AddComponent<PathFollower>();
-    f->pathFile = "/nonexistent/road.json";
+    f->pathFile = "paths/road.json";
     f->speed = 5;
     Frames(10);
-    EXPECT_EQ(log.Count(LogLevel::Error), 1);
-    EXPECT_TRUE(log.Contains("/nonexistent/road.json: cannot open the path file"));
-    EXPECT_EQ(g->transform()->Position(), glm::vec3(0));
+    EXPECT_GT(g->transform()->Position().x, 0.5f);
+    Assets::SetContentRoot(test::ContentDir());
 }
 
 }  // namespace
