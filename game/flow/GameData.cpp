@@ -26,12 +26,17 @@ void GameData::Reflect(hm::TypeBuilder<GameData>& t) {
     t.Field("Confitty", &GameData::Confitty);
     t.Field("ShopWeapons", &GameData::ShopWeapons);
     t.Field("HitStopTime", &GameData::HitStopTime);
+    t.Field("HitStopTogetherTime", &GameData::HitStopTogetherTime);
+    t.Field("FinisherScale", &GameData::FinisherScale);
+    t.Field("FinisherTime", &GameData::FinisherTime);
     t.Field("HitShakeDealt", &GameData::HitShakeDealt);
     t.Field("HitShakeTaken", &GameData::HitShakeTaken);
     t.Field("HitShakeMax", &GameData::HitShakeMax);
     t.Field("HitShakeTime", &GameData::HitShakeTime);
     t.Field("HitVibrate", &GameData::HitVibrate);
     t.Field("BodyHitEffect", &GameData::BodyHitEffect);
+    t.Field("BloodMark", &GameData::BloodMark);
+    t.Field("BloodMarkCount", &GameData::BloodMarkCount);
 }
 
 void GameData::Init() {
