@@ -19,7 +19,8 @@ public:
     static constexpr float kNormalStep = 0.02f;
     static constexpr float kCupScale = 1.0f / 3.0f;
 
-    // Asks for slow motion at `scale` (0 < scale <= 1) until released; a new scale replaces the source's old one.
+    // Asks for slow motion at `scale` (0 < scale <= 1) until released; a new scale replaces the source's old
+    // one.
     static void Slow(Source source, float scale);
     static void Release(Source source);
     static bool Slowed(Source source);
