@@ -36,7 +36,7 @@ void NullBackend::RenderView(const ViewState& view, const ViewDraws& draws, Fram
     }
     for (const auto& b : draws.dynamic) {
         ++stats.drawCalls;
-        stats.triangles += static_cast<int>(b.count / 3);
+        stats.triangles += static_cast<int>(b.strip ? (b.count >= 3 ? b.count - 2 : 0) : b.count / 3);
     }
 }
 

@@ -24,7 +24,8 @@ struct DrawItem {
     float sortKey = 0;  // distance from the camera for transparent items
 };
 
-// Camera-facing geometry built on the CPU each frame (particles, lines): plain triangles.
+// Geometry built on the CPU each frame (particles, lines, trails): plain triangles, or one triangle
+// strip for a batch that says so.
 struct DynamicVertex {
     glm::vec3 position;
     glm::vec4 color;
@@ -35,6 +36,7 @@ struct DynamicBatch {
     std::uint32_t first = 0;  // into ViewDraws::vertices
     std::uint32_t count = 0;
     float sortKey = 0;
+    bool strip = false;
 };
 
 enum class ClearMode { Sky, SolidColor, DepthOnly, Nothing };

@@ -12,6 +12,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Skybox.h"
+#include "engine/render/TrailRenderer.h"
 
 namespace hm {
 
@@ -26,6 +27,7 @@ void RegisterRenderTypes() {
     Registry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     Registry::Register<LineRenderer>("LineRenderer");
     Registry::Register<ParticleSystem>("ParticleSystem");
+    Registry::Register<TrailRenderer>("TrailRenderer");
     Registry::Register<LODGroup>("LODGroup");
     Registry::Register<ModelSpawner>("ModelSpawner");
 }

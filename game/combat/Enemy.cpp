@@ -9,9 +9,11 @@
 #include "engine/core/Transform.h"
 #include "game/audio/SoundManagment.h"
 #include "game/combat/CombatMath.h"
+#include "game/combat/EnemyGroup.h"
 #include "game/combat/IPlayerCharacter.h"
 #include "game/combat/IThrowable.h"
 #include "game/combat/Weapon.h"
+#include "game/flow/LevelManagement.h"
 #include "platform/tween/Tweens.h"
 
 namespace game {
@@ -48,6 +50,7 @@ void Enemy::Reflect(hm::TypeBuilder<Enemy>& t) {
     t.Field("_deathEye", &Enemy::_deathEye);
     t.Field("Dismemberment", &Enemy::Dismemberment);
     t.Field("IgnoreLimbs", &Enemy::IgnoreLimbs);
+    t.Field("Boss", &Enemy::Boss);
     t.Method("StartAttack", &Enemy::StartAttack);
     t.Method("OnStartAttack", &Enemy::OnStartAttack);
     t.Method("Punch", &Enemy::Punch);
@@ -276,6 +279,19 @@ void Enemy::GetDamage(int damage, const glm::vec3& impulse) {
 void Enemy::ReportKill() {
     if (!Dead()) return;
     if (Human* player = IPlayerCharacter::Active(scene())) player->OnKillEnemy(this);
+}
+
+bool Enemy::EndsAFight() const {
+    if (Boss) return true;
+    auto allDead = [](const std::vector<Enemy*>& enemies) {
+        return std::all_of(enemies.begin(), enemies.end(), [](const Enemy* e) { return e->Dead(); });
+    };
+    const hm::GameObject* up = gameObject()->Parent();
+    if (const EnemyGroup* group = up ? up->GetComponentInParent<EnemyGroup>(true) : nullptr)
+        if (allDead(group->GetEnemys())) return true;
+    hm::Transform* level = LevelManagement::GetLevel();
+    return level && transform()->IsChildOf(level) &&
+           allDead(level->gameObject()->GetComponentsInChildren<Enemy>());
 }
 
 void Enemy::OnRagdoll() {

@@ -49,6 +49,10 @@ public:
     hm::Ref<hm::Transform> _deathEye;
     hm::Ref<hm::RagdollDismembermentVisual> Dismemberment;  // optional: without it no limb comes off
     std::vector<std::string> IgnoreLimbs;                   // limbs that never come off
+    bool Boss = false;                                      // the fight of its level
+
+    // Its death ended a fight: it is the boss, or the last of its group or of its level still alive.
+    bool EndsAFight() const;
 
     // The group's order. Attacking starts AttackDelay seconds later; ignored while attacking or dead.
     virtual void StartAttack();

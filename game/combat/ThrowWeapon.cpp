@@ -12,7 +12,7 @@
 #include "game/combat/Enemy.h"
 #include "game/combat/HumanCollider.h"
 #include "game/combat/Tags.h"
-#include "game/flow/GameManagement.h"
+#include "game/flow/GameTime.h"
 #include "game/flow/LevelManagement.h"
 
 namespace game {
@@ -82,7 +82,7 @@ hm::Routine ThrowWeapon::FlightCour(hm::Ref<Human> target) {
     for (bool first = true;; first = false) {
         if (!first) {
             const float d = glm::distance(transform()->Position(), aim);
-            if (d < SlowTimeDistance) GameManagement::SlowTime();
+            if (d < SlowTimeDistance) GameTime::Slow(GameTime::Source::Cup, GameTime::kCupScale);
             if (d < DistanceToDestroy) break;
         }
         if (t >= duration) break;
@@ -99,7 +99,7 @@ void ThrowWeapon::Hit(Human* target, bool flightEnd) {
     broken = true;
     if (flightEnd) {
         flying = false;
-        GameManagement::NormalizeTime();
+        GameTime::Release(GameTime::Source::Cup);
     }
     hm::Ref<ThrowWeapon> self(this);
     if (target) target->GetDamage(1);
@@ -119,7 +119,7 @@ void ThrowWeapon::BeatOff(const glm::vec3& impulse) {
     if (thrown) {
         StopRoutine(flight);
         flying = false;
-        GameManagement::NormalizeTime();
+        GameTime::Release(GameTime::Source::Cup);
     }
     hm::Rigidbody* rb = rigidbody.Get();
     if (rb) {
@@ -190,7 +190,7 @@ void ThrowWeapon::OnDisable() {
     // for must not outlive it.
     if (!flying) return;
     flying = false;
-    GameManagement::NormalizeTime();
+    GameTime::Release(GameTime::Source::Cup);
 }
 
 }  // namespace game

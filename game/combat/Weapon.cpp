@@ -88,9 +88,9 @@ void Weapon::OnPhysicsStep() {
     weaponSwing = (1 - glm::dot(prevDirection, up)) / dt;
     prevDirection = up;
 
-    if (hm::ParticleSystem* trail = _trail.Get()) {
-        if (trail->IsPlaying() && weaponSwing < kTrailStopSwing) trail->Stop();
-        if (!trail->IsPlaying() && weaponSwing > kTrailStartSwing) trail->Play();
+    if (hm::TrailRenderer* trail = _trail.Get()) {
+        if (trail->emitting && weaponSwing < kTrailStopSwing) trail->emitting = false;
+        if (!trail->emitting && weaponSwing > kTrailStartSwing) trail->emitting = true;
     }
 
     OnFixedUpdate();

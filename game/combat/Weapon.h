@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/ui/Sprite.h"
 
 namespace game {
@@ -35,7 +36,7 @@ public:
     hm::Ref<hm::Collider> _collider;
     hm::Ref<hm::Rigidbody> rigidbody;
     hm::Ref<hm::GameObject> _model;
-    hm::Ref<hm::ParticleSystem> _trail;
+    hm::Ref<hm::TrailRenderer> _trail;
     hm::Ref<hm::Sprite> Icon;
 
     Human* Holder() const { return holder.Get(); }

@@ -1,15 +1,22 @@
 #include "game/feel/HitFeel.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/flow/GameData.h"
+#include "game/flow/GameTime.h"
+#include "game/flow/LevelManagement.h"
 #include "platform/services/Haptics.h"
 
 namespace game {
@@ -17,6 +24,12 @@ namespace game {
 namespace {
 // Bursts alive at once: more than a swing can strike before the first has faded.
 constexpr std::size_t kBurstPool = 6;
+// Kills this close in game time came from one blow. The stop freezes game time, so a second kill in
+// the frame of the first, or in the swing just after the stop, counts.
+constexpr double kTogetherWindow = 0.15;
+// How far below a struck point the ground is looked for, and how far above it a mark lies.
+constexpr float kMarkReach = 3.0f;
+constexpr float kMarkLift = 0.012f;
 
 const GameData& Data() {
     static const GameData kBuiltIn;
@@ -30,30 +43,53 @@ void HitFeel::OnCreate() {
 }
 
 void HitFeel::OnDestroy() {
-    // The game must not stay frozen because the scene went away mid-stop.
+    // The game must not stay frozen or slowed because the scene went away mid-stop.
     if (stopping_) EndStop();
+    if (finishing_) EndFinisher();
 }
 
-void HitFeel::KillingHit() {
+void HitFeel::KillingHit(bool finisher) {
     HitFeel* f = Active();
-    const float time = Data().HitStopTime;
-    if (!f || time <= 0) return;
-    if (!f->stopping_) {
-        f->foundScale_ = hm::Time::TimeScale();
+    if (!f) return;
+    const GameData& d = Data();
+    const double now = hm::Time::TimeSinceStart();
+    const bool together = now - f->lastKillAt_ <= kTogetherWindow;
+    f->lastKillAt_ = now;
+    const float stop = together ? std::max(d.HitStopTime, d.HitStopTogetherTime) : d.HitStopTime;
+    const double realNow = hm::Time::UnscaledTimeSinceStart();
+    if (stop > 0) {
+        f->stopEndsAt_ = std::max(f->stopping_ ? f->stopEndsAt_ : realNow, realNow + stop);
         f->stopping_ = true;
+        GameTime::Hold(true);
     }
-    f->stopEndsAt_ = hm::Time::UnscaledTimeSinceStart() + time;
-    hm::Time::SetTimeScale(0);
+    if (finisher && d.FinisherTime > 0 && d.FinisherScale > 0 && d.FinisherScale < 1) {
+        // The slow motion is seen after the stop, so it starts counting when the stop ends.
+        const double from = f->stopping_ ? f->stopEndsAt_ : realNow;
+        f->finisherEndsAt_ = std::max(f->finishing_ ? f->finisherEndsAt_ : from, from + d.FinisherTime);
+        f->finishing_ = true;
+        GameTime::Slow(GameTime::Source::Finisher, d.FinisherScale);
+        hm::Log::Debug("finisher at frame " + std::to_string(hm::Time::FrameCount()));
+    }
 }
 
 void HitFeel::EndStop() {
     stopping_ = false;
-    hm::Time::SetTimeScale(foundScale_);
+    GameTime::Hold(false);
+}
+
+void HitFeel::EndFinisher() {
+    finishing_ = false;
+    GameTime::Release(GameTime::Source::Finisher);
 }
 
 bool HitFeel::Stopping() {
     HitFeel* f = Active();
     return f && f->stopping_;
+}
+
+bool HitFeel::Finishing() {
+    HitFeel* f = Active();
+    return f && f->finishing_;
 }
 
 void HitFeel::Shake(float amplitude) {
@@ -79,8 +115,10 @@ void HitFeel::HitTaken() {
 
 void HitFeel::BodyHit(const glm::vec3& point, const glm::vec3& direction) {
     HitFeel* f = Active();
+    if (!f) return;
+    f->MarkGround(point);
     hm::GameObject* effect = Data().BodyHitEffect.Get();
-    if (!f || !effect) return;
+    if (!effect) return;
     if (f->bursts_.size() < kBurstPool) {
         f->bursts_.emplace_back(f->scene()->Instantiate(*effect, f->transform()));
         f->nextBurst_ = f->bursts_.size() - 1;
@@ -96,6 +134,42 @@ void HitFeel::BodyHit(const glm::vec3& point, const glm::vec3& direction) {
     for (hm::ParticleSystem* p : burst->GetComponentsInChildren<hm::ParticleSystem>(true)) p->Play(true);
 }
 
+void HitFeel::MarkGround(const glm::vec3& point) {
+    const GameData& d = Data();
+    hm::GameObject* mark = d.BloodMark.Get();
+    const auto pool = static_cast<std::size_t>(std::max(d.BloodMarkCount, 0));
+    hm::Transform* level = LevelManagement::GetLevel();
+    if (!mark || pool == 0) return;
+    // The first surface below that belongs to no body: the floor, a step, a crate lying still.
+    std::optional<glm::vec3> ground;
+    for (const hm::RaycastHit& hit : hm::PhysicsWorld::Of(*scene()).RaycastAll(
+             point, {0, -1, 0}, kMarkReach, hm::PhysicsWorld::kAllLayers,
+             hm::QueryTriggerInteraction::Ignore)) {
+        if (hit.rigidbody || hit.normal.y < 0.7f) continue;
+        ground = hit.point;
+        break;
+    }
+    if (!ground) return;
+    if (marks_.size() > pool) marks_.resize(pool);
+    if (nextMark_ >= pool) nextMark_ = 0;
+    if (marks_.size() < pool) {
+        marks_.emplace_back();
+        nextMark_ = marks_.size() - 1;
+    }
+    hm::Ref<hm::GameObject>& slot = marks_[nextMark_];
+    nextMark_ = (nextMark_ + 1) % pool;
+    // Marks lie in the level, so a rebuilt level starts clean; one gone with its level is made again.
+    hm::Transform* parent = level ? level : transform();
+    if (!slot || slot->transform()->Parent() != parent)
+        slot = hm::Ref<hm::GameObject>(scene()->Instantiate(*mark, parent));
+    const float turn = hm::Random::Range(0.0f, 360.0f);
+    const float size = hm::Random::Range(0.75f, 1.3f);
+    hm::Transform* t = slot->transform();
+    t->SetPositionAndRotation(*ground + glm::vec3(0, kMarkLift, 0),
+                              glm::angleAxis(glm::radians(turn), glm::vec3(0, 1, 0)));
+    t->SetLocalScale(mark->transform()->LocalScale() * size);
+}
+
 glm::vec3 HitFeel::ShakeOffset() {
     HitFeel* f = Active();
     return f ? f->offset_ : glm::vec3(0);
@@ -103,7 +177,9 @@ glm::vec3 HitFeel::ShakeOffset() {
 
 void HitFeel::OnFrame() {
     const float dt = hm::Time::UnscaledDeltaTime();
-    if (stopping_ && hm::Time::UnscaledTimeSinceStart() + 1e-9 >= stopEndsAt_) EndStop();
+    const double now = hm::Time::UnscaledTimeSinceStart() + 1e-9;
+    if (stopping_ && now >= stopEndsAt_) EndStop();
+    if (finishing_ && !stopping_ && now >= finisherEndsAt_) EndFinisher();
     if (shake_ > 0) {
         offset_ = hm::Random::InsideUnitSphere() * shake_;
         shake_ = std::max(0.0f, shake_ - shakeDecay_ * dt);

@@ -29,12 +29,17 @@ void GameData::Reflect(hm::TypeBuilder<GameData>& t) {
     t.Field("Confitty", &GameData::Confitty);
     t.Field("ShopWeapons", &GameData::ShopWeapons);
     t.Field("HitStopTime", &GameData::HitStopTime).Mark("within", "0 1");
+    t.Field("HitStopTogetherTime", &GameData::HitStopTogetherTime).Mark("within", "0 1");
+    t.Field("FinisherScale", &GameData::FinisherScale).Mark("within", "0 1");
+    t.Field("FinisherTime", &GameData::FinisherTime).Mark("within", "0 10");
     t.Field("HitShakeDealt", &GameData::HitShakeDealt).Mark("within", "0 10");
     t.Field("HitShakeTaken", &GameData::HitShakeTaken).Mark("within", "0 10");
     t.Field("HitShakeMax", &GameData::HitShakeMax).Mark("within", "0 10");
     t.Field("HitShakeTime", &GameData::HitShakeTime).Mark("within", "0 10");
     t.Field("HitVibrate", &GameData::HitVibrate).Mark("within", "0 1000");
     t.Field("BodyHitEffect", &GameData::BodyHitEffect);
+    t.Field("BloodMark", &GameData::BloodMark);
+    t.Field("BloodMarkCount", &GameData::BloodMarkCount).Mark("within", "0 1000");
 }
 
 void GameData::Init() {

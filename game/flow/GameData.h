@@ -27,16 +27,24 @@ public:
     hm::Ref<hm::GameObject> MoneyIcon;
     std::vector<hm::Ref<hm::GameObject>> Confitty;
     std::vector<WeaponData> ShopWeapons;
-    // The feel of a hit; 0 turns each off. Real seconds of standing time on a killing blow; camera shake
-    // (world units) on a hit dealt and a hit taken, capped, fading over HitShakeTime seconds; vibration
-    // in milliseconds (twice as long on a hit taken); the burst played where a weapon strikes a body.
+    // The feel of a hit; 0 turns each off. Real seconds of standing time on a killing blow, and on a
+    // kill of two or more at once; the finisher's slow motion (its time scale, and its real seconds) on
+    // a kill that ends a fight; camera shake (world units) on a hit dealt and a hit taken, capped,
+    // fading over HitShakeTime seconds; vibration in milliseconds (twice as long on a hit taken); the
+    // burst played where a weapon strikes a body, and the mark it leaves on the ground below (the last
+    // BloodMarkCount stay).
     float HitStopTime = 0.05f;
+    float HitStopTogetherTime = 0.14f;
+    float FinisherScale = 0.3f;
+    float FinisherTime = 0.6f;
     float HitShakeDealt = 0.025f;
     float HitShakeTaken = 0.08f;
     float HitShakeMax = 0.12f;
     float HitShakeTime = 0.25f;
     int HitVibrate = 20;
     hm::Ref<hm::GameObject> BodyHitEffect;
+    hm::Ref<hm::GameObject> BloodMark;
+    int BloodMarkCount = 24;
 
     // The asset last initialised for the running scene; null before its ScriptableInitializer has run
     // (or once the asset is unloaded).

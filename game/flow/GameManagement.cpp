@@ -5,9 +5,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/core/Time.h"
 #include "engine/storage/Settings.h"
 #include "game/flow/GameData.h"
+#include "game/flow/GameTime.h"
 #include "game/flow/IEnemyGroup.h"
 #include "game/flow/IKillsLine.h"
 #include "game/flow/ISoundManagment.h"
@@ -83,7 +83,7 @@ void GameManagement::OnGameWinAction() {
     if (GameState() == StateType::Done) return;
     SetGameState(StateType::Done);
     OnGameWin().Raise();
-    NormalizeTime();
+    GameTime::Normal();
     std::string level = LevelString();
     hm::Analytics::Progression(hm::ProgressionStatus::Complete, level);
     hm::Log::Info("GA | Compleate | " + level);
@@ -94,7 +94,7 @@ void GameManagement::OnGameFailedAction() {
     SetGameState(StateType::Failed);
     OnGameFailed().Raise();
     if (ISoundManagment* sounds = ISoundManagment::Current()) sounds->PlayMusic("fail");
-    NormalizeTime();
+    GameTime::Normal();
     std::string level = LevelString();
     hm::Analytics::Progression(hm::ProgressionStatus::Fail, level);
     hm::Log::Info("GA | Fail | " + level);
@@ -107,19 +107,6 @@ void GameManagement::OnEnemyKilled() {
 
 std::string GameManagement::LevelString() {
     return std::to_string(LevelManagement::CurrentLevelIndex() + 1);
-}
-
-// ---- time ----------------------------------------------------------------------------------
-
-void GameManagement::SlowTime() {
-    // A shorter step in scaled time keeps the physics steps per real second, so slowed bodies stay smooth.
-    hm::Time::SetTimeScale(kSlowScale);
-    hm::Time::SetFixedDeltaTime(kNormalStep / 3.0f);
-}
-
-void GameManagement::NormalizeTime() {
-    hm::Time::SetTimeScale(1.0f);
-    hm::Time::SetFixedDeltaTime(kNormalStep);
 }
 
 float GameManagement::RandomOne() {

@@ -9,8 +9,8 @@
 namespace game {
 
 // The hub of one level attempt: the game state and its four events, the kill money of the attempt,
-// the saved money and weapon progress, slow motion and the analytics progression events.
-// State and events are reached statically so that they outlive level rebuilds; they belong to the
+// the saved money and weapon progress, normal time at the end of an attempt and the analytics progression
+// events. State and events are reached statically so that they outlive level rebuilds; they belong to the
 // running scene (a new scene starts them fresh). Saved values are read from and written to the settings
 // store on every access.
 class GameManagement : public hm::Behaviour {
@@ -36,8 +36,6 @@ public:
     void OnEnemyKilled();
     int GetCurrantMoney() const { return currantLevelMoney; }
 
-    static void SlowTime();
-    static void NormalizeTime();
     static bool AdsOnLevel() { return true; }
     static float RandomOne();
 
@@ -61,8 +59,6 @@ public:
 
     // Shop indices below this are sold; the rest are only unlocked.
     static constexpr int kBuyableWeapons = 9;
-    static constexpr float kNormalStep = 0.02f;
-    static constexpr float kSlowScale = 1.0f / 3.0f;
 
     static void Reflect(hm::TypeBuilder<GameManagement>& t);
 

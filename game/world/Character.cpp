@@ -15,6 +15,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/audio/SoundManagment.h"
 #include "game/combat/CombatMath.h"
+#include "game/combat/Enemy.h"
 #include "game/combat/IThrowable.h"
 #include "game/combat/Weapon.h"
 #include "game/feel/HitFeel.h"
@@ -420,8 +421,9 @@ void Character::OnDeath() {
     SoundManagment::PlaySound("character_die");
 }
 
-void Character::OnKillEnemy(Human* /*enemy*/) {
-    HitFeel::KillingHit();
+void Character::OnKillEnemy(Human* enemy) {
+    const auto* e = dynamic_cast<const Enemy*>(enemy);
+    HitFeel::KillingHit(e && e->EndsAFight());
     if (GameManagement* gm = GameManagement::Active()) gm->OnEnemyKilled();
 }
 

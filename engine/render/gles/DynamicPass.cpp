@@ -25,9 +25,10 @@ void DynamicPass::Draw(const ViewState& view, const ViewDraws& draws, FrameStats
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         else
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+        glDrawArrays(b.strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, static_cast<GLint>(b.first),
+                     static_cast<GLsizei>(b.count));
         ++stats.drawCalls;
-        stats.triangles += static_cast<int>(b.count / 3);
+        stats.triangles += static_cast<int>(b.strip ? (b.count >= 3 ? b.count - 2 : 0) : b.count / 3);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/combat/ThrowWeapon.h"
 #include "game/flow/GameManagement.h"
+#include "game/flow/GameTime.h"
 #include "tests/content/templates/TemplateFixture.h"
 #include "tests/support/ContentShotTest.h"
 
@@ -40,7 +41,7 @@ protected:
         sounds->soundItems.push_back(item);
     }
     void TearDown() override {
-        game::GameManagement::NormalizeTime();
+        game::GameTime::Normal();
         TemplateTest::TearDown();
     }
 };
@@ -97,7 +98,7 @@ TEST_F(CupTemplateTest, TheCupFliesAnArcFromAHandToTheTargetsSpineAndBreaks) {
 class CupScreenshotTest : public hm::test::ContentShotTest {
 protected:
     void TearDown() override {
-        game::GameManagement::NormalizeTime();
+        game::GameTime::Normal();
         ContentShotTest::TearDown();
     }
 };

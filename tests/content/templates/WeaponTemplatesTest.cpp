@@ -58,7 +58,7 @@ TEST_F(WeaponTemplatesTest, EveryShopWeaponIsWiredToItsOwnParts) {
         ASSERT_NE(w->_particle.Get(), nullptr);
         EXPECT_FALSE(w->_particle->playOnAwake);
         ASSERT_NE(w->_trail.Get(), nullptr);
-        EXPECT_FALSE(w->_trail->playOnAwake);
+        EXPECT_FALSE(w->_trail->emitting);
         ASSERT_NE(w->_model.Get(), nullptr);
         EXPECT_EQ(w->_model->Layer(), game::Layers::Weapon);
         for (const auto& child : copy->Children())

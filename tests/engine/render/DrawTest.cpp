@@ -12,6 +12,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Skybox.h"
+#include "engine/render/TrailRenderer.h"
 #include "tests/engine/render/RenderFixture.h"
 
 namespace hm::test {
@@ -186,6 +187,36 @@ TEST_F(RenderFixture, MovingEmitterLeavesAStreakOfSoftDots) {
     const glm::ivec2 size = display->Size();
     const int off = size.y / 10;  // towards the dot's corner, outside its round edge
     EXPECT_LT(At(size.x / 2 + off, size.y / 2 + off).r, middle * 0.5f) << "the dot's corner fades out";
+}
+
+// A moving edge leaves one continuous strip between where it stood, no gaps between the places it
+// kept, fading out at its tail; once it stops emitting the strip is gone within its time.
+TEST_F(RenderFixture, MovingEdgeLeavesAContinuousRibbon) {
+    GameObject* o = scene().CreateObject("Blade");
+    o->transform()->SetPosition({-2, 0, 5});
+    auto* trail = o->AddComponent<TrailRenderer>();
+    trail->edgeStart = {0, -0.5f, 0};
+    trail->edgeEnd = {0, 0.5f, 0};
+    trail->time = 1;
+    trail->tailWidth = 1;
+    trail->startColor = trail->endColor = glm::vec4(1);
+    for (int i = 0; i <= 8; ++i) {
+        o->transform()->SetPosition({-2 + 0.5f * static_cast<float>(i), 0, 5});
+        fixture.Frames(1);
+    }
+    EXPECT_EQ(trail->SampleCount(), 9u);
+    EXPECT_NEAR(trail->WorldBounds().min.x, -2, 1e-4f);
+    Draw();
+    const glm::ivec2 size = display->Size();
+    // Across the whole sweep, at the height of the edge's middle: lit everywhere, between places too.
+    for (int x = size.x / 4; x <= size.x * 3 / 4; x += size.x / 40)
+        EXPECT_GT(At(x, size.y / 2).r, 0.5f) << "x " << x;
+    EXPECT_LT(At(size.x / 2, size.y / 10).r, 0.1f) << "above the edge nothing is drawn";
+    trail->emitting = false;
+    fixture.Frames(70);
+    EXPECT_EQ(trail->SampleCount(), 0u);
+    Draw();
+    EXPECT_THAT(Center(), NearColor(kBlack, 0.02f));
 }
 
 TEST_F(RenderFixture, RenderTextureShowsOnASurface) {

@@ -149,4 +149,17 @@ TEST_F(EnemyGroupTest, ADestroyedEnemyCountsAsDeadAndADestroyedGroupNeverCallsBa
     EXPECT_EQ(calls, 0);
 }
 
+// The kill that ends a fight (and earns the finisher): the last of a group, or the boss at any time.
+TEST_F(EnemyGroupTest, TheLastDeathOfAGroupOrTheBossEndsAFight) {
+    MakeGroup(3, false);
+    Frames(1);
+    enemies[0]->Kill();
+    EXPECT_FALSE(enemies[0]->EndsAFight());
+    enemies[1]->Kill();
+    enemies[2]->Kill();  // two at once: only the last of them ends it
+    EXPECT_TRUE(enemies[2]->EndsAFight());
+    enemies[1]->Boss = true;
+    EXPECT_TRUE(enemies[1]->EndsAFight());
+}
+
 }  // namespace combattest

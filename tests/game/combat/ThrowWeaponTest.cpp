@@ -3,6 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/combat/ThrowWeapon.h"
+#include "game/flow/GameTime.h"
 #include "game/flow/LevelManagement.h"
 #include "tests/game/combat/CombatFixture.h"
 
@@ -59,7 +60,7 @@ protected:
         level = scene().CreateObject("Level", holder->transform())->transform();
     }
     void TearDown() override {
-        game::GameManagement::NormalizeTime();
+        game::GameTime::Normal();
         CombatTest::TearDown();
     }
 
@@ -132,7 +133,7 @@ protected:
             if (g->Name() != "Sounds" && g->Name() != "LevelManager") gone.push_back(g);
         for (const auto& child : level->gameObject()->Children()) gone.push_back(child.get());
         for (hm::GameObject* g : gone) hm::DestroyImmediate(g);
-        game::GameManagement::NormalizeTime();
+        game::GameTime::Normal();
     }
 
     static float Distance(const ThrowWeapon* cup, const Human* to) {

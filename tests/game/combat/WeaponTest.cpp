@@ -377,20 +377,23 @@ TEST_F(WeaponTest, SwingSoundOnlyInThePlayersHandDuringALevelAndAtMostEveryPause
     }
 }
 
+// The ribbon is laid while the weapon swings and fades out behind it once it stops.
 TEST_F(WeaponTest, TrailRunsWhileTheWeaponSwings) {
     auto* w = MakeWeapon(nullptr, kAway);
-    auto* trail = scene().CreateObject("Trail", w->transform())->AddComponent<hm::ParticleSystem>();
-    trail->playOnAwake = false;
-    trail->looping = true;
-    trail->startLifetime = 0.05f;
-    trail->rateOverTime = 100;
+    auto* trail = scene().CreateObject("Trail", w->transform())->AddComponent<hm::TrailRenderer>();
+    trail->emitting = false;
+    trail->time = 0.05f;
     w->_trail = trail;
     Steps(1);
-    EXPECT_FALSE(trail->IsPlaying());
+    EXPECT_FALSE(trail->emitting);
+    EXPECT_EQ(trail->SampleCount(), 0u);
     SwingTo(w, kAway);
-    EXPECT_TRUE(trail->IsPlaying());
+    SwingTo(w, kAway);
+    EXPECT_TRUE(trail->emitting);
+    EXPECT_GE(trail->SampleCount(), 1u);
     for (int i = 0; i < 10; ++i) HoldAt(w, kAway);
-    EXPECT_FALSE(trail->IsPlaying());
+    EXPECT_FALSE(trail->emitting);
+    EXPECT_EQ(trail->SampleCount(), 0u);
 }
 
 TEST_F(WeaponTest, ImpulseOnABodyHeadsFromTheHolderLiftedAndStaysWithinTheBounds) {

@@ -7,7 +7,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "game/feel/HitFeel.h"
 #include "game/flow/GameData.h"
-#include "game/flow/GameManagement.h"
+#include "game/flow/GameTime.h"
 #include "platform/services/Haptics.h"
 #include "tests/support/TestSupport.h"
 
@@ -19,44 +19,98 @@ protected:
     void SetUp() override {
         data->Init();
         feel = fx.scene().CreateObject("Hit Feel")->AddComponent<HitFeel>();
-        hm::Time::SetTimeScale(1);
+        GameTime::Normal();
     }
-    void TearDown() override { hm::Time::SetTimeScale(1); }
+    void TearDown() override { GameTime::Normal(); }
 
     hm::test::SceneFixture fx;
     std::shared_ptr<GameData> data = std::make_shared<GameData>();
     HitFeel* feel = nullptr;
 };
 
-// The stop freezes game time for its real-time length and gives back exactly the scale it found, slow
-// motion included; a second kill during the stop extends it without taking the frozen scale for the
-// one to restore.
-TEST_F(HitFeelTest, HitStopGivesBackTheTimeScaleItFound) {
+// The stop holds time still on top of whatever slow motion runs and lets the sources' scale through
+// again when it ends: the scale it found, or the slow motion that began meanwhile. A cup asking for its
+// slow motion every step, as it does, never undoes the stop, and a second kill extends it.
+TEST_F(HitFeelTest, HitStopComposesWithTheTimeScale) {
+    struct Case {
+        const char* name;
+        float found;          // the sources' scale at the kill; 1 is none
+        bool slowDuringStop;  // a cup's slow motion starts during the stop
+        float after;
+    };
+    const float cup = GameTime::kCupScale;
+    const Case cases[] = {
+        {"normal time", 1, false, 1},
+        {"cup slow motion", cup, false, cup},
+        {"slow motion starts during the stop", 1, true, cup},
+    };
     data->HitStopTime = 0.05f;
-    for (const float found : {1.0f, GameManagement::kSlowScale}) {
-        hm::Time::SetTimeScale(found);
+    data->HitStopTogetherTime = 0;  // the second kill lands in frozen time: it counts as together
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameTime::Normal();
+        if (c.found < 1) GameTime::Slow(GameTime::Source::Cup, c.found);
         HitFeel::KillingHit();
         EXPECT_EQ(hm::Time::TimeScale(), 0);
         fx.Frames(2);  // 33 ms
+        if (c.slowDuringStop || c.found < 1) GameTime::Slow(GameTime::Source::Cup, cup);
+        EXPECT_EQ(hm::Time::TimeScale(), 0);
         HitFeel::KillingHit();
         fx.Frames(2);  // 67 ms: the second stop still runs
-        EXPECT_EQ(hm::Time::TimeScale(), 0) << found;
+        EXPECT_TRUE(HitFeel::Stopping());
+        EXPECT_EQ(hm::Time::TimeScale(), 0);
         fx.Frames(2);
         EXPECT_FALSE(HitFeel::Stopping());
-        EXPECT_EQ(hm::Time::TimeScale(), found);
+        EXPECT_FLOAT_EQ(hm::Time::TimeScale(), c.after);
+        EXPECT_FLOAT_EQ(hm::Time::FixedDeltaTime(), GameTime::kNormalStep * c.after);
+        // The cup's flight ends: normal time, with no stop left to give anything back later.
+        GameTime::Release(GameTime::Source::Cup);
+        fx.Frames(2);
+        EXPECT_EQ(hm::Time::TimeScale(), 1);
     }
-    // A scene torn down mid-stop leaves the game running.
+    // A scene torn down mid-stop leaves the game running, at the slow motion still asked for.
+    GameTime::Slow(GameTime::Source::Cup, cup);
     HitFeel::KillingHit();
     hm::DestroyImmediate(feel->gameObject());
-    EXPECT_EQ(hm::Time::TimeScale(), GameManagement::kSlowScale);
+    EXPECT_FLOAT_EQ(hm::Time::TimeScale(), cup);
+}
+
+// A kill that ends a fight slows time after its stop for FinisherTime of real time; a kill of two at
+// once stands still longer. Both give back the scale underneath.
+TEST_F(HitFeelTest, FinisherSlowsTimeAndKillsTogetherStopLonger) {
+    data->HitStopTime = 0.05f;
+    data->HitStopTogetherTime = 0.15f;
+    data->FinisherScale = 0.3f;
+    data->FinisherTime = 0.5f;
+    HitFeel::KillingHit(true);
+    fx.Frames(4);  // 67 ms: the stop is over, the slow motion runs
+    EXPECT_FALSE(HitFeel::Stopping());
+    EXPECT_TRUE(HitFeel::Finishing());
+    EXPECT_FLOAT_EQ(hm::Time::TimeScale(), 0.3f);
+    fx.Frames(24);  // 0.47 s
+    EXPECT_FLOAT_EQ(hm::Time::TimeScale(), 0.3f);
+    fx.Frames(6);  // past 0.55 s
+    EXPECT_FALSE(HitFeel::Finishing());
+    EXPECT_EQ(hm::Time::TimeScale(), 1);
+
+    fx.Frames(30);  // far from the first kill: two kills in one frame
+    HitFeel::KillingHit();
+    HitFeel::KillingHit();
+    fx.Frames(6);  // 0.1 s: a single kill's stop would be over
+    EXPECT_TRUE(HitFeel::Stopping());
+    fx.Frames(4);
+    EXPECT_FALSE(HitFeel::Stopping());
+    EXPECT_EQ(hm::Time::TimeScale(), 1);
 }
 
 TEST_F(HitFeelTest, ZeroTurnsEachOff) {
-    data->HitStopTime = 0;
+    data->HitStopTime = data->HitStopTogetherTime = 0;
+    data->FinisherTime = 0;
     data->HitShakeDealt = data->HitShakeTaken = 0;
     data->HitVibrate = 0;
     const int vibrations = hm::Haptics::Requests();
-    HitFeel::KillingHit();
+    HitFeel::KillingHit(true);
+    HitFeel::KillingHit(true);
     HitFeel::HitDealt();
     HitFeel::HitTaken();
     fx.Frames(1);

@@ -1,4 +1,5 @@
 #include "engine/core/Time.h"
+#include "game/flow/GameTime.h"
 #include "tests/game/flow/FlowFixture.h"
 
 using namespace game;
@@ -82,7 +83,7 @@ TEST_F(GameFlowTest, EndOfAttemptRestoresNormalTime) {
     for (bool win : {true, false}) {
         SCOPED_TRACE(win ? "win" : "fail");
         gm->Init();
-        GameManagement::SlowTime();
+        GameTime::Slow(GameTime::Source::Cup, GameTime::kCupScale);
         EXPECT_FLOAT_EQ(hm::Time::TimeScale(), 0.33333334f);
         EXPECT_FLOAT_EQ(hm::Time::FixedDeltaTime(), 0.0066666664f);
         win ? gm->OnGameWinAction() : gm->OnGameFailedAction();

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "game/combat/IAction.h"
 #include "game/combat/IThrowable.h"
+#include "game/flow/GameTime.h"
 #include "game/ui/UIManager.h"
 
 namespace worldtest {
@@ -399,7 +400,7 @@ TEST_F(CharacterTest, AHitEnemyIsFollowedForFollowEnemyTimeUnlessItIsZero) {
                  {0.5f, true, true, 75}};
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << k.time << " " << k.followOnDeath << " " << k.slowMotion);
-        if (k.slowMotion) GameManagement::SlowTime();
+        if (k.slowMotion) game::GameTime::Slow(game::GameTime::Source::Cup, game::GameTime::kCupScale);
         Character* c = MakePlayer();
         c->FollowEnemyTime = k.time;
         Steps(1);
@@ -421,7 +422,7 @@ TEST_F(CharacterTest, AHitEnemyIsFollowedForFollowEnemyTimeUnlessItIsZero) {
         }
         hm::DestroyImmediate(rig.root);
         hm::DestroyImmediate(enemy->gameObject());
-        GameManagement::NormalizeTime();
+        game::GameTime::Normal();
     }
 }
 
