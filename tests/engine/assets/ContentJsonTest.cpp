@@ -3,6 +3,7 @@
 #include "engine/assets/AssetError.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ContentJson.h"
+#include "engine/core/Runtime.h"
 #include "tests/support/TestSupport.h"
 
 namespace hm::test {
@@ -45,6 +46,7 @@ TEST(ContentJsonTest, RepeatedKeysCommentsAndDeepNestingAreRefusedWhereTheyAre) 
 }
 
 TEST(ContentJsonTest, ScenesAndTemplatesWithRepeatedKeysOrCommentsNameTheFile) {
+    Runtime runtime;  // its own cache, gone with the test
     Assets::SetContentRoot(FixturesDir() / "assets");
     Scene scene("test");
     const struct {
@@ -69,7 +71,6 @@ TEST(ContentJsonTest, ScenesAndTemplatesWithRepeatedKeysOrCommentsNameTheFile) {
         }
     }
     EXPECT_TRUE(scene.Roots().empty());
-    Assets::ClearCache();
 }
 
 }  // namespace
