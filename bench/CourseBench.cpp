@@ -10,13 +10,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
-#include "engine/animation/AnimatorController.h"
 #include "engine/assets/Assets.h"
-#include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -26,7 +23,6 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Display.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/storage/Settings.h"
 #include "game/combat/Armor.h"
 #include "game/combat/Destroyable.h"
 #include "game/combat/Enemy.h"
@@ -36,11 +32,10 @@
 #include "game/world/Character.h"
 #include "platform/fracture/FractureManager.h"
 #include "platform/services/AdsLayer.h"
-#include "platform/services/Services.h"
+#include "tests/support/TestRuntime.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace hm;
 
 constexpr glm::ivec2 kScreen{720, 1280};
@@ -62,21 +57,11 @@ public:
         o.height = kScreen.y;
         display_ = Display::Create(o);
         if (!display_) return;
-        dir_ = fs::temp_directory_path() / "hm-bench-course";
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        Settings::Open(dir_);
-        Services::SetDataDir(dir_);
-        Audio::Open(AudioBackend::Null);
+        runtime_ = std::make_unique<test::TestRuntime>();
+        fingers_ = &runtime_->Fingers();
         AdsLayer::SetAnswer(AdsAnswer::Watch);
-        Assets::SetContentRoot(HM_SOURCE_DIR "/content");
-        Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-        AnimatorController::SetSearchRoots({HM_SOURCE_DIR "/content", HM_CONTENT_GEN_DIR});
-        Time::Reset();
         Random::Seed(7);
-        Input::Reset();
         Input::SetScreenSize(kScreen);
-        Input::SetSource(fingers_);
         scene_ = std::make_unique<Scene>("game");
         Input::Attach(*scene_);
         Assets::LoadScene(*scene_, "scenes/game.json");
@@ -178,16 +163,8 @@ public:
         return pools ? pools->LiveChunks() : 0;
     }
     ~CourseBench() {
-        if (!display_) return;
-        scene_.reset();
-        Input::Reset();
-        Assets::ClearCache();
-        Assets::SetGeneratedRoot({});
-        AnimatorController::SetSearchRoots({});
-        Services::SetDataDir({});
-        Settings::Close();
-        Time::Reset();
-        fs::remove_all(dir_);
+        scene_.reset();  // before the runtime its objects use
+        runtime_.reset();
     }
 
     int Ragdolls() const { return ragdolls_; }
@@ -210,9 +187,9 @@ public:
     }
 
 private:
-    fs::path dir_;
     std::unique_ptr<Display> display_;
-    std::shared_ptr<ScriptedInputSource> fingers_ = std::make_shared<ScriptedInputSource>();
+    std::unique_ptr<test::TestRuntime> runtime_;  // made once the display is there
+    ScriptedInputSource* fingers_ = nullptr;
     std::unique_ptr<Scene> scene_;
     long frame_ = 0;
     int ragdolls_ = 0;

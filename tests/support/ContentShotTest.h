@@ -1,15 +1,13 @@
 #pragma once
 // The stage of the screenshot tests that photograph shipped content (bodies, weapons, cups, fights): a
-// live physics scene drawn offscreen, with the content roots set, templates placed by file, and a street
-// under a sun seen from a camera.
+// live physics scene drawn offscreen in a test runtime (the shipped content with the generated models),
+// templates placed by file, and a street under a sun seen from a camera.
 #include <string>
 
 #include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/animation/AnimatorController.h"
 #include "engine/assets/Assets.h"
-#include "engine/audio/Audio.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
@@ -20,29 +18,16 @@
 #include "engine/render/MeshRenderer.h"
 #include "tests/support/OffscreenDisplay.h"
 #include "tests/support/PhysicsFixture.h"
+#include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 
 namespace hm::test {
 
-class ContentShotTest : public OffscreenDisplayTest {
+class ContentShotTest : public OffscreenDisplayTest, protected WithTestRuntime {
 protected:
     static constexpr glm::vec4 kSky{0.55f, 0.75f, 0.95f, 1};
 
     explicit ContentShotTest(glm::ivec2 size = {480, 360}) : OffscreenDisplayTest(size) {}
-    void SetUp() override {
-        OffscreenDisplayTest::SetUp();
-        if (IsSkipped()) return;
-        Audio::Open(AudioBackend::Null);
-        Assets::SetContentRoot(ContentDir());
-        Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-        AnimatorController::SetSearchRoots({ContentDir(), HM_CONTENT_GEN_DIR});
-    }
-    void TearDown() override {
-        Assets::ClearCache();
-        Assets::SetGeneratedRoot({});
-        AnimatorController::SetSearchRoots({});
-        OffscreenDisplayTest::TearDown();
-    }
 
     GameObject* Place(const std::string& file, const glm::vec3& at, const glm::quat& rotation) {
         GameObject* copy = fx.scene().Instantiate(*Assets::LoadTemplate(file));

@@ -1,10 +1,9 @@
 #pragma once
 // Header-only, so that only the test programs that include it need the game's libraries.
-// The stage of the tests that put game objects into a live game scene: a fresh settings store and
-// services folder, the shipped content with its generated models and clips, and, on request, the
-// managers the game scene holds (the game manager, the initializer publishing the shipped game data, a
-// level manager, the sound manager with the shipped sound table). Everything global is put back after
-// each test.
+// The stage of the tests that put game objects into a live game scene: a test runtime (a fresh settings
+// store and services folder, the shipped content with its generated models and clips), and, on request,
+// the managers the game scene holds (the game manager, the initializer publishing the shipped game data,
+// a level manager, the sound manager with the shipped sound table). The runtime goes with the test.
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,36 +24,25 @@
 #include "game/flow/LevelManagement.h"
 #include "game/flow/ScriptableInitializer.h"
 #include "platform/services/Services.h"
+#include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 
 namespace hm::test {
 
 // `Stage` holds the scene: SceneFixture, or PhysicsFixture where the test wants the physics world and
-// its helpers from the start (its arguments are passed on).
+// its helpers from the start (its arguments are passed on). The runtime comes before it, so the scene
+// goes before the runtime.
 template <class Stage = SceneFixture>
-class GameSceneTest : public ::testing::Test, public Stage {
+class GameSceneTest : public ::testing::Test, protected WithTestRuntime, public Stage {
 protected:
     template <class... Args>
     explicit GameSceneTest(Args&&... args) : Stage(std::forward<Args>(args)...) {}
 
     void SetUp() override {
-        ASSERT_TRUE(Settings::Open(dir.Path()));
-        Services::SetDataDir(dir.Path());
-        Assets::SetContentRoot(ContentDir());
-        // Bodies, weapons and props are drawn and animated from the generated models and clips.
-        Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-        AnimatorController::SetSearchRoots({ContentDir(), HM_CONTENT_GEN_DIR});
         // One build scope, as a scene file is loaded: the initializer's creation step runs first, so
         // the managers find the game data published at theirs.
         Scene::BuildScope build(this->scene());
         BuildScene();
-    }
-    void TearDown() override {
-        Settings::Close();
-        Assets::ClearCache();
-        Assets::SetGeneratedRoot({});
-        AnimatorController::SetSearchRoots({});
-        Services::SetDataDir({});
     }
 
     // What the test puts into the scene before it starts, with the Add and Publish calls below.
@@ -98,7 +86,6 @@ protected:
     }
 
     LogCapture log;
-    TempDir dir;
 };
 
 }  // namespace hm::test

@@ -13,9 +13,8 @@ using CourseTemplateTest = TemplateTest;
 // The course stands on its street: crates settle on it whole, the bodies wait upright beside the road and
 // a dead one lands on the street rather than falling through it.
 TEST_F(CourseTemplateTest, TheTestCourseHoldsBodiesAndCratesOnItsStreet) {
-    // The course's player takes the shop's selected weapon, which the saved settings name.
-    hm::test::TempDir dir;
-    ASSERT_TRUE(hm::Settings::Open(dir.Path()));
+    // The course's player takes the shop's selected weapon, which the saved settings (the fixture's
+    // runtime's) name.
     game::WeaponData bat;
     bat.weapon = hm::Assets::LoadTemplate("templates/weapons/bat.json");
     data->ShopWeapons.push_back(bat);
@@ -50,7 +49,6 @@ TEST_F(CourseTemplateTest, TheTestCourseHoldsBodiesAndCratesOnItsStreet) {
         EXPECT_GT(p.y, -0.05f) << part->gameObject()->Name();
         EXPECT_LT(p.y, 0.6f) << part->gameObject()->Name();
     }
-    hm::Settings::Close();
 }
 
 }  // namespace

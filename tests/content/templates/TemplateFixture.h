@@ -2,7 +2,6 @@
 #include <cmath>
 #include <string>
 
-#include "engine/animation/AnimatorController.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -16,20 +15,10 @@ using game::Human;
 using game::HumanCollider;
 using game::Weapon;
 
-// The combat fixture with the shipped content and the generated models behind it.
+// The combat fixture (whose runtime has the shipped content and the generated models behind it), with
+// shipped templates placed by file.
 class TemplateTest : public combattest::CombatTest {
 protected:
-    void SetUp() override {
-        CombatTest::SetUp();
-        hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-        hm::AnimatorController::SetSearchRoots({hm::test::ContentDir(), HM_CONTENT_GEN_DIR});
-    }
-    void TearDown() override {
-        CombatTest::TearDown();
-        hm::Assets::SetGeneratedRoot({});
-        hm::AnimatorController::SetSearchRoots({});
-    }
-
     hm::GameObject* Place(const std::string& file, const glm::vec3& at) {
         hm::GameObject* tmpl = hm::Assets::LoadTemplate(file);
         if (!tmpl) return nullptr;

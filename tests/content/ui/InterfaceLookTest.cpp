@@ -9,15 +9,11 @@
 #include <vector>
 
 #include "engine/animation/Animator.h"
-#include "engine/animation/AnimatorController.h"
 #include "engine/assets/Assets.h"
-#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
-#include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/storage/Settings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -30,8 +26,8 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/WeaponIcon.h"
 #include "platform/services/AdsLayer.h"
-#include "platform/services/Services.h"
 #include "tests/support/OffscreenDisplay.h"
+#include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 
 namespace hm::test {
@@ -95,16 +91,7 @@ protected:
     void SetUp() override {
         OffscreenDisplayTest::SetUp();
         if (IsSkipped()) return;
-        ASSERT_TRUE(Settings::Open(dir.Path()));
-        Services::SetDataDir(dir.Path());
-        Audio::Open(AudioBackend::Null);
-        AdsLayer::SetAnswer(AdsAnswer::Screen);
-        Assets::SetContentRoot(ContentDir());
-        Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-        AnimatorController::SetSearchRoots({ContentDir(), HM_CONTENT_GEN_DIR});
-        Time::Reset();
         Random::Seed(3);
-        Input::Reset();
         Input::SetScreenSize(GetParam());
         scene_ = std::make_unique<Scene>("game");
         Input::Attach(*scene_);
@@ -115,13 +102,6 @@ protected:
     }
     void TearDown() override {
         scene_.reset();
-        Input::Reset();
-        Assets::ClearCache();
-        Assets::SetGeneratedRoot({});
-        AnimatorController::SetSearchRoots({});
-        Services::SetDataDir({});
-        Settings::Close();
-        Time::Reset();
         OffscreenDisplayTest::TearDown();
     }
 
@@ -273,7 +253,7 @@ protected:
         Shoot("done", Roots({"DoneScreen", "MoneyBar"}));
     }
 
-    TempDir dir;
+    TestRuntime runtime;
     std::unique_ptr<Scene> scene_;
     Animator* ui = nullptr;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Math.h"
+#include "engine/core/Runtime.h"
 #include "tests/support/TestSupport.h"
 
 namespace hm {
@@ -93,17 +94,16 @@ protected:
         Registry::Register<OtherData>("OtherData");
         Registry::Register<Badge>("Badge");
         Registry::Register<Probe>("Probe");
-        Assets::ClearCache();
         Assets::SetContentRoot(test::FixturesDir() / "assets");
         Probe::created = 0;
     }
-    void TearDown() override { Assets::ClearCache(); }
 
     static GameObject* Child(GameObject* go, std::string_view path) {
         Transform* t = go->transform()->Find(path);
         return t ? t->gameObject() : nullptr;
     }
 
+    Runtime runtime;  // its own cache, gone with the test
     test::SceneFixture f;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/ContentJson.h"
 #include "engine/core/JsonCodecs.h"
+#include "engine/core/Runtime.h"
 #include "tests/support/TestSupport.h"
 
 namespace hm::test {
@@ -46,6 +47,7 @@ TEST(ContentJsonTest, RepeatedKeysCommentsAndDeepNestingAreRefusedWhereTheyAre) 
 }
 
 TEST(ContentJsonTest, ScenesAndTemplatesWithRepeatedKeysOrCommentsNameTheFile) {
+    Runtime runtime;  // its own cache, gone with the test
     Assets::SetContentRoot(FixturesDir() / "assets");
     Scene scene("test");
     const struct {
@@ -70,7 +72,6 @@ TEST(ContentJsonTest, ScenesAndTemplatesWithRepeatedKeysOrCommentsNameTheFile) {
         }
     }
     EXPECT_TRUE(scene.Roots().empty());
-    Assets::ClearCache();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Curve.h"
+#include "engine/core/Runtime.h"
 #include "tests/support/TestSupport.h"
 
 namespace hm {
@@ -24,10 +25,8 @@ class CurveFieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Registry::Register<CurveHolder>("CurveHolder");
-        Assets::ClearCache();
         Assets::SetContentRoot(dir.Path());
     }
-    void TearDown() override { Assets::ClearCache(); }
 
     // A template file whose one component's curve field is `curve`.
     void Write(const std::string& name, const std::string& curve) {
@@ -36,6 +35,7 @@ protected:
     }
 
     test::TempDir dir;
+    Runtime runtime;  // its own cache, gone with the test
     test::SceneFixture f;
 };
 

@@ -15,6 +15,7 @@
 #include "game/audio/SoundHolder.h"
 #include "game/audio/SoundManagment.h"
 #include "game/flow/GameData.h"
+#include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -30,9 +31,6 @@ protected:
     static constexpr float kStep = 0.02f;  // one physics step per frame
 
     void SetUp() override {
-        hm::Audio::Open(hm::AudioBackend::Null);
-        hm::Assets::SetContentRoot(hm::test::ContentDir());
-        hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
         data = std::make_unique<game::GameData>();
         data->Init();
 
@@ -52,11 +50,6 @@ protected:
         music->volume = kMusicVolume;
         manager->MusicSource = music;
     }
-    void TearDown() override {
-        hm::Assets::ClearCache();
-        hm::Assets::SetGeneratedRoot({});
-    }
-
     void AddItem(const std::string& id, const std::vector<hm::AudioClip*>& clips) {
         game::SoundItem item;
         item.id = id;
@@ -74,6 +67,7 @@ protected:
     hm::Scene& scene() { return fx.scene(); }
 
     static constexpr float kMusicVolume = 0.6f;
+    hm::test::TestRuntime runtime;
     hm::test::SceneFixture fx;
     std::unique_ptr<game::GameData> data;
     std::unique_ptr<game::SoundData> sounds;
@@ -188,7 +182,7 @@ TEST(SoundItemTest, ThreeVariantsAreEquallyLikely) {
 }
 
 TEST(SoundItemTest, UnreadableOrEscapingClipIsAnErrorNamingTheFile) {
-    hm::Assets::SetContentRoot(hm::test::ContentDir());
+    hm::test::TestRuntime runtime;
     for (const std::string path : {"sounds/none.wav", "../CMakeLists.txt", "/etc/passwd"}) {
         game::SoundItem item;
         item.id = "x";
@@ -203,9 +197,9 @@ TEST(SoundItemTest, UnreadableOrEscapingClipIsAnErrorNamingTheFile) {
 }
 
 // The shipped table: every id the game asks for, each with clips the build generated.
+// Its runtime goes with it, also when an assertion ends it early.
 TEST(ShippedSounds, EveryRequestedIdHasPlayableClips) {
-    hm::Assets::SetContentRoot(hm::test::ContentDir());
-    hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
+    hm::test::TestRuntime runtime;
     auto* table = hm::Assets::LoadData<game::SoundData>("data/sound_data.json");
     int withVariants = 0;
     for (const char* id : {"click", "no_money", "fail", "finish", "money", "bell", "elevator_open",
@@ -228,8 +222,6 @@ TEST(ShippedSounds, EveryRequestedIdHasPlayableClips) {
     hm::AudioClip* tune = hm::AudioClip::Load(hm::Assets::Resolve("sounds/music.ogg").string());
     ASSERT_NE(tune, nullptr);
     EXPECT_GT(tune->Length(), 5.0f);
-    hm::Assets::ClearCache();
-    hm::Assets::SetGeneratedRoot({});
 }
 
 class SoundHolderTest : public ::testing::Test {

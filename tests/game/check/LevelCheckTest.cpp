@@ -11,6 +11,7 @@
 
 #include "engine/assets/Assets.h"
 #include "game/check/LevelCheck.h"
+#include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -83,12 +84,6 @@ json& Triggers(json& level) {
 
 class LevelCheckTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        hm::Assets::ClearCache();
-        hm::Assets::SetContentRoot(content.Path());
-    }
-    void TearDown() override { hm::Assets::ClearCache(); }
-
     // Each call writes a new file: the loader keeps what it has read.
     game::LevelCheck Check(const json& level, Level::LevelTypes kind = Level::LevelTypes::Simple) {
         const std::string file = "level_" + std::to_string(files++) + ".json";
@@ -97,6 +92,7 @@ protected:
     }
 
     hm::test::TempDir content;
+    hm::test::TestRuntime runtime{content.Path()};
     int files = 0;
 };
 
@@ -276,15 +272,7 @@ TEST_F(LevelCheckTest, TheThreatCountsTheStrokesEachEnemyTakesAtItsPace) {
 
 class ShippedLevelCheckTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        hm::Assets::ClearCache();
-        hm::Assets::SetContentRoot(hm::test::ContentDir());
-        hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-    }
-    void TearDown() override {
-        hm::Assets::SetGeneratedRoot({});
-        hm::Assets::ClearCache();
-    }
+    hm::test::TestRuntime runtime;
 };
 
 // The designed list grows harder as it is played: leaving out the bonus levels (a special weapon makes

@@ -30,6 +30,7 @@
 #include "game/flow/GameData.h"
 #include "game/flow/GameManagement.h"
 #include "tests/support/PhysicsFixture.h"
+#include "tests/support/TestRuntime.h"
 
 namespace combattest {
 
@@ -122,8 +123,6 @@ protected:
     static constexpr float kStep = 0.02f;
 
     void SetUp() override {
-        hm::Audio::Open(hm::AudioBackend::Null);
-        hm::Assets::SetContentRoot(hm::test::ContentDir());
         game::GameManagement::SetGameState(game::GameManagement::StateType::NotStarted);
         data = std::make_unique<game::GameData>();
         data->Init();
@@ -148,7 +147,6 @@ protected:
             if (line.level > hm::LogLevel::Info) {
                 EXPECT_EQ(line.text, "No childs in LevelManager");
             }
-        hm::Assets::ClearCache();
     }
 
     hm::Scene& scene() { return fx.scene(); }
@@ -278,6 +276,7 @@ protected:
     }
     static glm::vec3 PositionOf(hm::GameObject* g) { return g->transform()->Position(); }
 
+    hm::test::TestRuntime runtime;
     hm::LogCapture log;
     hm::test::PhysicsFixture fx{hm::test::PhysicsFixture::Stepping::FrameLoop};
     std::unique_ptr<game::GameData> data;

@@ -12,7 +12,6 @@ class DestroyableTest : public CombatTest {
 protected:
     void SetUp() override {
         CombatTest::SetUp();
-        hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
         game::SoundItem item;
         item.id = "wood_break";
         item.SetClips(
@@ -20,10 +19,6 @@ protected:
         sounds->soundItems.push_back(item);
         fx.Ground();
         pieces = static_cast<int>(hm::FracturePieces::Load("models/props/crate_chunks.glb")->pieces.size());
-    }
-    void TearDown() override {
-        CombatTest::TearDown();
-        hm::Assets::SetGeneratedRoot({});
     }
 
     game::Destroyable* Crate(const glm::vec3& at) {

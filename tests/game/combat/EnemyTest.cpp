@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/animation/Animator.h"
-#include "engine/animation/AnimatorController.h"
 #include "engine/core/Time.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/combat/AnimationSelect.h"
@@ -107,14 +106,10 @@ protected:
     void SetUp() override {
         CombatTest::SetUp();
         hm::Registry::Register<TestCup>("TestCup");
-        hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-        hm::AnimatorController::SetSearchRoots({hm::test::ContentDir(), HM_CONTENT_GEN_DIR});
     }
     void TearDown() override {
         game::IPlayerCharacter::SetActive(nullptr);
         CombatTest::TearDown();
-        hm::Assets::SetGeneratedRoot({});
-        hm::AnimatorController::SetSearchRoots({});
     }
 
     Target* MakePlayer(int hp, const glm::vec3& at = {0, 0, 0}) {

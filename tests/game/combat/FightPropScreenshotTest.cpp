@@ -20,6 +20,7 @@
 #include "game/combat/Destroyable.h"
 #include "game/combat/Tags.h"
 #include "tests/support/OffscreenDisplay.h"
+#include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -45,17 +46,7 @@ struct OnScreen {
 class FightPropScreenshot : public hm::test::OffscreenDisplayTest {
 protected:
     FightPropScreenshot() : OffscreenDisplayTest({kWidth, kHeight}) {}
-    void SetUp() override {
-        OffscreenDisplayTest::SetUp();
-        if (IsSkipped()) return;
-        hm::Assets::SetContentRoot(hm::test::ContentDir());
-        hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-    }
-    void TearDown() override {
-        hm::Assets::ClearCache();
-        hm::Assets::SetGeneratedRoot({});
-        OffscreenDisplayTest::TearDown();
-    }
+    hm::test::TestRuntime runtime;
 
     // The props on a street, lit from behind the camera's left; `strike` breaks each with a fist.
     std::vector<std::uint8_t> Draw(bool strike, std::vector<OnScreen>* screen = nullptr) {

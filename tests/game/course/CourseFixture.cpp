@@ -2,34 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/animation/AnimatorController.h"
 #include "engine/assets/Assets.h"
-#include "engine/audio/Audio.h"
 #include "engine/core/Random.h"
-#include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/storage/Settings.h"
 #include "game/flow/GameManagement.h"
 #include "game/flow/LevelManagement.h"
 #include "platform/services/AdsLayer.h"
-#include "platform/services/Services.h"
 
 namespace coursetest {
 
 Course::Course(glm::ivec2 screen, int weapon, unsigned long long seed, const char* levelFile)
-    : screen_(screen), fingers_(std::make_shared<hm::ScriptedInputSource>()) {
-    EXPECT_TRUE(hm::Settings::Open(dir_.Path()));
-    hm::Services::SetDataDir(dir_.Path());
-    hm::Audio::Open(hm::AudioBackend::Null);
+    : screen_(screen) {
     hm::AdsLayer::SetAnswer(hm::AdsAnswer::Watch);
-    hm::Assets::SetContentRoot(hm::test::ContentDir());
-    hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-    hm::AnimatorController::SetSearchRoots({hm::test::ContentDir(), HM_CONTENT_GEN_DIR});
-    hm::Time::Reset();
     hm::Random::Seed(seed);
-    hm::Input::Reset();
     hm::Input::SetScreenSize(screen);
-    hm::Input::SetSource(fingers_);
     scene_ = std::make_unique<hm::Scene>("game");
     hm::Input::Attach(*scene_);
     hm::Assets::LoadScene(*scene_, "scenes/game.json");
@@ -43,15 +29,7 @@ Course::Course(glm::ivec2 screen, int weapon, unsigned long long seed, const cha
     }
 }
 
-Course::~Course() {
-    scene_.reset();
-    hm::Input::Reset();
-    hm::Assets::ClearCache();
-    hm::Assets::SetGeneratedRoot({});
-    hm::Services::SetDataDir({});
-    hm::Settings::Close();
-    hm::Time::Reset();
-}
+Course::~Course() = default;
 
 void Course::Frames(int n) {
     for (int i = 0; i < n; ++i) scene_->Frame(1.0f / 60.0f);
@@ -59,13 +37,13 @@ void Course::Frames(int n) {
 
 void Course::Start() {
     Frames(2);
-    fingers_->Tap(0, screen_ * 0.5f);
+    fingers().Tap(0, screen_ * 0.5f);
     Frames(4);
     EXPECT_TRUE(game::GameManagement::Started()) << "the start pad starts the course";
 }
 
 void Course::Drag(glm::vec2 from, glm::vec2 to, int frames) {
-    fingers_->Drag(1, from, to, frames);
+    fingers().Drag(1, from, to, frames);
     Frames(frames + 2);
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/input/ScriptedInputSource.h"
+#include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 
 namespace coursetest {
@@ -27,7 +28,7 @@ public:
     Course& operator=(const Course&) = delete;
 
     hm::Scene& scene() { return *scene_; }
-    hm::ScriptedInputSource& fingers() { return *fingers_; }
+    hm::ScriptedInputSource& fingers() { return runtime_.Fingers(); }
     glm::vec2 Screen() const { return screen_; }
     void Frames(int n);
     // Taps the start pad and runs until the game has started.
@@ -36,9 +37,8 @@ public:
     void Drag(glm::vec2 from, glm::vec2 to, int frames);
 
 private:
-    hm::test::TempDir dir_;
+    hm::test::TestRuntime runtime_;
     glm::vec2 screen_;
-    std::shared_ptr<hm::ScriptedInputSource> fingers_;
     std::unique_ptr<hm::Scene> scene_;
 };
 

@@ -18,6 +18,7 @@
 #include "game/flow/ScriptableInitializer.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Services.h"
+#include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 
 namespace flowtest {
@@ -45,21 +46,11 @@ protected:
     }
 };
 
-// A fresh settings store and analytics folder per test, the real content, and a scene to put
-// managers in.
+// A fresh runtime per test (its own settings store and analytics folder), the real content, and a
+// scene to put managers in.
 class FlowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(hm::Settings::Open(dir.Path()));
-        hm::Services::SetDataDir(dir.Path());
-        hm::Assets::SetContentRoot(hm::test::ContentDir());
-        game::GameManagement::SetGameState(game::GameManagement::StateType::NotStarted);
-    }
-    void TearDown() override {
-        hm::Settings::Close();
-        hm::Assets::ClearCache();
-        hm::Services::SetDataDir({});
-    }
+    void SetUp() override { game::GameManagement::SetGameState(game::GameManagement::StateType::NotStarted); }
 
     hm::Scene& scene() { return fx.scene(); }
     game::GameData* RealData() { return hm::Assets::LoadData<game::GameData>("data/game_data.json"); }
@@ -94,12 +85,12 @@ protected:
 
     std::vector<std::string> AnalyticsLines() {
         std::vector<std::string> out;
-        std::ifstream in(dir.Path() / "analytics.jsonl");
+        std::ifstream in(runtime.DataDir() / "analytics.jsonl");
         for (std::string line; std::getline(in, line);) out.push_back(line);
         return out;
     }
 
-    hm::test::TempDir dir;
+    hm::test::TestRuntime runtime;
     hm::test::SceneFixture fx;
     hm::LogCapture log;
     game::GameManagement* gm = nullptr;

@@ -178,7 +178,6 @@ TEST_F(LevelTest, FracturePoolsSurviveARebuildAndDebrisGoes) {
 }
 
 TEST_F(LevelTest, PiecesOfABrokenPropGoBackToThePoolWhenItsLevelIsRebuilt) {
-    hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
     Start(0);
     hm::Fracture* vase;
     {
@@ -197,7 +196,6 @@ TEST_F(LevelTest, PiecesOfABrokenPropGoBackToThePoolWhenItsLevelIsRebuilt) {
     std::vector<std::string> left;
     for (const auto& ch : manager->gameObject()->Children()) left.push_back(ch->Name());
     EXPECT_EQ(left, (std::vector<std::string>{"Pool_Fragments", "Pool_Particles"}));
-    hm::Assets::SetGeneratedRoot({});
 }
 
 TEST_F(LevelTest, ABreakablePropsTriggerZoneMovesToTheLevelAtItsFirstFrame) {

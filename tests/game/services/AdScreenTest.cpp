@@ -8,8 +8,8 @@
 #include "engine/render/Display.h"
 #include "engine/ui/RectTransform.h"
 #include "platform/services/AdsLayer.h"
-#include "platform/services/Services.h"
 #include "tests/support/OffscreenDisplay.h"
+#include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -22,8 +22,7 @@ protected:
 };
 
 TEST_F(AdScreenTest, CoversTheScreenWithACloseButtonTopRight) {
-    hm::test::TempDir dir;
-    hm::Services::SetDataDir(dir.Path());
+    hm::test::TestRuntime runtime;
     hm::test::SceneFixture fx;
     hm::AdsLayer* layer = nullptr;
     {
@@ -58,7 +57,6 @@ TEST_F(AdScreenTest, CoversTheScreenWithACloseButtonTopRight) {
     layer->CloseScreen();
     fx.Frames(1);
     EXPECT_EQ(layer->Screen(), nullptr);
-    hm::Services::SetDataDir({});
 }
 
 }  // namespace

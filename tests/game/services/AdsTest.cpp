@@ -9,7 +9,7 @@
 #include "game/flow/GameManagement.h"
 #include "game/services/ADS.h"
 #include "platform/services/AdsLayer.h"
-#include "platform/services/Services.h"
+#include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -20,7 +20,6 @@ using State = GameManagement::StateType;
 class AdsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        hm::Services::SetDataDir(dir.Path());
         GameManagement::SetGameState(State::Done);
         hm::Scene::BuildScope build(fx.scene());
         hm::GameObject* g = fx.scene().CreateObject("Ads");
@@ -29,11 +28,7 @@ protected:
         layer->interSeconds = 0.5f;
         ads = g->AddComponent<game::ADS>();
     }
-    void TearDown() override {
-        hm::AdsLayer::SetAnswer(hm::AdsAnswer::Screen);
-        hm::Services::SetDataDir({});
-        GameManagement::SetGameState(State::NotStarted);
-    }
+    void TearDown() override { GameManagement::SetGameState(State::NotStarted); }
     void Rewarded(bool withDismissed = true) {
         ads->PlayRewarded(
             game::ADS::kFinalScreen, [this] { calls.push_back("watched"); },
@@ -52,12 +47,12 @@ protected:
     }
     std::vector<std::string> AdsLog() {
         std::vector<std::string> lines;
-        std::ifstream in(dir.Path() / "ads.jsonl");
+        std::ifstream in(runtime.DataDir() / "ads.jsonl");
         for (std::string l; std::getline(in, l);) lines.push_back(l);
         return lines;
     }
 
-    hm::test::TempDir dir;
+    hm::test::TestRuntime runtime;
     hm::test::SceneFixture fx;
     hm::AdsLayer* layer = nullptr;
     game::ADS* ads = nullptr;

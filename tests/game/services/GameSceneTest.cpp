@@ -1,33 +1,22 @@
 #include <gtest/gtest.h>
 
-#include "engine/animation/AnimatorController.h"
 #include "engine/assets/Assets.h"
-#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
-#include "engine/storage/Settings.h"
 #include "game/audio/SoundManagment.h"
 #include "game/flow/GameManagement.h"
 #include "game/services/ADS.h"
-#include "game/services/AttributionWrapper.h"
-#include "platform/services/Attribution.h"
-#include "platform/services/Services.h"
+#include "platform/services/AdsLayer.h"
+#include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 // The shipped game scene: music playing from the generated tune, the ads glue in place, attribution
 // started and the app-open event sent once.
+// A runtime of its own (fresh attribution, the generated tune and the shipped controller behind the
+// content) that goes with the test however it ends.
 TEST(GameSceneServices, MusicAdsAndOpenEvent) {
-    hm::test::TempDir dir;
-    ASSERT_TRUE(hm::Settings::Open(dir.Path()));
-    hm::Services::SetDataDir(dir.Path());
-    hm::Audio::Open(hm::AudioBackend::Null);
-    hm::Assets::SetContentRoot(hm::test::ContentDir());
-    hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-    // The first level's bodies animate from the shipped controller.
-    hm::AnimatorController::SetSearchRoots({hm::test::ContentDir(), HM_CONTENT_GEN_DIR});
-    hm::Attribution::Reset();
-    game::AttributionWrapper::Reset();
+    hm::test::TestRuntime runtime;
     {
         hm::test::SceneFixture fx;
         hm::LogCapture log;
@@ -51,17 +40,10 @@ TEST(GameSceneServices, MusicAdsAndOpenEvent) {
             game::ADS::kFinalScreen, [&] { ++watched; }, [] { FAIL(); });
         fx.Frames(2);
         EXPECT_EQ(watched, 1);
-        hm::AdsLayer::SetAnswer(hm::AdsAnswer::Screen);
 
         game::SoundManagment::PlaySound("click");
         EXPECT_EQ(log.Count(hm::LogLevel::Warning), 0);
     }
-    hm::Assets::ClearCache();
-    hm::Assets::SetGeneratedRoot({});
-    hm::AnimatorController::SetSearchRoots({});
-    hm::Attribution::Reset();
-    hm::Settings::Close();
-    hm::Services::SetDataDir({});
 }
 
 }  // namespace

@@ -8,13 +8,10 @@
 #include <vector>
 
 #include "engine/assets/Assets.h"
-#include "engine/audio/Audio.h"
 #include "engine/storage/Settings.h"
 #include "game/flow/LevelManagement.h"
-#include "game/services/AttributionWrapper.h"
-#include "platform/services/Attribution.h"
-#include "platform/services/Services.h"
 #include "tests/support/OffscreenDisplay.h"
+#include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -39,24 +36,6 @@ struct Shot {
 class LevelSkyScreenshot : public hm::test::OffscreenDisplayTest {
 protected:
     LevelSkyScreenshot() : OffscreenDisplayTest({kWidth, kHeight}) {}
-    void SetUp() override {
-        OffscreenDisplayTest::SetUp();
-        if (IsSkipped()) return;
-        ASSERT_TRUE(hm::Settings::Open(dir.Path()));
-        hm::Services::SetDataDir(dir.Path());
-        hm::Audio::Open(hm::AudioBackend::Null);
-        hm::Assets::SetContentRoot(hm::test::ContentDir());
-        hm::Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-    }
-    void TearDown() override {
-        hm::Assets::ClearCache();
-        hm::Assets::SetGeneratedRoot({});
-        hm::Attribution::Reset();
-        game::AttributionWrapper::Reset();
-        hm::Settings::Close();
-        hm::Services::SetDataDir({});
-        OffscreenDisplayTest::TearDown();
-    }
 
     // The game scene, fresh, at level counter `counter`, after a few frames.
     Shot Draw(int counter, std::string& sky) {
@@ -71,7 +50,7 @@ protected:
         return Shot{pixels};
     }
 
-    hm::test::TempDir dir;
+    hm::test::TestRuntime runtime;
 };
 
 TEST_F(LevelSkyScreenshot, EachLevelShowsItsOwnSky) {

@@ -15,6 +15,7 @@
 #include "game/services/TavrinServices.h"
 #include "platform/services/Attribution.h"
 #include "platform/services/Services.h"
+#include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -40,20 +41,6 @@ int Count(const std::vector<std::string>& lines, const std::string& part) {
 
 class OpenEventTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(hm::Settings::Open(dir.Path()));
-        hm::Services::SetDataDir(dir.Path());
-        hm::Assets::SetContentRoot(hm::test::ContentDir());
-        hm::Attribution::Reset();
-        game::AttributionWrapper::Reset();
-    }
-    void TearDown() override {
-        hm::Attribution::Reset();
-        game::AttributionWrapper::Reset();
-        hm::Settings::Close();
-        hm::Services::SetDataDir({});
-        hm::Assets::ClearCache();
-    }
     // One launch of a scene with the services and the open-event script; the clock belongs to the scene.
     void Launch(Clock::time_point now) {
         hm::test::SceneFixture fx;
@@ -66,9 +53,9 @@ protected:
         }
         fx.Frames(3);
     }
-    std::vector<std::string> Events() { return Lines(dir.Path() / "attribution.jsonl"); }
+    std::vector<std::string> Events() { return Lines(runtime.DataDir() / "attribution.jsonl"); }
 
-    hm::test::TempDir dir;
+    hm::test::TestRuntime runtime;  // fresh attribution too
 };
 
 TEST_F(OpenEventTest, StartsAttributionWithTheConfiguredTokenQuietly) {
@@ -143,7 +130,7 @@ TEST_F(OpenEventTest, RetentionOnlyOnTheDayAfterTheFirstLaunch) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         hm::Settings::DeleteAll();
-        std::filesystem::remove(dir.Path() / "attribution.jsonl");
+        std::filesystem::remove(runtime.DataDir() / "attribution.jsonl");
         if (c.saved.empty()) {
             Launch(first);
             EXPECT_EQ(hm::Settings::GetString("LaunchDate"), LaunchDate::Format(first));
@@ -151,7 +138,7 @@ TEST_F(OpenEventTest, RetentionOnlyOnTheDayAfterTheFirstLaunch) {
             hm::Settings::SetString("LaunchDate", c.saved);
         }
         const std::string before = hm::Settings::GetString("LaunchDate");
-        std::filesystem::remove(dir.Path() / "attribution.jsonl");
+        std::filesystem::remove(runtime.DataDir() / "attribution.jsonl");
         hm::LogCapture log;
         Launch(first + std::chrono::seconds(static_cast<long long>(c.hoursLater * 3600)));
         EXPECT_EQ(log.Count(kOpen), 1);

@@ -270,7 +270,7 @@ TEST_F(RewardTest, KilledAfterTheChoiceTheStoreAlreadyHoldsTheReward) {
             // The child never returns into the test runner: any failure ends it before it reports.
             close(fds[0]);
             hm::Log::SetConsoleEnabled(false);
-            if (!hm::Settings::Open(dir.Path())) _exit(3);
+            if (!hm::Settings::Open(runtime.DataDir())) _exit(3);
             try {
                 Build();
                 WinWith(*this, ui, gm, 7, 3);
@@ -302,7 +302,7 @@ TEST_F(RewardTest, KilledAfterTheChoiceTheStoreAlreadyHoldsTheReward) {
         ASSERT_TRUE(WIFSIGNALED(status));
         EXPECT_LT(shown, c.saved) << "killed before the purse on screen had it all";
 
-        ASSERT_TRUE(hm::Settings::Open(dir.Path()));
+        ASSERT_TRUE(hm::Settings::Open(runtime.DataDir()));
         EXPECT_EQ(GameManagement::CurrentMoney(), c.saved);
         EXPECT_EQ(hm::Settings::GetString("LaunchDate"), "2026-12-22T19:49:38+03:00");
     }

@@ -29,6 +29,7 @@
 #include "game/ui/UIManager.h"
 #include "platform/services/AdsLayer.h"
 #include "platform/services/Services.h"
+#include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 
 namespace uitest {
@@ -49,22 +50,11 @@ constexpr float kStep = 0.02f;  // one physics step per frame
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        hm::Audio::Open(hm::AudioBackend::Null);
-        ASSERT_TRUE(hm::Settings::Open(dir.Path()));
-        hm::Services::SetDataDir(dir.Path());
-        hm::Assets::SetContentRoot(hm::test::SourceDir() / "tests" / "game" / "ui");
-        hm::Input::SetScreenSize({720, 1280});
         hm::AdsLayer::SetAnswer(hm::AdsAnswer::Watch);
         GameManagement::SetGameState(GameManagement::StateType::NotStarted);
         fx = std::make_unique<hm::test::SceneFixture>();
     }
-    void TearDown() override {
-        fx.reset();
-        hm::AdsLayer::SetAnswer(hm::AdsAnswer::Screen);
-        hm::Settings::Close();
-        hm::Assets::ClearCache();
-        hm::Services::SetDataDir({});
-    }
+    void TearDown() override { fx.reset(); }
 
     // A fresh scene and an empty store, for one more case of a table.
     void Reset() {
@@ -91,7 +81,7 @@ protected:
     // Reaches a screen state through the game events, as play does.
     void Reach(UIState state);
 
-    hm::test::TempDir dir;
+    hm::test::TestRuntime runtime{hm::test::SourceDir() / "tests" / "game" / "ui"};
     std::unique_ptr<hm::test::SceneFixture> fx;
     hm::LogCapture log;
     std::unique_ptr<game::GameData> data;

@@ -69,7 +69,6 @@ class PlayerTest : public combattest::CombatTest {
 protected:
     void SetUp() override {
         combattest::CombatTest::SetUp();
-        ASSERT_TRUE(hm::Settings::Open(dir.Path()));
         // The character's own sounds, and the one the game plays when the level is lost.
         for (const char* id : {"character_damage", "character_die", "fail"}) {
             game::SoundItem item;
@@ -90,11 +89,6 @@ protected:
         level = scene().CreateObject("Level")->transform();
         MakeRoad();
     }
-    void TearDown() override {
-        combattest::CombatTest::TearDown();
-        hm::Settings::Close();
-    }
-
     // A weapon template like the shop's: kinematic body, trigger blade, a model on the weapon layer.
     hm::GameObject* WeaponTemplate(const std::string& name) {
         hm::GameObject* root = templates.CreateObject(name);
@@ -217,7 +211,6 @@ protected:
 
     static float AngleTo(const glm::quat& a, const glm::quat& b) { return hm::AngleBetween(a, b); }
 
-    hm::test::TempDir dir;
     hm::Scene templates{"Templates", false};
     GameManagement* gm = nullptr;
     FlashRecorder* ui = nullptr;

@@ -16,6 +16,7 @@
 #include "kit/objects/MinMaxField.h"
 #include "kit/objects/QuaternionField.h"
 #include "kit/objects/ReadOnlyField.h"
+#include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 
 namespace hm {
@@ -72,18 +73,13 @@ class ConfigurationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Registry::Register<ModeCounter>("ModeCounter");
-        Time::Reset();
         std::ofstream(content.Path() / "modes.json") << kScene;
-        Assets::SetContentRoot(content.Path());
         Assets::LoadScene(fx.scene(), "modes.json");
         config = fx.scene().Find("Config")->GetComponent<ComponentExampleConfiguration>();
         counter = fx.scene().Find("Counter")->GetComponent<ModeCounter>();
     }
-    void TearDown() override {
-        Assets::ClearCache();
-        Time::Reset();
-    }
     test::TempDir content;
+    test::TestRuntime runtime{content.Path()};
     test::SceneFixture fx;
     ComponentExampleConfiguration* config = nullptr;
     ModeCounter* counter = nullptr;

@@ -15,6 +15,7 @@
 #include "kit/physics/RagdollDismembermentVisual.h"
 #include "tests/kit/physics/KitTestSupport.h"
 #include "tests/support/OffscreenDisplay.h"
+#include "tests/support/TestRuntime.h"
 
 namespace hm::test {
 namespace {
@@ -42,8 +43,6 @@ protected:
         sun->AddComponent<Light>()->shadows = false;
 
         // The model as scenes place it, drawn in one flat colour so that what shows is the cut.
-        Assets::SetContentRoot(ContentDir());
-        Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
         auto* spawner = s.CreateObject("Enemy")->AddComponent<ModelSpawner>();
         spawner->model = "models/humanoid.glb";
         character = spawner->Spawn();
@@ -59,8 +58,6 @@ protected:
         forearm = character->transform()->Find("Hips/Spine/Chest/LeftShoulder/LeftUpperArm/LeftLowerArm");
         ASSERT_NE(forearm, nullptr);
     }
-
-    void TearDown() override { Assets::SetGeneratedRoot({}); }
 
     // Draws a frame, keeps its pixels and writes it beside the build's other output.
     void Shoot(const std::string& file) {
@@ -79,6 +76,7 @@ protected:
     }
 
     static constexpr glm::vec4 kBackground{0.1f, 0.12f, 0.3f, 1};
+    TestRuntime runtime;
     SceneFixture fixture;
     Camera* camera = nullptr;
     GameObject* character = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/fracture/FractureManager.h"
 #include "platform/fracture/FracturePieces.h"
 #include "tests/support/PhysicsFixture.h"
+#include "tests/support/TestRuntime.h"
 
 namespace hm {
 namespace {
@@ -21,15 +22,9 @@ constexpr const char* kCrate = "models/props/crate_chunks.glb";
 class FractureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Assets::SetContentRoot(test::ContentDir());
-        Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
         fx.Ground();
         pieces = static_cast<int>(FracturePieces::Load(kCrate)->pieces.size());
         manager = FractureManager::Of(fx.scene());
-    }
-    void TearDown() override {
-        Assets::ClearCache();
-        Assets::SetGeneratedRoot({});
     }
 
     // A half-metre crate standing at `at`, as the prop templates make one.
@@ -60,6 +55,7 @@ protected:
     }
     void Seconds(float s) { fx.Frames(static_cast<int>(s * 60)); }
 
+    test::TestRuntime runtime;
     test::PhysicsFixture fx{test::PhysicsFixture::Stepping::FrameLoop};
     FractureManager* manager = nullptr;
     int pieces = 0;

@@ -5,6 +5,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/ModelCache.h"
+#include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 
 namespace hm::test {
@@ -17,8 +18,7 @@ struct PieceCase {
 };
 
 TEST(BarrierModelsTest, EveryPieceLoadsWithItsPivotWhereItsTemplateTurnsIt) {
-    Assets::SetContentRoot(ContentDir());
-    Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
+    TestRuntime runtime;
     for (const PieceCase& c : {
              PieceCase{"barrier_slide_wall", "SlideWall", {-1, 0, -0.12f}, {1, 1.5f, 0.12f}},
              PieceCase{"barrier_slide_rail", "SlideRail", {-3, 0, -0.16f}, {3, 0.06f, 0.16f}},
@@ -49,7 +49,6 @@ TEST(BarrierModelsTest, EveryPieceLoadsWithItsPivotWhereItsTemplateTurnsIt) {
             EXPECT_NEAR(hi[axis], c.hi[axis], 0.03f) << "axis " << axis;
         }
     }
-    Assets::SetGeneratedRoot({});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/ModelCache.h"
+#include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 
 namespace hm::test {
@@ -10,10 +11,8 @@ namespace {
 // The generated cup: one node, its three paints, centred on its origin, and a closed surface whose
 // triangles all face out of it (flat shading shows any face turned the wrong way as a hole).
 TEST(CupModelTest, TheCupIsOneClosedOutwardFacingMugAroundItsOrigin) {
-    Assets::SetContentRoot(ContentDir());
-    Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
+    TestRuntime runtime;
     const auto d = ModelCache::Load("models/props/cup.glb");
-    Assets::SetGeneratedRoot({});
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(d->nodes.size(), 1u);
     EXPECT_EQ(d->nodes[0].name, "Cup");

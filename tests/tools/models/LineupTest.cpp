@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/animation/AnimatorController.h"
-#include "engine/assets/Assets.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -15,6 +13,7 @@
 #include "engine/render/ModelSpawner.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "tests/support/OffscreenDisplay.h"
+#include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 
 namespace hm::test {
@@ -54,17 +53,10 @@ protected:
     void SetUp() override {
         OffscreenDisplayTest::SetUp();
         if (IsSkipped()) return;
-        Assets::SetContentRoot(ContentDir());
-        Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-        AnimatorController::SetSearchRoots({ContentDir(), HM_CONTENT_GEN_DIR});
         Scene& s = fixture.scene();
         auto* sun = s.CreateObject("Sun");
         sun->transform()->SetRotation(EulerToQuat({35, 150, 0}));
         sun->AddComponent<Light>()->shadows = false;
-    }
-    void TearDown() override {
-        AnimatorController::SetSearchRoots({});
-        Assets::SetGeneratedRoot({});
     }
 
     void Look(glm::vec3 from, glm::vec3 euler, float fov) {
@@ -128,6 +120,7 @@ protected:
     }
     bool Background(glm::vec4 p) const { return glm::length(glm::vec3(p - kBackground)) < 0.03f; }
 
+    TestRuntime runtime;
     SceneFixture fixture;
     Camera* camera = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/ModelCache.h"
 #include "engine/core/Math.h"
+#include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 
 namespace hm::test {
@@ -17,11 +18,7 @@ namespace {
 
 class ModelFilesTest : public ::testing::Test {
 protected:
-    ModelFilesTest() {
-        Assets::SetContentRoot(ContentDir());
-        Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
-    }
-    ~ModelFilesTest() override { Assets::SetGeneratedRoot({}); }
+    TestRuntime runtime;
 };
 
 int FindNode(const GltfData& d, const std::string& name) {

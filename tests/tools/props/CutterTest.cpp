@@ -5,6 +5,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/render/Model.h"
 #include "platform/fracture/FracturePieces.h"
+#include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 #include "tools/props/Cutter.h"
 
@@ -81,8 +82,7 @@ TEST(CutterTest, InsetMovesEveryFaceInAndVanishesWhenTooThin) {
 
 // The files the build wrote, read as the game reads them.
 TEST(CutterTest, EveryPropBreaksIntoPiecesThatMakeUpTheWhole) {
-    Assets::SetContentRoot(test::ContentDir());
-    Assets::SetGeneratedRoot(HM_CONTENT_GEN_DIR);
+    test::TestRuntime runtime;
     for (const std::string name : {"crate", "barrel", "vase"}) {
         SCOPED_TRACE(name);
         const auto pieces = FracturePieces::Load("models/props/" + name + "_chunks.glb");
@@ -106,8 +106,6 @@ TEST(CutterTest, EveryPropBreaksIntoPiecesThatMakeUpTheWhole) {
                             glm::all(glm::lessThanEqual(q, b.max + 1e-4f)));
         }
     }
-    Assets::ClearCache();
-    Assets::SetGeneratedRoot({});
 }
 
 }  // namespace
