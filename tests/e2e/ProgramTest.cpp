@@ -176,7 +176,7 @@ TEST(ProgramTest, LevelFileAndDragsAreCheckedBeforeTheGameStarts) {
     } cases[] = {
         {"--level-file ../CMakeLists.txt", "outside the content root"},
         {"--level-file levels/nowhere.json", "no such file"},
-        {"--drags " + (script.Path() / "missing.json").string(), "cannot be read"},
+        {"--drags " + (script.Path() / "missing.json").string(), "missing.json: file not found"},
         {"--drags " + broken.string(), "drag 0: needs \"from\" and \"to\""},
     };
     for (const Case& c : cases) {
