@@ -1,7 +1,11 @@
 #include "app/Program.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <random>
 #include <system_error>
@@ -94,6 +98,19 @@ std::string JoinStats(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& l : lines) out += (out.empty() ? "" : " | ") + l;
     return out;
+}
+
+// --screenshot FILE is written when its frame comes: a folder it cannot be written into is found now,
+// with the reason, as --record and --summary-json are. Empty when it can be, else the reason.
+std::string ScreenshotFolderProblem(const std::string& file) {
+    const fs::path folder =
+        fs::path(file).parent_path().empty() ? fs::path(".") : fs::path(file).parent_path();
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) return "no such folder " + folder.string();
+    if (!fs::is_directory(folder, ec)) return folder.string() + " is not a folder";
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return folder.string() + ": " + std::strerror(errno);
+    if (fs::is_directory(file, ec)) return "a folder of that name is there";
+    return {};
 }
 
 // The input the game reads: the window's, the scripted drags, the replay's events, or the bot's (which
@@ -345,6 +362,14 @@ bool LoadGame(const Options& o, Session& session, Game& game) {
     if (!o.summaryJson.empty() && !game.summary.Open(o.summaryJson, why)) {
         std::fprintf(stderr, "hollowmere: --summary-json %s\n", why.c_str());
         return false;
+    }
+    if (!o.screenshot.empty()) {
+        const std::string problem = ScreenshotFolderProblem(o.screenshot);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "hollowmere: --screenshot %s: cannot be written (%s)\n",
+                         o.screenshot.c_str(), problem.c_str());
+            return false;
+        }
     }
     game.scenePath = FindScene(o, session.content, session.generated);
     if (game.scenePath.empty()) return false;

@@ -21,10 +21,13 @@ TEST(DragsFileTest, ABrokenFileIsRefusedWithTheContentReadersWords) {
         {R"({"at": 5})", ": expected a JSON list of drags, got object"},
         {R"([{"from": [1, 2]}])", ": drag 0: needs \"from\" and \"to\" as [x, y]"},
         {R"([{"from": [1, 2], "to": [3, 4], "fingers": 1}])", ": drag 0: unknown key \"fingers\""},
-        {R"([{"from": [1, 2], "to": [3, 4], "at": 1.5}])", ": drag 0: \"at\", \"frames\" and \"finger\" are whole"},
+        {R"([{"from": [1, 2], "to": [3, 4], "at": 1.5}])",
+         ": drag 0: \"at\", \"frames\" and \"finger\" are whole"},
         {R"([{"from": [1, 2], "to": [3, 4], "at": 99999999999}])", ": drag 0: \"at\", \"frames\" and"},
-        {R"([{"from": [1, 2], "to": [3, 4], "frames": 0}])", ": drag 0: \"at\" and \"finger\" must not be negative"},
-        {R"([{"from": [1, 2], "to": [3, 4], "frames": 2000000000}])", ": drag 0: \"frames\" is at most 36000"},
+        {R"([{"from": [1, 2], "to": [3, 4], "frames": 0}])",
+         ": drag 0: \"at\" and \"finger\" must not be negative"},
+        {R"([{"from": [1, 2], "to": [3, 4], "frames": 2000000000}])",
+         ": drag 0: \"frames\" is at most 36000"},
         {R"([{"from": [1, 2], "to": [3, 4], "at": 2147483640}])", ": drag 0: \"frames\" is at most"},
     };
     hm::test::TempDir dir;

@@ -217,6 +217,29 @@ TEST(ProgramTest, FlagsThatWouldRunForeverOrWriteNothingAreRefused) {
     EXPECT_EQ(negative.code, 0) << negative.output;
 }
 
+// A picture that could not be written is found before the run, not when its frame comes: a run of
+// 36000 frames that was not refused at the start would outlast the test's time.
+TEST(ProgramTest, AScreenshotThatCannotBeWrittenIsRefusedAtTheStart) {
+    hm::test::TempDir data, out;
+    Write(out.Path() / "file", "x");
+    std::filesystem::create_directories(out.Path() / "taken.png");
+    const std::pair<std::string, std::string> cases[] = {
+        {(out.Path() / "no/such/shot.png").string(),
+         "cannot be written (no such folder " + (out.Path() / "no/such").string() + ")"},
+        {(out.Path() / "file/shot.png").string(),
+         "cannot be written (" + (out.Path() / "file").string() + " is not a folder)"},
+        {(out.Path() / "taken.png").string(), "cannot be written (a folder of that name is there)"},
+    };
+    for (const auto& [file, says] : cases) {
+        Result r = RunProgram(
+            "--headless --frames 36000 --at-frame 36000 --screenshot " + file + " --data-dir " + data.Str(),
+            "SDL_VIDEODRIVER=offscreen");
+        EXPECT_EQ(r.code, 1) << file << "\n" << r.output;
+        EXPECT_NE(r.output.find("hollowmere: --screenshot " + file + ": " + says), std::string::npos)
+            << r.output;
+    }
+}
+
 TEST(ProgramTest, SceneNotFoundNamesEveryPlaceLooked) {
     hm::test::TempDir data;
     Result r = RunProgram("--headless --frames 1 --data-dir " + data.Str() + " --scene scenes/nope.json");
