@@ -53,7 +53,9 @@ const char* Usage() {
            "  --summary-json FILE   with --levels: write those rows and their total as JSON\n"
            "  --seed N              seed of the random source; a headless run with a seed also starts its\n"
            "                        wall clock at a fixed date, so it repeats exactly\n"
-           "  --data-dir DIR        settings store and service logs (default: ~/.local/share/hollowmere)\n"
+           "  --data-dir DIR        settings store and service logs (default: ~/.local/share/hollowmere;\n"
+           "                        a fresh temporary one for --replay, --drags and headless --autoplay\n"
+           "                        or --seed runs)\n"
            "  --content DIR         content root (default: found next to the program or in its source tree)\n"
            "  --scene FILE          scene to load, relative to the content root (default scenes/game.json)\n"
            "  --level N             start at level counter N (saved before the scene starts)\n"
@@ -265,6 +267,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     if (o.checkLevels && (!o.record.empty() || !o.replay.empty() || !o.drags.empty() || o.autoplay))
         return error = "--check-levels plays nothing: leave out --record, --replay, --drags and --autoplay",
                std::nullopt;
+    // Runs for tests and reproductions must neither read the player's progress nor rewind it.
+    o.freshStore = o.dataDir.empty() && (!o.replay.empty() || !o.drags.empty() ||
+                                         (o.headless && (o.autoplay || given.count("--seed"))));
     return o;
 }
 

@@ -113,6 +113,19 @@ std::string ScreenshotFolderProblem(const std::string& file) {
     return {};
 }
 
+// A new folder of its own under the system's temporary folder; empty, with `why`, when none can be made.
+fs::path MakeTemporaryDataDir(std::string& why) {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "hollowmere-run.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        why = "cannot make a temporary data folder in " + base.string() + ": " + std::strerror(errno);
+        return {};
+    }
+    return pattern;
+}
+
 // The input the game reads: the window's, the scripted drags, the replay's events, or the bot's (which
 // replace the window's; the window still answers its close button).
 bool OpenInput(const Options& o, Replay& replay, Session& session) {
@@ -215,7 +228,21 @@ bool OpenServices(const Options& o, const char* argv0, Replay& replay, Session& 
     AnimatorController::SetSearchRoots({session.content, session.generated});
     if (o.checkLevels) return true;
 
-    session.dataDir = o.dataDir.empty() ? DefaultDataDir() : fs::path(o.dataDir);
+    if (o.freshStore) {
+        session.dataDir = MakeTemporaryDataDir(why);
+        if (session.dataDir.empty()) {
+            std::fprintf(stderr, "hollowmere: %s\n", why.c_str());
+            return false;
+        }
+        session.temporaryDataDir = true;
+        std::fprintf(
+            stderr,
+            "hollowmere: a run for tests and reproductions: playing on a fresh store in %s, removed at "
+            "the end (--data-dir keeps one)\n",
+            session.dataDir.c_str());
+    } else {
+        session.dataDir = o.dataDir.empty() ? DefaultDataDir() : fs::path(o.dataDir);
+    }
     // A store that cannot be written (a read-only folder or file, a full disk) has said why, once; the
     // game plays on with the defaults and saves nothing rather than refusing to start.
     Settings::Open(session.dataDir);
@@ -258,6 +285,11 @@ void CloseServices(Session& session) {
     Settings::Close();
     session.windowInput.reset();
     session.display.reset();
+    if (session.temporaryDataDir) {
+        std::error_code ec;
+        fs::remove_all(session.dataDir, ec);
+        session.temporaryDataDir = false;
+    }
 }
 
 Session::Session() = default;

@@ -197,6 +197,41 @@ void Write(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file) << text;
 }
 
+// Runs for tests and reproductions neither read nor rewind the player's own progress (the default
+// data folder, here under a temporary XDG_DATA_HOME); a player's run and a given --data-dir are kept.
+TEST(ProgramTest, TestAndReproductionRunsPlayOnAFreshStore) {
+    hm::test::TempDir home, script, data;
+    const std::string env = "XDG_DATA_HOME=" + home.Str() + " TMPDIR=" + script.Str();
+    const std::filesystem::path store = home.Path() / "hollowmere";
+    ASSERT_EQ(RunProgram("--headless --frames 2 --level 3", env).code, 0);
+    const std::filesystem::path replay = script.Path() / "run.replay";
+    std::ofstream(replay) << "hollowmere replay 1\nseed 1\nlevel 0\nend 5\n";
+    const std::filesystem::path drags = script.Path() / "drags.json";
+    std::ofstream(drags) << R"([{"at": 1, "from": [360, 640], "to": [300, 640]}])";
+    const std::string says = "hollowmere: a run for tests and reproductions: playing on a fresh store in ";
+    const std::pair<std::string, bool> cases[] = {
+        {"--headless --replay " + replay.string(), true},
+        {"--headless --autoplay --frames 5", true},
+        {"--headless --drags " + drags.string() + " --frames 5", true},
+        {"--headless --seed 4 --frames 5", true},
+        {"--headless --seed 4 --frames 5 --data-dir " + data.Str(), false},
+        {"--headless --frames 5", false},
+    };
+    for (const auto& [args, fresh] : cases) {
+        Result r = RunProgram(args, env);
+        EXPECT_EQ(r.code, 0) << args << "\n" << r.output;
+        EXPECT_EQ(CountOf(r.output, says), fresh ? 1 : 0) << args << "\n" << r.output;
+        ASSERT_TRUE(hm::Settings::Open(store));
+        EXPECT_EQ(hm::Settings::GetInt(game::LevelManagement::PREFS_KEY_LEVEL_ID, -1), 3) << args;
+        hm::Settings::Close();
+        // The fresh store goes with its run.
+        std::size_t left = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(script.Path()))
+            left += entry.path().filename().string().rfind("hollowmere-run.", 0) == 0;
+        EXPECT_EQ(left, 0u) << args;
+    }
+}
+
 TEST(ProgramTest, FlagsThatWouldRunForeverOrWriteNothingAreRefused) {
     const std::pair<const char*, const char*> cases[] = {
         {"--headless --seconds nan", "\"nan\" is not a number of seconds"},
