@@ -1,6 +1,7 @@
 // Runs the real program as a user would and checks what it says and returns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <stb_image.h>
 
@@ -449,6 +451,78 @@ TEST(ProgramTest, StatsArePrintedHeadlessAndDrawnInTheCorner) {
     corner("--stats", statsCorner, statsMiddle);
     EXPECT_LT(statsCorner, plainCorner * 0.6) << "no dark box behind the figures";
     EXPECT_NEAR(statsMiddle, plainMiddle, 1.0);
+}
+
+// The pixels of a PNG the program wrote, as RGBA rows from the top.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+    explicit Picture(const std::string& file) {
+        int n = 0;
+        unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
+        if (data) px.assign(data, data + static_cast<std::size_t>(w) * h * 4);
+        stbi_image_free(data);
+    }
+};
+
+// The rows and columns where two pictures of the same frame differ: the overlay's box. A row counts
+// when a run of pixels in it differs, not a lone pixel the rasteriser set otherwise.
+struct Differing {
+    int top = -1, bottom = -1, right = -1;
+};
+Differing Difference(const Picture& a, const Picture& b) {
+    Differing d;
+    for (int y = 0; y < a.h; ++y) {
+        int count = 0, last = -1;
+        for (int x = 0; x < a.w; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * a.w + x) * 4;
+            if (std::abs(a.px[i] - b.px[i]) + std::abs(a.px[i + 1] - b.px[i + 1]) < 24) continue;
+            ++count;
+            last = x;
+        }
+        if (count < 8) continue;
+        if (d.top < 0) d.top = y;
+        d.bottom = y;
+        d.right = std::max(d.right, last);
+    }
+    return d;
+}
+
+// The overlay's box in a frame of a seeded bot run: where it differs from the same frame without it.
+Differing StatsBox(const std::string& screen, int frame) {
+    hm::test::TempDir data;
+    const std::string base = "--headless --autoplay --seed 1 --screen " + screen + " --frames " +
+                             std::to_string(frame) + " --at-frame " + std::to_string(frame) + " --data-dir " +
+                             data.Str() + " --screenshot ";
+    const std::string plain = (data.Path() / (screen + "plain.png")).string();
+    const std::string stats = (data.Path() / (screen + "stats.png")).string();
+    EXPECT_EQ(RunProgram(base + plain, "SDL_VIDEODRIVER=offscreen").code, 0);
+    EXPECT_EQ(RunProgram(base + stats + " --stats", "SDL_VIDEODRIVER=offscreen").code, 0);
+    const Picture a(plain), b(stats);
+    EXPECT_FALSE(a.px.empty() || b.px.empty()) << screen;
+    return a.px.empty() || b.px.empty() ? Differing{} : Difference(a, b);
+}
+
+// The figures are sized by the screen: a third as tall on a screen a third as wide. (Two frames drawn
+// at 1080x1920 in software take a few seconds.)
+TEST(ProgramTest, TheStatsScaleWithTheScreen) {
+    const Differing small = StatsBox("360x640", 3);
+    const Differing large = StatsBox("1080x1920", 3);
+    ASSERT_GE(small.top, 0) << "no overlay drawn";
+    ASSERT_GE(large.top, 0) << "no overlay drawn";
+    const double ratio = static_cast<double>(large.bottom - large.top) / (small.bottom - small.top);
+    EXPECT_NEAR(ratio, 3.0, 0.4) << small.bottom - small.top << " px against " << large.bottom - large.top;
+    EXPECT_LT(small.right, 360 * 2 / 3) << "the box covers the gem counter";
+}
+
+// While a level is played, the figures sit below the top row of the interface: the Restart button and
+// the gem counter (scenes/game.json: both end 144 units from the top of the 720x1280 layout, 72 px on
+// 360x640), and above the middle of the play.
+TEST(ProgramTest, TheStatsKeepClearOfTheInterface) {
+    const Differing playing = StatsBox("360x640", 40);
+    ASSERT_GE(playing.top, 0) << "no overlay drawn";
+    EXPECT_GE(playing.top, 72) << "the box covers the Restart button or the gem counter";
+    EXPECT_LT(playing.bottom, 640 / 2) << "the box sits in the middle of the play";
 }
 
 }  // namespace
