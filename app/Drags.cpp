@@ -10,7 +10,7 @@ namespace hm::app {
 
 namespace {
 
-constexpr int kMaxDragFrames = 36000;  // ten minutes at 60 frames a second
+constexpr int kMaxDragFrames = 3600;  // a minute at 60 frames a second
 
 bool Point(const Json& j, glm::vec2& out) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;

@@ -27,7 +27,7 @@ TEST(DragsFileTest, ABrokenFileIsRefusedWithTheContentReadersWords) {
         {R"([{"from": [1, 2], "to": [3, 4], "frames": 0}])",
          ": drag 0: \"at\" and \"finger\" must not be negative"},
         {R"([{"from": [1, 2], "to": [3, 4], "frames": 2000000000}])",
-         ": drag 0: \"frames\" is at most 36000"},
+         ": drag 0: \"frames\" is at most 3600 "},
         {R"([{"from": [1, 2], "to": [3, 4], "at": 2147483640}])", ": drag 0: \"frames\" is at most"},
     };
     hm::test::TempDir dir;
