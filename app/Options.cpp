@@ -53,7 +53,9 @@ const char* Usage() {
            "  --summary-json FILE   with --levels: write those rows and their total as JSON\n"
            "  --seed N              seed of the random source; a headless run with a seed also starts its\n"
            "                        wall clock at a fixed date, so it repeats exactly\n"
-           "  --data-dir DIR        settings store and service logs (default: ~/.local/share/hollowmere)\n"
+           "  --data-dir DIR        settings store and service logs (default: ~/.local/share/hollowmere;\n"
+           "                        a fresh temporary one for --replay, --drags and headless --autoplay\n"
+           "                        or --seed runs)\n"
            "  --content DIR         content root (default: found next to the program or in its source tree)\n"
            "  --scene FILE          scene to load, relative to the content root (default scenes/game.json)\n"
            "  --level N             start at level counter N (saved before the scene starts)\n"
@@ -77,7 +79,8 @@ const char* Usage() {
            "screen\n"
            "                        (default: the advertisement screen in a window, watch when headless)\n"
            "  --stats               show frames per second, frame CPU time, draw calls, triangles and the\n"
-           "                        renderer in a corner (printed once a second when headless)\n"
+           "                        renderer at the top left, clear of the interface (printed when "
+           "headless)\n"
            "  --state-hash          at exit, print \"state hash: <16 hex digits>\", a digest of the object\n"
            "                        poses, body velocities, saved settings and frame count\n"
            "  --probe-window        only check that a window can be opened here: exit 0 if so, else 1\n"
@@ -265,6 +268,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     if (o.checkLevels && (!o.record.empty() || !o.replay.empty() || !o.drags.empty() || o.autoplay))
         return error = "--check-levels plays nothing: leave out --record, --replay, --drags and --autoplay",
                std::nullopt;
+    // Runs for tests and reproductions must neither read the player's progress nor rewind it.
+    o.freshStore = o.dataDir.empty() && (!o.replay.empty() || !o.drags.empty() ||
+                                         (o.headless && (o.autoplay || given.count("--seed"))));
     return o;
 }
 

@@ -17,6 +17,9 @@ struct Options {
     std::string summaryJson;     // with levels: the level rows and their total, written as JSON
     std::optional<unsigned long long> seed;
     std::string dataDir;
+    // Set by the parser for a run that is for tests and reproductions (--replay, --drags, headless
+    // --autoplay or --seed) without --data-dir: it plays on a fresh temporary store.
+    bool freshStore = false;
     std::string contentDir;
     std::string scene = "scenes/game.json";
     std::optional<int> level;

@@ -1,7 +1,11 @@
 #include "app/Program.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <random>
 #include <system_error>
@@ -94,6 +98,32 @@ std::string JoinStats(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& l : lines) out += (out.empty() ? "" : " | ") + l;
     return out;
+}
+
+// --screenshot FILE is written when its frame comes: a folder it cannot be written into is found now,
+// with the reason, as --record and --summary-json are. Empty when it can be, else the reason.
+std::string ScreenshotFolderProblem(const std::string& file) {
+    const fs::path folder =
+        fs::path(file).parent_path().empty() ? fs::path(".") : fs::path(file).parent_path();
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) return "no such folder " + folder.string();
+    if (!fs::is_directory(folder, ec)) return folder.string() + " is not a folder";
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return folder.string() + ": " + std::strerror(errno);
+    if (fs::is_directory(file, ec)) return "a folder of that name is there";
+    return {};
+}
+
+// A new folder of its own under the system's temporary folder; empty, with `why`, when none can be made.
+fs::path MakeTemporaryDataDir(std::string& why) {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "hollowmere-run.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        why = "cannot make a temporary data folder in " + base.string() + ": " + std::strerror(errno);
+        return {};
+    }
+    return pattern;
 }
 
 // The input the game reads: the window's, the scripted drags, the replay's events, or the bot's (which
@@ -198,7 +228,21 @@ bool OpenServices(const Options& o, const char* argv0, Replay& replay, Session& 
     AnimatorController::SetSearchRoots({session.content, session.generated});
     if (o.checkLevels) return true;
 
-    session.dataDir = o.dataDir.empty() ? DefaultDataDir() : fs::path(o.dataDir);
+    if (o.freshStore) {
+        session.dataDir = MakeTemporaryDataDir(why);
+        if (session.dataDir.empty()) {
+            std::fprintf(stderr, "hollowmere: %s\n", why.c_str());
+            return false;
+        }
+        session.temporaryDataDir = true;
+        std::fprintf(
+            stderr,
+            "hollowmere: a run for tests and reproductions: playing on a fresh store in %s, removed at "
+            "the end (--data-dir keeps one)\n",
+            session.dataDir.c_str());
+    } else {
+        session.dataDir = o.dataDir.empty() ? DefaultDataDir() : fs::path(o.dataDir);
+    }
     // A store that cannot be written (a read-only folder or file, a full disk) has said why, once; the
     // game plays on with the defaults and saves nothing rather than refusing to start.
     Settings::Open(session.dataDir);
@@ -241,6 +285,11 @@ void CloseServices(Session& session) {
     Settings::Close();
     session.windowInput.reset();
     session.display.reset();
+    if (session.temporaryDataDir) {
+        std::error_code ec;
+        fs::remove_all(session.dataDir, ec);
+        session.temporaryDataDir = false;
+    }
 }
 
 Session::Session() = default;
@@ -345,6 +394,14 @@ bool LoadGame(const Options& o, Session& session, Game& game) {
     if (!o.summaryJson.empty() && !game.summary.Open(o.summaryJson, why)) {
         std::fprintf(stderr, "hollowmere: --summary-json %s\n", why.c_str());
         return false;
+    }
+    if (!o.screenshot.empty()) {
+        const std::string problem = ScreenshotFolderProblem(o.screenshot);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "hollowmere: --screenshot %s: cannot be written (%s)\n",
+                         o.screenshot.c_str(), problem.c_str());
+            return false;
+        }
     }
     game.scenePath = FindScene(o, session.content, session.generated);
     if (game.scenePath.empty()) return false;

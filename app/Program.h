@@ -51,6 +51,7 @@ struct Session {
     std::filesystem::path content;    // the content root
     std::filesystem::path generated;  // generated models and sounds
     std::filesystem::path dataDir;    // where the settings store lives
+    bool temporaryDataDir = false;    // made for this run (Options::freshStore) and removed at its close
     std::unique_ptr<Display> display;
     bool realTime = false;  // frames follow the wall clock (a window); else each is a fixed step
     AdsAnswer ads = AdsAnswer::Watch;

@@ -1,17 +1,20 @@
 #include "app/StatsOverlay.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/render/Display.h"
 #include "engine/render/Overlay.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 
 namespace hm::app {
 
 namespace {
-constexpr float kTextHeight = 18;  // pixels
-constexpr float kMargin = 6;
+constexpr float kMinTextHeight = 10;  // pixels: below this the font's glyphs do not read
 // After the interface has added its quads (it draws at -100) and before the renderer takes them (0).
 constexpr int kDrawOrder = -50;
 
@@ -21,7 +24,48 @@ std::string Thousands(int n) {
         digits.insert(static_cast<std::size_t>(at), ",");
     return (n < 0 ? "-" : "") + digits;
 }
+
+// The screen boxes of the interface's visible widgets.
+std::vector<ScreenBox> InterfaceBoxes(Scene& scene, float screenHeight) {
+    std::vector<ScreenBox> boxes;
+    for (const Graphic* g : UiSystem::Of(scene).Graphics()) {
+        const RectTransform* rect = g->Rect();
+        if (!rect || g->color.a * g->tint.a <= 0.01f) continue;
+        glm::vec2 corners[4];
+        rect->ScreenCorners(corners);
+        ScreenBox box{corners[0], corners[0]};
+        for (const glm::vec2& c : corners) {
+            box.min = glm::min(box.min, c);
+            box.max = glm::max(box.max, c);
+        }
+        // Screen pixels have y up; the overlay's go down.
+        boxes.push_back({{box.min.x, screenHeight - box.max.y}, {box.max.x, screenHeight - box.min.y}});
+    }
+    return boxes;
+}
 }  // namespace
+
+float StatsTextHeight(glm::ivec2 screen) {
+    return std::max(kMinTextHeight, static_cast<float>(std::min(screen.x, screen.y)) / 30.0f);
+}
+
+glm::vec2 PlaceStats(glm::vec2 screen, glm::vec2 size, const std::vector<ScreenBox>& interface) {
+    const float backdrop = screen.x * screen.y / 3.0f;
+    ScreenBox box{{0, 0}, size};
+    // Each move goes below one element, so as many moves as elements settle it.
+    for (std::size_t moves = 0; moves <= interface.size(); ++moves) {
+        bool moved = false;
+        for (const ScreenBox& element : interface) {
+            const glm::vec2 extent = element.max - element.min;
+            if (extent.x * extent.y >= backdrop || !box.Overlaps(element)) continue;
+            box.min.y = element.max.y;
+            box.max.y = box.min.y + size.y;
+            moved = true;
+        }
+        if (!moved) break;
+    }
+    return {0, std::clamp(box.min.y, 0.0f, std::max(0.0f, screen.y - size.y))};
+}
 
 std::vector<std::string> StatsLines(const StatsFigures& f) {
     char head[96];
@@ -78,7 +122,10 @@ void StatsOverlay::Draw() {
         font->deviceTexture = Texture::FromPixels(Font::kAtlasSize, Font::kAtlasSize, px.data());
     }
     const auto atlas = std::static_pointer_cast<Texture>(font->deviceTexture);
-    const float scale = kTextHeight / Font::kBaseSize;
+    const glm::ivec2 screen = Display::Current()->Size();
+    const float textHeight = StatsTextHeight(screen);
+    const float margin = textHeight / 3;
+    const float scale = textHeight / Font::kBaseSize;
     const float lineHeight = font->LineHeight() * scale;
 
     float width = 0;
@@ -88,18 +135,20 @@ void StatsOverlay::Draw() {
         width = std::max(width, w);
     }
     Overlay& overlay = Overlay::Of(scene_);
+    const glm::vec2 size(margin * 2 + width, margin * 2 + lineHeight * static_cast<float>(lines_.size()));
+    const glm::vec2 at =
+        PlaceStats(glm::vec2(screen), size, InterfaceBoxes(scene_, static_cast<float>(screen.y)));
     OverlayQuad box;
-    const glm::vec2 far(kMargin * 2 + width, kMargin * 2 + lineHeight * static_cast<float>(lines_.size()));
-    box.corners[0] = {0, 0};
-    box.corners[1] = {far.x, 0};
-    box.corners[2] = far;
-    box.corners[3] = {0, far.y};
+    box.corners[0] = at;
+    box.corners[1] = at + glm::vec2(size.x, 0);
+    box.corners[2] = at + size;
+    box.corners[3] = at + glm::vec2(0, size.y);
     box.color = {0, 0, 0, 0.6f};
     overlay.Add(box);
 
-    float baseline = kMargin + font->Ascent() * scale;
+    float baseline = at.y + margin + font->Ascent() * scale;
     for (const std::string& line : lines_) {
-        float pen = kMargin;
+        float pen = at.x + margin;
         for (unsigned char c : line) {
             const Font::Glyph& g = font->Find(c < 0x80 ? c : '?');
             if (g.x1 > g.x0) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "engine/core/Scene.h"
 #include "engine/render/RenderBackend.h"
 
@@ -42,7 +44,24 @@ private:
     StatsFigures figures_;
 };
 
-// Lines of text in the top-left corner on a dark box, over the interface, every frame while it lives.
+// A rectangle on the screen in pixels, from the top-left corner with y down (as the overlay draws).
+struct ScreenBox {
+    glm::vec2 min{0}, max{0};
+    bool Overlaps(const ScreenBox& o) const {
+        return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
+    }
+};
+
+// The figures' text height for a screen: a thirtieth of its short side (12 px on 360x640, 36 px on
+// 1080x1920), so that they read alike on every screen.
+float StatsTextHeight(glm::ivec2 screen);
+
+// Where a box of `size` goes: the top-left corner, moved down below each interface element it would
+// cover there (the buttons and counters stay visible and pressable). Elements that cover a third of the
+// screen or more are backdrops and do not count. Kept on the screen.
+glm::vec2 PlaceStats(glm::vec2 screen, glm::vec2 size, const std::vector<ScreenBox>& interface);
+
+// Lines of text on a dark box in the top-left corner, clear of the interface, every frame while it lives.
 class StatsOverlay {
 public:
     explicit StatsOverlay(Scene& scene);

@@ -12,7 +12,7 @@ shift 2
 root=$(cd "$(dirname "$0")/.." && pwd)
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(content_json gltf wav ogg texture settings)
+  targets=(content_json gltf wav ogg texture settings replay_file drags)
 fi
 
 seed() {  # seed <dir> <files...>: copies the files that exist
@@ -52,6 +52,8 @@ for t in "${targets[@]}"; do
     ogg) max=8192; seed "$seeds" "$root"/tests/fixtures/sounds/*.ogg $(find "${gen[@]}" -name '*.ogg' 2>/dev/null) ;;
     texture) max=4096 ;;
     settings) max=16384 ;;
+    replay_file) max=4096 ;;
+    drags) max=2048 ;;
     *) echo "fuzz: no such target $t" >&2; exit 1 ;;
   esac
   echo "fuzz: $t for ${seconds}s"

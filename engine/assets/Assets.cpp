@@ -139,55 +139,6 @@ bool TryResolve(std::string_view relativePath, fs::path& out, std::string& reaso
     return true;
 }
 
-Json ReadJson(const fs::path& file, const std::string& display) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) throw AssetError(display, "", "file not found");
-    if (!fs::is_regular_file(file, ec)) throw AssetError(display, "", "not a regular file");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw AssetError(display, "", "cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
-    try {
-        return ParseContentJson(text, display);
-    } catch (const Json::parse_error& e) {
-        // nlohmann names the line and column inside its message; keep them as the location and the
-        // rest as the reason.
-        std::string msg = e.what();
-        std::string location;
-        std::string reason = msg;
-        auto at = msg.find(" at line ");
-        if (at != std::string::npos) {
-            auto colon = msg.find(": ", at);
-            location = msg.substr(at + 4, colon == std::string::npos ? std::string::npos : colon - at - 4);
-            if (colon != std::string::npos) reason = msg.substr(colon + 2);
-        } else {
-            location = "byte " + std::to_string(e.byte);
-            auto colon = msg.find(": ");
-            if (colon != std::string::npos) reason = msg.substr(colon + 2);
-        }
-        throw AssetError(display, location, "malformed JSON: " + reason);
-    } catch (const Json::exception& e) {
-        // A number too large for a double (1e400) parses as text but fails as a number; nlohmann names
-        // the number, not where it is, so find it for the location.
-        std::string msg = e.what();
-        std::string reason = msg.substr(msg.find("] ") == std::string::npos ? 0 : msg.find("] ") + 2);
-        std::string location;
-        const auto quote = msg.find('\'');
-        const auto closing = quote == std::string::npos ? std::string::npos : msg.find('\'', quote + 1);
-        if (closing != std::string::npos) {
-            const auto at = text.find(msg.substr(quote + 1, closing - quote - 1));
-            if (at != std::string::npos) {
-                const auto lineStart = text.rfind('\n', at);
-                const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
-                const auto column = at - (lineStart == std::string::npos ? 0 : lineStart + 1) + 1;
-                location = "line " + std::to_string(line) + ", column " + std::to_string(column);
-            }
-        }
-        throw AssetError(display, location, "bad JSON value: " + reason);
-    }
-}
-
 // Pops the loading stack however the load ends.
 struct LoadingGuard {
     explicit LoadingGuard(std::string key, std::string display) : key_(key) {
@@ -559,7 +510,7 @@ GameObject* LoadTemplateAt(const std::string& key, const std::string& display, c
         c.templates.erase(hit);
     }
     Json own;
-    if (!parsed) own = ReadJson(key, display), parsed = &own;
+    if (!parsed) own = ReadContentJson(key, display), parsed = &own;
     const Json& j = *parsed;
     if (!j.is_object() || !j.contains("root"))
         throw AssetError(display, "", "expected a template: {\"root\": <object>}");
@@ -592,7 +543,7 @@ DataAsset* LoadDataAt(const std::string& key, const std::string& display, const 
     auto hit = c.data.find(key);
     if (hit != c.data.end()) return hit->second.get();
     Json own;
-    if (!parsed) own = ReadJson(key, display), parsed = &own;
+    if (!parsed) own = ReadContentJson(key, display), parsed = &own;
     const Json& j = *parsed;
     if (!j.is_object() || !j.contains("type"))
         throw AssetError(display, "", "expected a data asset: {\"type\": <type name>, ...fields}");
@@ -637,7 +588,7 @@ Object* LoadAnyAsset(const std::string& key, const std::string& display) {
         if (k == key)
             throw AssetError(display, "",
                              "is still being built where it is referred to (a cycle of templates)");
-    Json j = ReadJson(key, display);
+    Json j = ReadContentJson(key, display);
     if (j.is_object() && j.contains("root")) return LoadTemplateAt(key, display, &j);
     if (j.is_object() && j.contains("type")) return LoadDataAt(key, display, &j);
     throw AssetError(display, "", "not a template ({\"root\": ...}) or a data asset ({\"type\": ...})");
@@ -677,7 +628,7 @@ DataAsset* Assets::LoadData(std::string_view path) {
 std::vector<GameObject*> Assets::LoadScene(Scene& scene, std::string_view path) {
     const std::string display = Display(path);
     const std::string key = Resolve(path).string();
-    Json j = ReadJson(key, display);
+    Json j = ReadContentJson(key, display);
     if (!j.is_object() || !j.contains("objects"))
         throw AssetError(display, "", "expected a scene: {\"objects\": [<object>...]}");
     ExpectOnly(j, {"objects"}, display);

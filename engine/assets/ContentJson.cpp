@@ -1,6 +1,11 @@
 #include "engine/assets/ContentJson.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
+#include <system_error>
 #include <vector>
 
 #include "engine/assets/AssetError.h"
@@ -98,6 +103,55 @@ Json ParseContentJson(const std::string& text, const std::string& file) {
         std::string reason = e.what();
         if (const auto cut = reason.find("] "); cut != std::string::npos) reason = reason.substr(cut + 2);
         throw AssetError(file, Pointer(frames, frames.size()), "malformed JSON: " + reason);
+    }
+}
+
+Json ReadContentJson(const std::filesystem::path& file, const std::string& display) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) throw AssetError(display, "", "file not found");
+    if (!std::filesystem::is_regular_file(file, ec)) throw AssetError(display, "", "not a regular file");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw AssetError(display, "", "cannot be read");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    try {
+        return ParseContentJson(text, display);
+    } catch (const Json::parse_error& e) {
+        // nlohmann names the line and column inside its message; keep them as the location and the
+        // rest as the reason.
+        std::string msg = e.what();
+        std::string location;
+        std::string reason = msg;
+        auto at = msg.find(" at line ");
+        if (at != std::string::npos) {
+            auto colon = msg.find(": ", at);
+            location = msg.substr(at + 4, colon == std::string::npos ? std::string::npos : colon - at - 4);
+            if (colon != std::string::npos) reason = msg.substr(colon + 2);
+        } else {
+            location = "byte " + std::to_string(e.byte);
+            auto colon = msg.find(": ");
+            if (colon != std::string::npos) reason = msg.substr(colon + 2);
+        }
+        throw AssetError(display, location, "malformed JSON: " + reason);
+    } catch (const Json::exception& e) {
+        // A number too large for a double (1e400) parses as text but fails as a number; nlohmann names
+        // the number, not where it is, so find it for the location.
+        std::string msg = e.what();
+        std::string reason = msg.substr(msg.find("] ") == std::string::npos ? 0 : msg.find("] ") + 2);
+        std::string location;
+        const auto quote = msg.find('\'');
+        const auto closing = quote == std::string::npos ? std::string::npos : msg.find('\'', quote + 1);
+        if (closing != std::string::npos) {
+            const auto at = text.find(msg.substr(quote + 1, closing - quote - 1));
+            if (at != std::string::npos) {
+                const auto lineStart = text.rfind('\n', at);
+                const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+                const auto column = at - (lineStart == std::string::npos ? 0 : lineStart + 1) + 1;
+                location = "line " + std::to_string(line) + ", column " + std::to_string(column);
+            }
+        }
+        throw AssetError(display, location, "bad JSON value: " + reason);
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <string>
 
 #include "engine/core/JsonCodecs.h"
@@ -14,5 +15,9 @@ namespace hm {
 // the line and column.
 constexpr int kMaxContentDepth = 256;
 Json ParseContentJson(const std::string& text, const std::string& file);
+
+// Reads and parses a content file as above; every fault is an AssetError naming `display` (the path to
+// show): a missing or unreadable file, and a syntax error at its line and column.
+Json ReadContentJson(const std::filesystem::path& file, const std::string& display);
 
 }  // namespace hm

@@ -144,6 +144,47 @@ TEST(StatsTest, FiguresComeOnceASecondFromTheFramesInIt) {
     EXPECT_NEAR(meter.Figures().framesPerSecond, 1, 1e-9);
 }
 
+TEST(StatsTest, TheBoxGoesBelowTheInterfaceItWouldCoverAndScalesWithTheScreen) {
+    using hm::app::ScreenBox;
+    EXPECT_FLOAT_EQ(hm::app::StatsTextHeight({360, 640}), 12);
+    EXPECT_FLOAT_EQ(hm::app::StatsTextHeight({1080, 1920}), 36);
+    EXPECT_FLOAT_EQ(hm::app::StatsTextHeight({1920, 1080}), 36);
+    EXPECT_FLOAT_EQ(hm::app::StatsTextHeight({100, 100}), 10) << "never too small to read";
+    const glm::vec2 screen(360, 640);
+    const ScreenBox restart{{13, 16}, {69, 72}};
+    const ScreenBox gems{{230, 23}, {350, 65}};
+    const ScreenBox icons{{110, 75}, {250, 114}};
+    const ScreenBox backdrop{{0, 0}, {360, 640}};
+    const ScreenBox hint{{30, 555}, {330, 597}};
+    struct Case {
+        glm::vec2 size;
+        std::vector<ScreenBox> interface;
+        float y;
+    } cases[] = {
+        {{180, 44}, {}, 0},
+        {{180, 44}, {gems}, 0},                    // a counter beside the box stays clear of it
+        {{180, 44}, {restart, gems}, 72},          // under the button
+        {{180, 44}, {restart, gems, icons}, 114},  // and under what that move made it cover
+        {{180, 44}, {icons, restart, gems}, 114},  // in any order
+        {{180, 44}, {backdrop, restart}, 72},      // a backdrop does not count
+        {{180, 44}, {hint}, 0},
+        {{180, 600}, {restart}, 40},  // kept on the screen
+    };
+    for (const Case& c : cases) {
+        const glm::vec2 at = hm::app::PlaceStats(screen, c.size, c.interface);
+        EXPECT_FLOAT_EQ(at.x, 0);
+        EXPECT_FLOAT_EQ(at.y, c.y) << c.interface.size() << " elements";
+        const ScreenBox box{at, at + c.size};
+        for (const ScreenBox& e : c.interface) {
+            const bool counts = (e.max - e.min).x < screen.x;  // not the backdrop
+            const bool fits = at.y + c.size.y < screen.y;
+            if (counts && fits) {
+                EXPECT_FALSE(box.Overlaps(e)) << "covers an element";
+            }
+        }
+    }
+}
+
 TEST(DisplayFitTest, AWindowLargerThanTheScreenKeepsItsShapeInside) {
     struct Case {
         glm::ivec2 wanted, room, fitted;

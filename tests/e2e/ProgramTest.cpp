@@ -1,6 +1,7 @@
 // Runs the real program as a user would and checks what it says and returns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <stb_image.h>
 
@@ -176,7 +178,7 @@ TEST(ProgramTest, LevelFileAndDragsAreCheckedBeforeTheGameStarts) {
     } cases[] = {
         {"--level-file ../CMakeLists.txt", "outside the content root"},
         {"--level-file levels/nowhere.json", "no such file"},
-        {"--drags " + (script.Path() / "missing.json").string(), "cannot be read"},
+        {"--drags " + (script.Path() / "missing.json").string(), "missing.json: file not found"},
         {"--drags " + broken.string(), "drag 0: needs \"from\" and \"to\""},
     };
     for (const Case& c : cases) {
@@ -197,6 +199,41 @@ void Write(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file) << text;
 }
 
+// Runs for tests and reproductions neither read nor rewind the player's own progress (the default
+// data folder, here under a temporary XDG_DATA_HOME); a player's run and a given --data-dir are kept.
+TEST(ProgramTest, TestAndReproductionRunsPlayOnAFreshStore) {
+    hm::test::TempDir home, script, data;
+    const std::string env = "XDG_DATA_HOME=" + home.Str() + " TMPDIR=" + script.Str();
+    const std::filesystem::path store = home.Path() / "hollowmere";
+    ASSERT_EQ(RunProgram("--headless --frames 2 --level 3", env).code, 0);
+    const std::filesystem::path replay = script.Path() / "run.replay";
+    std::ofstream(replay) << "hollowmere replay 1\nseed 1\nlevel 0\nend 5\n";
+    const std::filesystem::path drags = script.Path() / "drags.json";
+    std::ofstream(drags) << R"([{"at": 1, "from": [360, 640], "to": [300, 640]}])";
+    const std::string says = "hollowmere: a run for tests and reproductions: playing on a fresh store in ";
+    const std::pair<std::string, bool> cases[] = {
+        {"--headless --replay " + replay.string(), true},
+        {"--headless --autoplay --frames 5", true},
+        {"--headless --drags " + drags.string() + " --frames 5", true},
+        {"--headless --seed 4 --frames 5", true},
+        {"--headless --seed 4 --frames 5 --data-dir " + data.Str(), false},
+        {"--headless --frames 5", false},
+    };
+    for (const auto& [args, fresh] : cases) {
+        Result r = RunProgram(args, env);
+        EXPECT_EQ(r.code, 0) << args << "\n" << r.output;
+        EXPECT_EQ(CountOf(r.output, says), fresh ? 1 : 0) << args << "\n" << r.output;
+        ASSERT_TRUE(hm::Settings::Open(store));
+        EXPECT_EQ(hm::Settings::GetInt(game::LevelManagement::PREFS_KEY_LEVEL_ID, -1), 3) << args;
+        hm::Settings::Close();
+        // The fresh store goes with its run.
+        std::size_t left = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(script.Path()))
+            left += entry.path().filename().string().rfind("hollowmere-run.", 0) == 0;
+        EXPECT_EQ(left, 0u) << args;
+    }
+}
+
 TEST(ProgramTest, FlagsThatWouldRunForeverOrWriteNothingAreRefused) {
     const std::pair<const char*, const char*> cases[] = {
         {"--headless --seconds nan", "\"nan\" is not a number of seconds"},
@@ -215,6 +252,29 @@ TEST(ProgramTest, FlagsThatWouldRunForeverOrWriteNothingAreRefused) {
     hm::test::TempDir data;
     Result negative = RunProgram("--headless --frames 5 --seed -5 --data-dir " + data.Str());
     EXPECT_EQ(negative.code, 0) << negative.output;
+}
+
+// A picture that could not be written is found before the run, not when its frame comes: a run of
+// 36000 frames that was not refused at the start would outlast the test's time.
+TEST(ProgramTest, AScreenshotThatCannotBeWrittenIsRefusedAtTheStart) {
+    hm::test::TempDir data, out;
+    Write(out.Path() / "file", "x");
+    std::filesystem::create_directories(out.Path() / "taken.png");
+    const std::pair<std::string, std::string> cases[] = {
+        {(out.Path() / "no/such/shot.png").string(),
+         "cannot be written (no such folder " + (out.Path() / "no/such").string() + ")"},
+        {(out.Path() / "file/shot.png").string(),
+         "cannot be written (" + (out.Path() / "file").string() + " is not a folder)"},
+        {(out.Path() / "taken.png").string(), "cannot be written (a folder of that name is there)"},
+    };
+    for (const auto& [file, says] : cases) {
+        Result r = RunProgram(
+            "--headless --frames 36000 --at-frame 36000 --screenshot " + file + " --data-dir " + data.Str(),
+            "SDL_VIDEODRIVER=offscreen");
+        EXPECT_EQ(r.code, 1) << file << "\n" << r.output;
+        EXPECT_NE(r.output.find("hollowmere: --screenshot " + file + ": " + says), std::string::npos)
+            << r.output;
+    }
 }
 
 TEST(ProgramTest, SceneNotFoundNamesEveryPlaceLooked) {
@@ -406,6 +466,78 @@ TEST(ProgramTest, StatsArePrintedHeadlessAndDrawnInTheCorner) {
     corner("--stats", statsCorner, statsMiddle);
     EXPECT_LT(statsCorner, plainCorner * 0.6) << "no dark box behind the figures";
     EXPECT_NEAR(statsMiddle, plainMiddle, 1.0);
+}
+
+// The pixels of a PNG the program wrote, as RGBA rows from the top.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+    explicit Picture(const std::string& file) {
+        int n = 0;
+        unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
+        if (data) px.assign(data, data + static_cast<std::size_t>(w) * h * 4);
+        stbi_image_free(data);
+    }
+};
+
+// The rows and columns where two pictures of the same frame differ: the overlay's box. A row counts
+// when a run of pixels in it differs, not a lone pixel the rasteriser set otherwise.
+struct Differing {
+    int top = -1, bottom = -1, right = -1;
+};
+Differing Difference(const Picture& a, const Picture& b) {
+    Differing d;
+    for (int y = 0; y < a.h; ++y) {
+        int count = 0, last = -1;
+        for (int x = 0; x < a.w; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * a.w + x) * 4;
+            if (std::abs(a.px[i] - b.px[i]) + std::abs(a.px[i + 1] - b.px[i + 1]) < 24) continue;
+            ++count;
+            last = x;
+        }
+        if (count < 8) continue;
+        if (d.top < 0) d.top = y;
+        d.bottom = y;
+        d.right = std::max(d.right, last);
+    }
+    return d;
+}
+
+// The overlay's box in a frame of a seeded bot run: where it differs from the same frame without it.
+Differing StatsBox(const std::string& screen, int frame) {
+    hm::test::TempDir data;
+    const std::string base = "--headless --autoplay --seed 1 --screen " + screen + " --frames " +
+                             std::to_string(frame) + " --at-frame " + std::to_string(frame) + " --data-dir " +
+                             data.Str() + " --screenshot ";
+    const std::string plain = (data.Path() / (screen + "plain.png")).string();
+    const std::string stats = (data.Path() / (screen + "stats.png")).string();
+    EXPECT_EQ(RunProgram(base + plain, "SDL_VIDEODRIVER=offscreen").code, 0);
+    EXPECT_EQ(RunProgram(base + stats + " --stats", "SDL_VIDEODRIVER=offscreen").code, 0);
+    const Picture a(plain), b(stats);
+    EXPECT_FALSE(a.px.empty() || b.px.empty()) << screen;
+    return a.px.empty() || b.px.empty() ? Differing{} : Difference(a, b);
+}
+
+// The figures are sized by the screen: a third as tall on a screen a third as wide. (Two frames drawn
+// at 1080x1920 in software take a few seconds.)
+TEST(ProgramTest, TheStatsScaleWithTheScreen) {
+    const Differing small = StatsBox("360x640", 3);
+    const Differing large = StatsBox("1080x1920", 3);
+    ASSERT_GE(small.top, 0) << "no overlay drawn";
+    ASSERT_GE(large.top, 0) << "no overlay drawn";
+    const double ratio = static_cast<double>(large.bottom - large.top) / (small.bottom - small.top);
+    EXPECT_NEAR(ratio, 3.0, 0.4) << small.bottom - small.top << " px against " << large.bottom - large.top;
+    EXPECT_LT(small.right, 360 * 2 / 3) << "the box covers the gem counter";
+}
+
+// While a level is played, the figures sit below the top row of the interface: the Restart button and
+// the gem counter (scenes/game.json: both end 144 units from the top of the 720x1280 layout, 72 px on
+// 360x640), and above the middle of the play.
+TEST(ProgramTest, TheStatsKeepClearOfTheInterface) {
+    const Differing playing = StatsBox("360x640", 40);
+    ASSERT_GE(playing.top, 0) << "no overlay drawn";
+    EXPECT_GE(playing.top, 72) << "the box covers the Restart button or the gem counter";
+    EXPECT_LT(playing.bottom, 640 / 2) << "the box sits in the middle of the play";
 }
 
 }  // namespace
