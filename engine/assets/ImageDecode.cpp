@@ -35,7 +35,8 @@ std::string DecodeImage(const unsigned char* bytes, std::size_t size, DecodedIma
 std::string DecodeImageFile(const std::filesystem::path& file, DecodedImage& out) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return "cannot open the file";
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
     return DecodeImage(bytes.data(), bytes.size(), out);
 }
 
