@@ -11,8 +11,10 @@ seconds=$2
 shift 2
 root=$(cd "$(dirname "$0")/.." && pwd)
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then
-  targets=(content_json gltf wav ogg texture settings replay_file drags)
+if [ ${#targets[@]} -eq 0 ]; then  # every target the build made
+  for exe in "$build"/fuzz/hm_fuzz_*; do
+    [ -x "$exe" ] && targets+=("${exe##*/hm_fuzz_}")
+  done
 fi
 
 seed() {  # seed <dir> <files...>: copies the files that exist
@@ -47,13 +49,17 @@ for t in "${targets[@]}"; do
   done
   case $t in
     content_json) max=4096; seed "$seeds" $(find "$root/content" "$root/tests/fixtures/assets" -name '*.json') ;;
-    gltf) max=16384; seed "$seeds" "$root"/tests/fixtures/models/*.glb $(find "${gen[@]}" -name '*.glb' 2>/dev/null) ;;
+    gltf) max=65536; seed "$seeds" "$root"/tests/fixtures/models/*.glb $(find "${gen[@]}" -name '*.glb' 2>/dev/null) ;;
     wav) max=2048; seed "$seeds" "$root"/tests/fixtures/sounds/*.wav $(find "${gen[@]}" -name '*.wav' 2>/dev/null) ;;
     ogg) max=8192; seed "$seeds" "$root"/tests/fixtures/sounds/*.ogg $(find "${gen[@]}" -name '*.ogg' 2>/dev/null) ;;
     texture) max=4096 ;;
     settings) max=16384 ;;
     replay_file) max=4096 ;;
     drags) max=2048 ;;
+    sprite) max=4096; seed "$seeds" "$root"/tests/fixtures/textures/* $(find "${gen[@]}" -name '*.png' -size -4k 2>/dev/null) ;;
+    animator_controller) max=16384; seed "$seeds" "$root"/content/animation/*.json ;;
+    spline_path) max=4096 ;;
+    services_config) max=1024; seed "$seeds" "$root/content/config/services.json" ;;
     *) echo "fuzz: no such target $t" >&2; exit 1 ;;
   esac
   echo "fuzz: $t for ${seconds}s"

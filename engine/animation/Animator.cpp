@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -136,7 +137,13 @@ void Animator::SetOverrideController(std::shared_ptr<const AnimatorOverrideContr
 bool Animator::Ready() {
     if (!controller_ && !triedPath_ && !controllerPath.empty()) {
         triedPath_ = true;
-        if (auto c = AnimatorController::LoadCached(controllerPath)) SetController(c);
+        // A scene names the path: it is looked up in the content (AnimatorController::Load confines a
+        // relative one), never taken as a file anywhere else.
+        if (std::filesystem::path(controllerPath).is_absolute())
+            Log::Error("Animator on \"" + gameObject()->Name() + "\": controller path \"" + controllerPath +
+                       "\" is absolute; controller paths are relative to the content");
+        else if (auto c = AnimatorController::LoadCached(controllerPath))
+            SetController(c);
     }
     return controller_ != nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <glm/gtx/euler_angles.hpp>
 
@@ -83,6 +84,18 @@ float MoveTowards(float current, float target, float maxDelta) {
 float InverseLerp(float a, float b, float v) {
     if (a == b) return 0;
     return std::clamp((v - a) / (b - a), 0.0f, 1.0f);
+}
+
+int SaturatingAdd(int a, int b) {
+    int sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
+
+int SaturatingMultiply(int a, int b) {
+    int product = 0;
+    if (!__builtin_mul_overflow(a, b, &product)) return product;
+    return (a < 0) != (b < 0) ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
 }
 
 }  // namespace hm

@@ -21,4 +21,8 @@ glm::vec3 MoveTowards(const glm::vec3& current, const glm::vec3& target, float m
 float MoveTowards(float current, float target, float maxDelta);
 float InverseLerp(float a, float b, float v);
 
+// Counters a player sees (money, level numbers) stop at the limits of int instead of wrapping round.
+int SaturatingAdd(int a, int b);
+int SaturatingMultiply(int a, int b);
+
 }  // namespace hm

@@ -155,6 +155,7 @@ void Label::Reflect(TypeBuilder<Label>& t) {
     t.Field("richText", &Label::richText);
     t.Field("wrap", &Label::wrap);
     t.Field("lineSpacing", &Label::lineSpacing);
+    t.Field("shrinkToFit", &Label::shrinkToFit);
 }
 
 std::string Label::PlainText() const {
@@ -195,6 +196,7 @@ void Label::Shape(const Font* f, const RectTransform::Rect& r) const {
     sh.alignment = alignment;
     sh.richText = richText;
     sh.wrap = wrap;
+    sh.shrinkToFit = shrinkToFit;
     sh.lineSpacing = lineSpacing;
     sh.rect = r;
     sh.valid = true;
@@ -203,7 +205,8 @@ void Label::Shape(const Font* f, const RectTransform::Rect& r) const {
     Scratch& s = Shared();
     Parse(*this, s);
     const std::vector<Char>& chars = s.chars;
-    auto scale = [&](const Char& c) { return c.size / Font::kBaseSize; };
+    float fit = 1;  // what shrinkToFit makes of every size
+    auto scale = [&](const Char& c) { return c.size * fit / Font::kBaseSize; };
     auto glyph = [&](const Char& c) -> const Font::Glyph& { return f->Face(c.style)->Find(c.cp); };
     auto advance = [&](const Char& c) { return glyph(c).advance * scale(c); };
 
@@ -232,17 +235,30 @@ void Label::Shape(const Font* f, const RectTransform::Rect& r) const {
         begin = skip ? i + 1 : i;
     }
     float total = 0;
-    for (auto& l : lines) {
-        float lineSize = fontSize;
-        for (std::size_t k = l.begin; k < l.end; ++k) lineSize = std::max(lineSize, chars[k].size);
-        std::size_t end = l.end;
-        while (end > l.begin && chars[end - 1].cp == U' ')
-            --end;  // trailing spaces do not count for alignment
-        for (std::size_t k = l.begin; k < end; ++k) l.width += advance(chars[k]);
-        const float ls = lineSize / Font::kBaseSize;
-        l.ascent = f->Ascent() * ls;
-        l.height = f->LineHeight() * ls * lineSpacing;
-        total += l.height;
+    auto measure = [&] {
+        total = 0;
+        for (auto& l : lines) {
+            float lineSize = fontSize;
+            for (std::size_t k = l.begin; k < l.end; ++k) lineSize = std::max(lineSize, chars[k].size);
+            std::size_t end = l.end;
+            while (end > l.begin && chars[end - 1].cp == U' ')
+                --end;  // trailing spaces do not count for alignment
+            l.width = 0;
+            for (std::size_t k = l.begin; k < end; ++k) l.width += advance(chars[k]);
+            const float ls = lineSize * fit / Font::kBaseSize;
+            l.ascent = f->Ascent() * ls;
+            l.height = f->LineHeight() * ls * lineSpacing;
+            total += l.height;
+        }
+    };
+    measure();
+    if (shrinkToFit && !wrap) {
+        float widest = 0;
+        for (const auto& l : lines) widest = std::max(widest, l.width);
+        if (widest > r.size.x && r.size.x > 0) {
+            fit = r.size.x / widest;
+            measure();
+        }
     }
     const int a = static_cast<int>(alignment);
     const int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
@@ -274,7 +290,8 @@ std::uint64_t Label::BuildStamp() const {
     Stamped& s = stamped_;
     if (stamp_ == 0 || s.text != text || s.font != font || s.fontSize != fontSize ||
         s.alignment != alignment || s.richText != richText || s.wrap != wrap ||
-        s.lineSpacing != lineSpacing || s.color != color || s.tint != tint || s.rect != rect) {
+        s.shrinkToFit != shrinkToFit || s.lineSpacing != lineSpacing || s.color != color || s.tint != tint ||
+        s.rect != rect) {
         // Assigned, not rebuilt, so that a steady label keeps its strings' storage.
         s.text = text;
         s.font = font;
@@ -282,6 +299,7 @@ std::uint64_t Label::BuildStamp() const {
         s.alignment = alignment;
         s.richText = richText;
         s.wrap = wrap;
+        s.shrinkToFit = shrinkToFit;
         s.lineSpacing = lineSpacing;
         s.color = color;
         s.tint = tint;
@@ -301,8 +319,8 @@ void Label::Build(std::vector<UiQuad>& out) const {
     // Shaped again only when what the glyphs' places depend on changed; the tint and the screen
     // matrix are applied below, every time.
     if (!sh.valid || sh.text != text || sh.fontSize != fontSize || sh.alignment != alignment ||
-        sh.richText != richText || sh.wrap != wrap || sh.lineSpacing != lineSpacing || sh.rect.min != r.min ||
-        sh.rect.size != r.size)
+        sh.richText != richText || sh.wrap != wrap || sh.shrinkToFit != shrinkToFit ||
+        sh.lineSpacing != lineSpacing || sh.rect.min != r.min || sh.rect.size != r.size)
         Shape(f, r);
     const glm::mat3& m = rt->LocalToScreen();
     const glm::vec4 base = color * tint;

@@ -36,6 +36,9 @@ public:
     bool richText = true;
     bool wrap = true;
     float lineSpacing = 1;
+    // Without wrapping: a line wider than the rectangle is drawn smaller, all of it alike, until it
+    // fits (a counter whose largest value is longer than its usual one).
+    bool shrinkToFit = false;
 
     const std::string& Text() const { return text; }
     void SetText(std::string t) { text = std::move(t); }
@@ -59,7 +62,7 @@ private:
         std::string text;
         float fontSize = 0;
         TextAnchor alignment = TextAnchor::UpperLeft;
-        bool richText = false, wrap = false;
+        bool richText = false, wrap = false, shrinkToFit = false;
         float lineSpacing = 0;
         RectTransform::Rect rect;
         bool valid = false;
@@ -77,7 +80,7 @@ private:
         std::string text, font;
         float fontSize = 0;
         TextAnchor alignment = TextAnchor::UpperLeft;
-        bool richText = false, wrap = false;
+        bool richText = false, wrap = false, shrinkToFit = false;
         float lineSpacing = 0;
         glm::vec4 color{0}, tint{0};
         std::uint64_t rect = 0;

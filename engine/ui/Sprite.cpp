@@ -29,6 +29,10 @@ Sprite* Sprite::Load(const std::string& path) {
     return FromPixels(path, image.width, image.height, std::move(image.rgba));
 }
 
+void Sprite::ClearCache() {
+    Cache().clear();
+}
+
 Sprite* Sprite::FromPixels(std::string name, int width, int height, std::vector<std::uint8_t> rgba) {
     auto s = std::make_unique<Sprite>();
     s->name_ = name;

@@ -18,6 +18,8 @@ public:
     // naming the file and the reason and gives nullptr: the image then draws as a plain coloured box.
     static Sprite* Load(const std::string& path);
     static Sprite* FromPixels(std::string name, int width, int height, std::vector<std::uint8_t> rgba);
+    // Forgets every sprite; references to them read null afterwards (for tools that read many files).
+    static void ClearCache();
 
     const std::string& Name() const { return name_; }
     int Width() const { return width_; }

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/storage/Settings.h"
 #include "game/flow/GameData.h"
@@ -101,12 +102,12 @@ void GameManagement::OnGameFailedAction() {
 }
 
 void GameManagement::OnEnemyKilled() {
-    if (GameData* d = Data()) currantLevelMoney += d->MoneyPerEnemy;
+    if (GameData* d = Data()) currantLevelMoney = hm::SaturatingAdd(currantLevelMoney, d->MoneyPerEnemy);
     if (IKillsLine* line = IKillsLine::Current()) line->OnKillEnemy();
 }
 
 std::string GameManagement::LevelString() {
-    return std::to_string(LevelManagement::CurrentLevelIndex() + 1);
+    return std::to_string(LevelManagement::CurrentLevelNumber());
 }
 
 float GameManagement::RandomOne() {
@@ -124,8 +125,8 @@ void GameManagement::SetCurrentMoney(int v) {
 }
 
 void GameManagement::AddMoney(int money) {
-    // Wraps like the 32-bit sum it is rather than invoking undefined behaviour.
-    SetCurrentMoney(static_cast<int>(static_cast<unsigned>(CurrentMoney()) + static_cast<unsigned>(money)));
+    // A purse at the limit stays full rather than wrapping to a debt.
+    SetCurrentMoney(hm::SaturatingAdd(CurrentMoney(), money));
     RefreshMoney();
 }
 

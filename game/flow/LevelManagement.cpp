@@ -3,6 +3,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Material.h"
@@ -30,6 +31,9 @@ void LevelManagement::Reflect(hm::TypeBuilder<LevelManagement>& t) {
 
 int LevelManagement::CurrentLevelIndex() {
     return hm::Settings::GetInt(PREFS_KEY_LEVEL_ID, 0);
+}
+int LevelManagement::CurrentLevelNumber() {
+    return hm::SaturatingAdd(CurrentLevelIndex(), 1);
 }
 void LevelManagement::SetCurrentLevelIndex(int v) {
     hm::Settings::SetInt(PREFS_KEY_LEVEL_ID, v);
@@ -154,12 +158,12 @@ void LevelManagement::RestartLevel() {
 }
 
 void LevelManagement::NextLevel() {
-    SetCurrentLevelIndex(CurrentLevelIndex() + 1);
+    SetCurrentLevelIndex(hm::SaturatingAdd(CurrentLevelIndex(), 1));
     SelectLevel(CurrentLevelIndex());
 }
 
 void LevelManagement::PrevLevel() {
-    SetCurrentLevelIndex(CurrentLevelIndex() - 1);
+    SetCurrentLevelIndex(hm::SaturatingAdd(CurrentLevelIndex(), -1));
     SelectLevel(CurrentLevelIndex());
 }
 

@@ -32,6 +32,8 @@ public:
 
     static LevelManagement* Default() { return hm::SceneSingleton<LevelManagement>::Get(); }
     static int CurrentLevelIndex();
+    // The level as the player counts it (the index + 1), stopping at the largest int.
+    static int CurrentLevelNumber();
     // Child 0 of the level holder; null with the error "No childs in LevelManager" when there is none.
     static hm::Transform* GetLevel();
     static std::string GetLevelSubName();

@@ -201,8 +201,8 @@ hm::Routine UIManager::TurnOffBlockMenu(float delay) {
 // ---- titles, flash and hints ---------------------------------------------------------------
 
 void UIManager::SetLevelText() {
-    const std::string title = LevelManagement::GetLevelSubName() + "LEVEL " +
-                              std::to_string(LevelManagement::CurrentLevelIndex() + 1);
+    const std::string title =
+        LevelManagement::GetLevelSubName() + "LEVEL " + std::to_string(LevelManagement::CurrentLevelNumber());
     if (StartLevelNum) StartLevelNum->SetText(title);
     if (DoneLevelNum) DoneLevelNum->SetText(title + " DONE");
     if (FailedLevelNum) FailedLevelNum->SetText(title + " FAILED");

@@ -7,6 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneState.h"
@@ -140,7 +141,8 @@ hm::Routine UIManager::OnGameDoneCour() {
 hm::Routine UIManager::SetIndicatorRatioCout() {
     while (CurrantState == UIState::Done) {
         SetText(IndicatorRatioText, "X" + std::to_string(IndicatorValue));
-        SetText(GetItButtonText_Money, "TAKE " + std::to_string(IndicatorValue * LevelMoney()));
+        SetText(GetItButtonText_Money,
+                "TAKE " + std::to_string(hm::SaturatingMultiply(IndicatorValue, LevelMoney())));
         co_await hm::NextPhysicsStep();
     }
 }
@@ -194,8 +196,8 @@ void UIManager::CreateLevelMoney(bool mega, std::function<void()> callback, floa
 
 void UIManager::SaveReward(int money) {
     if (money <= 0) return;
-    moneyNotShown += money;
-    rewardSaved += money;
+    moneyNotShown = hm::SaturatingAdd(moneyNotShown, money);
+    rewardSaved = hm::SaturatingAdd(rewardSaved, money);
     GameManagement::AddMoney(money);
 }
 
@@ -210,7 +212,7 @@ void UIManager::SettleReward() {
 
 hm::Routine UIManager::CreateLevelMoneyCour(bool mega, std::function<void()> callback, float delay) {
     // A reward is never less than what its press already saved.
-    const int money = std::max(LevelMoney() * (mega ? IndicatorValue : 1), rewardSaved);
+    const int money = std::max(hm::SaturatingMultiply(LevelMoney(), mega ? IndicatorValue : 1), rewardSaved);
     SaveReward(money - rewardSaved);
     rewardSaved = 0;
     GameData* data = GameData::Default();
@@ -242,7 +244,7 @@ void UIManager::CreateMoney(int amount) {
                            (templ ? "no FlyMoneyOrigin" : "the game data has no MoneyIcon") +
                            "; money is counted without flying");
         told = true;
-        moneyInQueue += amount;
+        moneyInQueue = hm::SaturatingAdd(moneyInQueue, amount);
         return;
     }
     const float width = static_cast<float>(hm::Input::ScreenSize().x);
@@ -289,7 +291,7 @@ hm::Routine UIManager::MoneyFlyCour(hm::Ref<hm::GameObject> icon, int amount) {
 
 void UIManager::OnMoneyArrived(hm::GameObject* icon, int amount) {
     // Counted even when the icon itself is gone: the money is already the player's.
-    moneyInQueue += amount;
+    moneyInQueue = hm::SaturatingAdd(moneyInQueue, amount);
     if (!icon) return;
     hm::Ref<hm::GameObject> ref(icon);
     hm::TweenScale(icon->transform(), 0.0f, kIconVanish).OnComplete([ref] {

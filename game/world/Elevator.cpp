@@ -63,7 +63,7 @@ void Elevator::OpenDoors(std::function<void()> callback) {
 hm::Routine Elevator::Sequence(std::function<void()> callback) {
     SoundManagment::PlayMusicSound("finish");
     if (hm::Label* label = levelText.Get())
-        label->SetText(std::to_string(LevelManagement::CurrentLevelIndex() + 1));
+        label->SetText(std::to_string(LevelManagement::CurrentLevelNumber()));
 
     GameData* data = GameData::Default();
     const int bursts = data ? data->ConffityCount : 0;

@@ -263,6 +263,13 @@ TEST_P(InterfaceLook, StartAndDoneScreens) {
     DoneScreen();
 }
 
+// The purse at the largest amount it can hold still fits its bar, clear of the gem beside it.
+TEST_P(InterfaceLook, TheFullestPurseFitsItsBar) {
+    Text("MoneyBar/GemNum", "2147483647");
+    State(1);
+    Shoot("purse_full", Roots({"MoneyBar"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, InterfaceLook,
                          ::testing::Values(glm::ivec2(360, 640), glm::ivec2(1080, 2340)),
                          [](const auto& info) {

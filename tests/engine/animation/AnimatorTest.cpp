@@ -247,6 +247,22 @@ TEST(AnimatorController, BadControllersNameTheFileAndTheReason) {
     EXPECT_THROW(AnimatorController::Load(dir.Path() / "broken.json", {}), AnimationError);
 }
 
+// A scene's animator names its controller in the content; a path elsewhere is refused, not opened.
+TEST_F(AnimatorTest, AControllerPathOutsideTheContentIsRefused) {
+    test::TempDir dir;
+    AnimatorController::SetSearchRoots({dir.Path()});
+    for (const std::string path : {"/etc/passwd", "../../../../etc/passwd"}) {
+        LogCapture log;
+        auto* a = scene().CreateObject("Walker")->AddComponent<Animator>();
+        a->controllerPath = path;
+        EXPECT_EQ(a->Controller(), nullptr) << path;
+        EXPECT_EQ(log.Count(LogLevel::Error), 1) << path;
+        EXPECT_TRUE(log.Contains(path.front() == '/' ? "is absolute" : "leaves the content root"))
+            << (log.Lines().empty() ? "" : log.Lines()[0].text);
+    }
+    AnimatorController::SetSearchRoots({});
+}
+
 class HumanoidTest : public ::testing::Test, public SceneFixture {};
 
 TEST_F(HumanoidTest, LoadsWithItsBonesSkinAndEveryClipPlays) {

@@ -191,6 +191,33 @@ TEST_F(UiTest, LabelAlignsWrapsAndColoursRichText) {
     for (const auto& quad : wrapped) EXPECT_LE(quad.corners[2].x, 400.5f);
 }
 
+// A counter that may grow past its usual width shrinks into its box instead of running over its
+// neighbours; one that fits is drawn at its own size.
+TEST_F(UiTest, AShrinkingLabelFitsItsWidestLine) {
+    auto* label = Widget<Label>("Purse", {0, 0}, {140, 84});
+    label->fontSize = 42;
+    label->wrap = false;
+    label->alignment = TextAnchor::MiddleRight;
+    label->text = "2147483647";
+    auto span = [&] {
+        std::vector<UiQuad> q;
+        label->Build(q);
+        float lo = 1e9f, hi = -1e9f;
+        for (const auto& quad : q)
+            for (const auto& p : quad.corners) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+        return std::pair{lo, hi};
+    };
+    EXPECT_LT(span().first, -50.0f) << "without shrinking the digits run far out to the left";
+    label->shrinkToFit = true;
+    const auto [lo, hi] = span();
+    EXPECT_GE(lo, -0.5f);
+    EXPECT_LE(hi, 140.5f);
+    EXPECT_GT(hi - lo, 120.0f) << "shrunk just enough to fit";
+    label->text = "40";
+    const auto [shortLo, shortHi] = span();
+    EXPECT_GT(shortHi - shortLo, 40.0f) << "two digits keep their 42-pixel size";
+}
+
 TEST_F(UiTest, MissingFontAndSpriteAreNamedAndFallBack) {
     LogCapture log;
     EXPECT_EQ(Font::Get("/nonexistent/font.ttf"), Font::Get());

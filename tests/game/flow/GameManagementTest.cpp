@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "engine/core/Time.h"
 #include "game/flow/GameTime.h"
 #include "tests/game/flow/FlowFixture.h"
@@ -174,6 +176,26 @@ TEST_F(GameFlowTest, MinusMoneyNeverGoesBelowZero) {
     }
     GameManagement::AddMoney(15);
     EXPECT_EQ(GameManagement::CurrentMoney(), 15);
+}
+
+// The purse and the level counter stop at the largest int: 2147483640 + 40 gems is no debt, and the
+// level after 2147483647 is that level again, not a negative one.
+TEST_F(GameFlowTest, MoneyAndTheLevelCounterSaturate) {
+    Managers();
+    const int most = std::numeric_limits<int>::max();
+    hm::Settings::SetInt("CurrentAmount", most - 7);
+    GameManagement::AddMoney(40);
+    EXPECT_EQ(GameManagement::CurrentMoney(), most);
+    GameManagement::AddMoney(most);
+    EXPECT_EQ(GameManagement::CurrentMoney(), most);
+    EXPECT_TRUE(GameManagement::MinusMoney(most));
+    EXPECT_EQ(GameManagement::CurrentMoney(), 0);
+
+    hm::Settings::SetInt(LevelManagement::PREFS_KEY_LEVEL_ID, most);
+    EXPECT_EQ(LevelManagement::CurrentLevelNumber(), most);
+    hm::Settings::SetInt(LevelManagement::PREFS_KEY_LEVEL_ID, most - 1);
+    EXPECT_EQ(LevelManagement::CurrentLevelNumber(), most);
+    hm::Settings::SetInt(LevelManagement::PREFS_KEY_LEVEL_ID, 0);
 }
 
 TEST_F(GameFlowTest, BuyingOpensInShopOrderOnlyBelowNine) {

@@ -1,4 +1,5 @@
 #include <functional>
+#include <limits>
 
 #include "tests/game/ui/UiFixture.h"
 
@@ -33,6 +34,10 @@ TEST_F(UiTest, TitlesNameTheLevelAndItsKind) {
         EXPECT_EQ(Text("DoneLevelNum"), c.title + " DONE");
         EXPECT_EQ(Text("FailedLevelNum"), c.title + " FAILED");
     }
+    // A replay may start at the last level an int can count: its number is that, not a negative one.
+    Reset();
+    Build({}, std::numeric_limits<int>::max());
+    EXPECT_EQ(Text("StartLevelNum"), "LEVEL 2147483647");
 }
 
 // Each button acts in one screen state only; elsewhere it does nothing and makes no sound.
