@@ -94,6 +94,7 @@ private:
     void CheckFall();
     void Fall();
     void ReportKill();
+    void KeepApart();
     bool Ignored(const std::string& name) const;
 
     hm::Routine AttackDelayCour();
