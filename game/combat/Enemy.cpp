@@ -7,9 +7,11 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/audio/SoundManagment.h"
 #include "game/combat/CombatMath.h"
 #include "game/combat/EnemyGroup.h"
+#include "game/combat/HumanCollider.h"
 #include "game/combat/IPlayerCharacter.h"
 #include "game/combat/IThrowable.h"
 #include "game/combat/Weapon.h"
@@ -27,6 +29,9 @@ constexpr float kFallLow = -1, kFallHigh = 5;
 constexpr float kCollideSpeed = 2;
 constexpr float kCollideSoundPause = 3;
 constexpr float kCupGrowTime = 0.5f;
+// Two enemies' feet come no closer than this: a chest's breadth (0.34 on the humanoid) and a little.
+constexpr float kPersonalSpace = 0.4f;
+constexpr float kBodyCentreHeight = 1;  // above the feet, where another body is looked for
 
 glm::vec3 Blend(const glm::vec3& from, const glm::vec3& to, float t) {
     return glm::mix(from, to, t);
@@ -124,6 +129,38 @@ void Enemy::PunchMovement(Human& player) {
     SetSpeedParameter();
     Face(dir);
     transform()->SetPosition(transform()->Position() + velocity * hm::Time::DeltaTime());
+    KeepApart();
+}
+
+// Bodies are moved, not simulated, so nothing else stops two enemies closing in on the player from
+// standing in one another: each steps out of the other's way by half of what they overlap (the other
+// does the same on its own step), along the ground.
+void Enemy::KeepApart() {
+    const glm::vec3 at = transform()->Position();
+    std::vector<const Enemy*> seen;
+    glm::vec3 shift(0);
+    for (hm::Collider* c : hm::PhysicsWorld::Of(*scene()).OverlapSphere(
+             at + glm::vec3(0, kBodyCentreHeight, 0), kPersonalSpace, hm::PhysicsWorld::kAllLayers,
+             hm::QueryTriggerInteraction::Ignore)) {
+        const HumanCollider* part = c->GetComponent<HumanCollider>();
+        const Enemy* other = part ? dynamic_cast<const Enemy*>(part->parent()) : nullptr;
+        if (!other || other == this || other->Dead() ||
+            std::find(seen.begin(), seen.end(), other) != seen.end())
+            continue;
+        seen.push_back(other);
+        glm::vec3 away = at - other->transform()->Position();
+        away.y = 0;
+        const float d = glm::length(away);
+        if (d >= kPersonalSpace) continue;
+        // Standing on the very same spot, the two go opposite ways, the same in every run.
+        glm::vec3 side = transform()->Right();
+        side.y = 0;
+        if (glm::length(side) < 1e-4f) side = glm::vec3(1, 0, 0);
+        if (gameObject()->InstanceId() < other->gameObject()->InstanceId()) side = -side;
+        const glm::vec3 dir = d > 1e-4f ? away / d : glm::normalize(side);
+        shift += dir * (kPersonalSpace - d) * 0.5f;
+    }
+    if (shift != glm::vec3(0)) transform()->SetPosition(at + shift);
 }
 
 void Enemy::SetSpeedParameter() {

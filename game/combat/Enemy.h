@@ -98,6 +98,7 @@ private:
     void CheckFall();
     void Fall();
     void ReportKill();
+    void KeepApart();
     bool Ignored(const std::string& name) const;
 
     hm::Routine AttackDelayCour();

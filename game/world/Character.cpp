@@ -445,6 +445,11 @@ glm::quat Character::GetCameraRotation() const {
     return Blend(r, dead->Rotation(), cameraSmoothTranslate);
 }
 
+glm::vec3 Character::GetCameraPivot() const {
+    const hm::Transform* pivot = _cameraMove.Get();
+    return pivot ? pivot->Position() : GetCameraPosition();
+}
+
 float Character::GetCameraSmooth() const {
     const float smooth = currantLookType == LookType::Spline ? 0.5f : 0.25f;
     return Dead() ? Blend(smooth, 0.5f, cameraSmoothTranslate) : smooth;

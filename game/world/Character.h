@@ -75,6 +75,9 @@ public:
     glm::vec3 GetCameraPosition() const;
     glm::quat GetCameraRotation() const;
     float GetCameraSmooth() const;
+    // Where the camera anchor hangs from, inside the character's own head: a camera drawn in towards it
+    // stays clear of whatever stands between it and its anchor.
+    glm::vec3 GetCameraPivot() const;
 
     int CurrantHp() const override { return hp; }
     void SetCurrantHp(int v) override;

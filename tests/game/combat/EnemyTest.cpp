@@ -198,6 +198,40 @@ TEST_F(EnemyTest, ModeTriggersFireOncePerChangeOfSituation) {
     }
 }
 
+// Two enemies closing in on the player along nearly the same line, or from the very same spot, end up
+// shoulder to shoulder at their attack distance, not inside one another.
+TEST_F(EnemyTest, EnemiesClosingInOnThePlayerStandApart) {
+    struct Case {
+        const char* name;
+        glm::vec3 first, second;
+    } cases[] = {
+        {"one behind the other", {0, 0, 4}, {0.02f, 0, 4.4f}},
+        {"from the same spot", {0, 0, 3}, {0, 0, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakePlayer(30);
+        TriggerLog* log = nullptr;
+        LiveEnemy* a = MakeLoggedEnemy(c.first.z, &log);
+        LiveEnemy* b = MakeLoggedEnemy(c.second.z, &log);
+        a->transform()->SetPosition(c.first);
+        b->transform()->SetPosition(c.second);
+        Steps(2);
+        a->StartAttack();
+        b->StartAttack();
+        Steps(300);
+        const glm::vec3 pa = a->transform()->Position(), pb = b->transform()->Position();
+        EXPECT_GE(glm::length(glm::vec2(pa.x - pb.x, pa.z - pb.z)), 0.38f)
+            << pa.x << "," << pa.z << " " << pb.x << "," << pb.z;
+        for (const glm::vec3& p : {pa, pb}) {
+            EXPECT_LT(glm::length(glm::vec2(p.x, p.z)), 1.6f) << "each is still at the player";
+            EXPECT_FLOAT_EQ(p.y, 0);
+        }
+        for (hm::GameObject* g : scene().Roots())
+            if (g->Name() != "Sounds") hm::DestroyImmediate(g);
+    }
+}
+
 TEST_F(EnemyTest, StartAttackIsIgnoredWhileAttackingOrDead) {
     MakePlayer(30);
     TriggerLog* log = nullptr;

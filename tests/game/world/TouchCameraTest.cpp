@@ -174,6 +174,43 @@ TEST_F(CameraTest, ThePositionNeverLagsTheAnchorWhileTheRotationIsSmoothed) {
     }
 }
 
+// A body where the anchor is, or between the anchor and the head, draws the camera in towards the head:
+// it never sits inside one, and it is back on the anchor once the body has gone.
+TEST_F(CameraTest, ABodyInTheWayDrawsTheCameraInNeverInsideIt) {
+    struct Case {
+        const char* name;
+        float along;  // where the body stands, from the head (0) to the anchor (1)
+        float size;
+    } cases[] = {{"a body on the anchor", 1, 0.5f}, {"a body between", 0.5f, 0.3f}};
+    hm::Transform* cam = MakeCamera();
+    Character* c = MakePlayer();
+    Steps(1);
+    const glm::vec3 pivot = c->GetCameraPivot(), anchor = c->GetCameraPosition();
+    ASSERT_GT(glm::distance(pivot, anchor), 1);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const glm::vec3 centre = glm::mix(pivot, anchor, k.along);
+        hm::GameObject* body;
+        {
+            hm::Scene::BuildScope build(scene());
+            body = fx.Box("Body", centre, true, k.size);
+            body->GetComponent<hm::Rigidbody>()->SetIsKinematic(true);
+        }
+        for (int i = 0; i < 3; ++i) {
+            Steps(1);
+            const glm::vec3 outside =
+                glm::max(glm::abs(cam->Position() - centre) - glm::vec3(k.size / 2), 0.0f);
+            EXPECT_GE(glm::length(outside), 0.09f) << "the camera is inside the body";
+            EXPECT_LT(glm::distance(cam->Position(), pivot), glm::distance(anchor, pivot));
+            EXPECT_LT(glm::length(glm::cross(cam->Position() - pivot, anchor - pivot)), 1e-3f)
+                << "drawn in along the line to the head";
+        }
+        hm::DestroyImmediate(body);
+        Steps(1);
+        EXPECT_LT(glm::distance(cam->Position(), c->GetCameraPosition()), 1e-5f);
+    }
+}
+
 TEST_F(CameraTest, AfterDeathTheCameraEndsOnTheDeathAnchor) {
     Character* c = MakePlayer();
     hm::Transform* cam = MakeCamera();
