@@ -295,7 +295,7 @@ TEST_F(LevelTest, GameSceneRunsTheFlowWithTheRealInterfacePieces) {
     EXPECT_EQ(UIManager::Active()->State(), UIManager::UIState::Start);
     LevelManagement::Default()->StartGame();
     EXPECT_EQ(UIManager::Active()->State(), UIManager::UIState::InGame);
-    EXPECT_EQ(KillsLine::Active()->SlotCount(), 2);
+    EXPECT_EQ(KillsLine::Active()->SlotCount(), 4) << "the first level's two pairs";
     GameManagement::Active()->OnEnemyKilled();
     EXPECT_TRUE(KillsLine::Active()->IsKilled(0));
     EXPECT_FALSE(KillsLine::Active()->IsKilled(1));
