@@ -9,6 +9,7 @@
 #include "game/combat/Enemy.h"
 #include "game/flow/GameManagement.h"
 #include "game/flow/LevelManagement.h"
+#include "game/ui/KillsLine.h"
 #include "game/world/Character.h"
 
 namespace hm::app {
@@ -75,6 +76,12 @@ void LevelReport::OnEnded(bool won) {
     r.won = won;
     r.kills = kills_;
     if (game::GameManagement* gm = game::GameManagement::Active()) r.money = gm->GetCurrantMoney();
+    // What the player sees: the icons themselves, not the line's own count.
+    if (const game::KillsLine* line = game::KillsLine::Active()) {
+        r.icons = line->SlotCount();
+        for (const Ref<game::KillItem>& item : line->Items)
+            if (item && item->CurrantType() == game::KillItem::StateType::Killed) ++r.crossed;
+    }
     if (const game::Character* player = game::Character::Active())
         r.damage = std::clamp(player->MaxHp - player->CurrantHp(), 0, std::max(player->MaxHp, 0));
     r.simulated = Time::TimeSinceStart() - startedAt_;
@@ -88,7 +95,8 @@ std::string LevelReport::GameStateName() {
 
 std::string LevelReport::Line(const LevelResult& r) {
     return "level " + std::to_string(r.number) + " " + r.kind + ": " + (r.won ? "won" : "lost") + ", " +
-           Figures(r.kills, r.money, r.simulated, r.wall);
+           Figures(r.kills, r.money, r.simulated, r.wall) + ", kill line " + std::to_string(r.crossed) + "/" +
+           std::to_string(r.icons);
 }
 
 std::string LevelReport::Total(const std::vector<LevelResult>& rows) {

@@ -20,6 +20,8 @@ struct LevelResult {
     bool won = false;
     int kills = 0;         // enemies of the level that died (swallowed or destroyed after dying included)
     int money = 0;         // the attempt's kill money
+    int crossed = 0;       // kill-line icons crossed out at the end
+    int icons = 0;         // kill-line icons of the attempt (one per enemy of its groups)
     int damage = 0;        // health the player lost (all of it when beaten); in the JSON summary only
     double simulated = 0;  // game seconds from Play to the end
     double wall = 0;       // real seconds over the same stretch
@@ -37,7 +39,7 @@ public:
     LevelReport& operator=(const LevelReport&) = delete;
     const std::vector<LevelResult>& Results() const { return results_; }
 
-    // "level 1 Simple: won, kills 5, money 50, 31.4 s simulated, 0.21 s wall"
+    // "level 1 Simple: won, kills 5, money 50, 31.4 s simulated, 0.21 s wall, kill line 5/5"
     static std::string Line(const LevelResult& r);
     // "total: 3 levels, 3 won, kills 14, money 140, 92.0 s simulated, 0.61 s wall"
     static std::string Total(const std::vector<LevelResult>& rows);

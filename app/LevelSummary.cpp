@@ -29,6 +29,8 @@ std::string LevelSummaryJson(const std::vector<LevelResult>& rows, const std::st
             {"number", r.number}, {"kind", r.kind}, {"outcome", r.won ? "won" : "lost"}};
         row.update(Figures(r.kills, r.money, r.simulated, r.wall));
         row["damage"] = r.damage;
+        row["kill_line_crossed"] = r.crossed;
+        row["kill_line_icons"] = r.icons;
         levels.push_back(std::move(row));
         won += r.won;
         kills += r.kills;

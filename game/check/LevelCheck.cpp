@@ -41,6 +41,12 @@ std::string Num(float v) {
     return buf;
 }
 
+std::string Seconds(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f s", static_cast<double>(v));
+    return buf;
+}
+
 std::string Point(const glm::vec3& p) {
     return "(" + Num(p.x) + ", " + Num(p.y) + ", " + Num(p.z) + ")";
 }
@@ -204,7 +210,68 @@ float EnemyThreat(const Enemy& enemy) {
     return static_cast<float>(strokes) * pace * run;
 }
 
+// The road's stops: a walk at full speed ends at each of them.
+constexpr std::array<std::string_view, 4> kStops = {"WaitForKills", "OpenElevator", "DoKick", "Finish"};
+
+bool IsStop(std::string_view method) {
+    return std::find(kStops.begin(), kStops.end(), method) != kStops.end();
+}
+
+hm::GameObject* ObjectOf(const hm::PathTrigger& trigger, const hm::BoundCall& call) {
+    return call.argIsObject ? dynamic_cast<hm::GameObject*>(call.objectArg.Get()) : trigger.object.Get();
+}
+
 }  // namespace
+
+std::optional<LevelPace> PaceOf(const hm::GameObject& root) {
+    const std::vector<GameRoad*> roads = root.GetComponentsInChildren<GameRoad>(true);
+    if (roads.size() != 1) return std::nullopt;
+    const Follower* follower = roads[0]->_follower.Get();
+    const hm::PathFollower* path = follower ? follower->_follower.Get() : nullptr;
+    if (!path || follower->Speed <= 0) return std::nullopt;
+    std::vector<const hm::PathTrigger*> triggers;
+    for (const hm::PathTrigger& t : path->triggers) triggers.push_back(&t);
+    std::stable_sort(
+        triggers.begin(), triggers.end(),
+        [](const hm::PathTrigger* a, const hm::PathTrigger* b) { return a->position < b->position; });
+    LevelPace pace;
+    float ratio = 1, walkFrom = 0, at = 0, seconds = 0;
+    const auto endWalk = [&](float to) {
+        pace.longestWalk = std::max(pace.longestWalk, (to - walkFrom) / follower->Speed);
+        walkFrom = to;
+    };
+    for (const hm::PathTrigger* t : triggers) {
+        if (ratio > 0) seconds += (t->position - at) / (follower->Speed * ratio);
+        at = t->position;
+        for (const hm::BoundCall& call : t->onCross.calls) {
+            if (!dynamic_cast<GameRoad*>(call.target.Get())) continue;
+            const hm::GameObject* obj = ObjectOf(*t, call);
+            if (pace.firstEnemy < 0 && obj && obj->GetComponent<EnemyGroup>()) pace.firstEnemy = seconds;
+            const bool walking = ratio >= 1;
+            if (call.method == "SetFollowSpeed") {
+                float v = ratio;
+                hm::ValueTo(call.arg, v);
+                if (walking && v < 1) endWalk(t->position);
+                if (!walking && v >= 1) walkFrom = t->position;
+                ratio = v;
+            } else if (walking && IsStop(call.method)) {
+                endWalk(t->position);
+            }
+        }
+    }
+    return pace;
+}
+
+std::vector<std::string> PaceProblems(const LevelPace& pace) {
+    std::vector<std::string> problems;
+    if (pace.firstEnemy > kFirstEnemyWithin)
+        problems.push_back("the first enemy group is " + Seconds(pace.firstEnemy) +
+                           " of road from the start (at most " + Seconds(kFirstEnemyWithin) + ")");
+    if (pace.longestWalk > kLongestWalk)
+        problems.push_back("a walk without a fight lasts " + Seconds(pace.longestWalk) + " (at most " +
+                           Seconds(kLongestWalk) + "): bring the next group, obstacle or lift closer");
+    return problems;
+}
 
 float LevelThreat(const hm::GameObject& root) {
     float threat = 0;
@@ -241,6 +308,13 @@ LevelCheck CheckLevelFile(const std::string& file, Level::LevelTypes kind, int c
         const hm::GameObject& root = *hm::Assets::LoadTemplate(file);
         check.problems = CheckLevelTemplate(root, kind);
         check.threat = LevelThreat(root);
+        if (const std::optional<LevelPace> pace = PaceOf(root)) {
+            check.firstEnemy = pace->firstEnemy;
+            check.longestWalk = pace->longestWalk;
+            // Only the designed list is held to the pace: a test course may walk as it likes.
+            if (counter >= 0)
+                for (std::string& p : PaceProblems(*pace)) check.problems.push_back(std::move(p));
+        }
     } catch (const hm::AssetError& e) {
         check.problems.push_back(std::string("cannot be loaded: ") + e.what());
     }
@@ -282,9 +356,11 @@ std::string LevelCheckRow(const LevelCheck& check) {
     for (const auto& [name, value] : hm::EnumNames<Level::LevelTypes>())
         if (value == check.kind) kind = name;
     kind.resize(std::max<std::size_t>(kind.size(), 12), ' ');
-    char threat[32];
-    std::snprintf(threat, sizeof threat, "threat %5.1f", static_cast<double>(check.threat));
-    row += " " + kind + " " + threat + " ";
+    char figures[96];
+    std::snprintf(figures, sizeof figures, "threat %5.1f  first enemy %4.1f s  longest walk %4.1f s",
+                  static_cast<double>(check.threat), static_cast<double>(std::max(check.firstEnemy, 0.0f)),
+                  static_cast<double>(std::max(check.longestWalk, 0.0f)));
+    row += " " + kind + " " + figures + " ";
     if (check.Ok()) return row + "ok";
     for (std::size_t i = 0; i < check.problems.size(); ++i) row += (i ? "; " : "") + check.problems[i];
     return row;

@@ -100,6 +100,9 @@ void Enemy::OnPhysicsStep() {
     else
         PunchMovement(*player);
     CheckFall();
+    // Whatever killed it (a prop, a falling body, another enemy's weapon, a weapon nobody holds), the
+    // death is on the kill line by the next step.
+    ReportKill();
 }
 
 void Enemy::ThrowMovement(Human& player) {
@@ -312,10 +315,18 @@ void Enemy::GetDamage(int damage, const glm::vec3& impulse) {
     ReportKill();
 }
 
-// Kills by a weapon are reported by the weapon; these are the others (a flying door, a cup).
+// Kills by a held weapon are reported by the weapon; these are the others. Each death is reported
+// once, by whichever report comes first.
 void Enemy::ReportKill() {
-    if (!Dead()) return;
-    if (Human* player = IPlayerCharacter::Active(scene())) player->OnKillEnemy(this);
+    if (!Dead() || KillReported()) return;
+    Human* player = IPlayerCharacter::Active(scene());
+    if (player && TakeKillReport()) player->OnKillEnemy(this);
+}
+
+// An enemy's weapon that kills another enemy: the death counts for the player like any other.
+void Enemy::OnKillEnemy(Human* enemy) {
+    if (!dynamic_cast<Enemy*>(enemy)) return;
+    if (Human* player = IPlayerCharacter::Active(scene())) player->OnKillEnemy(enemy);
 }
 
 bool Enemy::EndsAFight() const {

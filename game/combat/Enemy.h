@@ -80,6 +80,7 @@ public:
     void OnCollideObject(hm::GameObject* obj) override;
     void OnCollideFall(hm::GameObject* obj) override;
     void OnRagdoll() override;
+    void OnKillEnemy(Human* enemy) override;
     bool CanDismember(const std::string& name) override;
     void Dismember(const std::string& name) override;
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -60,6 +61,10 @@ public:
     virtual void CreateColliders();
 
     bool Dead() const { return ragdoll; }
+    // A death is reported once, by whichever report of it comes first: the killing weapon's, or the
+    // body's own for every other cause. True the first time only.
+    bool TakeKillReport() { return !std::exchange(killReported, true); }
+    bool KillReported() const { return killReported; }
     bool FollowOnDeath() const { return followOnDeath; }
     hm::Rigidbody* MainRig() const { return _mainRig.Get(); }
     hm::Transform* Head() const { return _head.Get(); }
@@ -90,6 +95,8 @@ protected:
     hm::Ref<hm::Transform> pullPoint;
 
 private:
+    bool killReported = false;
+
     void RagdollOn();
     void RagdollOff();
 };

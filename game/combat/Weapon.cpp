@@ -217,7 +217,9 @@ void Weapon::OnEnterObject(hm::GameObject* obj) {
 }
 
 void Weapon::OnKillEnemy(Human* human, HumanCollider*) {
-    if (Human* h = Holder()) h->OnKillEnemy(human);
+    // A weapon nobody holds leaves the report to the body itself.
+    Human* h = Holder();
+    if (h && human && human->TakeKillReport()) h->OnKillEnemy(human);
 }
 
 void Weapon::StartAttackReload() {

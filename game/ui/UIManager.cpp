@@ -102,6 +102,7 @@ void UIManager::SetState(UIState state) {
 
 void UIManager::OnGameInit() {
     SettleReward();
+    ClearDamage();
     LevelManagement* lm = LevelManagement::Default();
     if (!lm) return;
     const Level::LevelTypes t = lm->GetLevelType(LevelManagement::CurrentLevelIndex());
@@ -210,6 +211,18 @@ void UIManager::SetLevelText() {
 
 void UIManager::PlayDamage() {
     if (hm::Animator* a = Anim()) a->SetTrigger("GetDamage");
+}
+
+void UIManager::ClearDamage() {
+    hm::Animator* a = Anim();
+    const hm::AnimatorController* controller = a ? a->Controller() : nullptr;
+    if (!controller) return;
+    a->ResetTrigger("GetDamage");
+    const std::vector<hm::AnimatorLayer>& layers = controller->Layers();
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        if (layers[i].name == "Damage" && !layers[i].states.empty())
+            a->Play(layers[i].states[static_cast<std::size_t>(layers[i].defaultState)].name,
+                    static_cast<int>(i));
 }
 
 void UIManager::TurnTutor(int num) {

@@ -155,6 +155,10 @@ private:
     void RefreshBuyButtons();
     void DeselectAll();
 
+    // The damage flash back to its rest at once: a blow just before a rebuild must not tint the next
+    // start screen.
+    void ClearDamage();
+
     // Looked up again while missing: a scene may add the animator after this controller.
     hm::Animator* Anim() {
         if (!_animator) _animator = GetComponent<hm::Animator>();

@@ -1,12 +1,15 @@
 // Every designed level played by the program's bot, headless, with each of three seeds, as a designer
-// checks a course: the bot must win it, and the course must last what a level is meant to last.
+// checks a course: the bot must win it, the course must last what a level is meant to last, and at
+// the end every icon of the kill line is crossed and the money is what the kills pay.
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <regex>
 #include <string>
 #include <tuple>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/storage/Settings.h"
 #include "tests/support/ProgramRun.h"
@@ -22,8 +25,8 @@ struct DesignedLevel {
 
 // content/levels/levels.json in play order, with the enemies each level places.
 constexpr DesignedLevel kLevels[] = {
-    {0, "Simple", 2},        {1, "Simple", 4},         {2, "Simple", 5},   {3, "BonusSpear", 12},
-    {4, "Simple", 7},        {5, "Simple", 3},         {6, "Simple", 4},   {7, "BonusCleaner", 10},
+    {0, "Simple", 4},        {1, "Simple", 4},         {2, "Simple", 5},   {3, "BonusSpear", 12},
+    {4, "Simple", 7},        {5, "Simple", 3},         {6, "Simple", 6},   {7, "BonusCleaner", 10},
     {8, "Simple", 9},        {9, "Boss", 5},           {10, "Simple", 7},  {11, "Simple", 9},
     {12, "BonusKatana", 12}, {13, "Simple", 7},        {14, "Simple", 7},  {15, "Simple", 6},
     {16, "BonusSpear", 12},  {17, "Simple", 11},       {18, "Simple", 11}, {19, "Boss", 8},
@@ -31,7 +34,15 @@ constexpr DesignedLevel kLevels[] = {
     {24, "Boss", 10},
 };
 
-constexpr double kShortestLevel = 30.0;
+// What one kill pays (content/data/game_data.json).
+int MoneyPerEnemy() {
+    std::ifstream in(hm::test::ContentDir() / "data/game_data.json");
+    return nlohmann::json::parse(in)["MoneyPerEnemy"].get<int>();
+}
+
+// The walks between fights are short (the level check holds them to a few seconds), so a level of a
+// few groups is over in well under half a minute.
+constexpr double kShortestLevel = 20.0;
 constexpr double kLongestLevel = 60.0;
 
 // The seeds the bot must win every level with.
@@ -47,14 +58,20 @@ TEST_P(DesignedLevelsProgramTest, TheBotWinsTheLevelInItsTime) {
                              std::to_string(level.counter) + " --data-dir " + data.Str());
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(r.output.find("rror"), std::string::npos) << r.output;
-    // "level 1 Simple: won, kills 2, money 20, 31.1 s simulated, 0.10 s wall"
-    const std::regex line("level \\d+ (\\w+): (won|lost), kills (\\d+), money \\d+, ([0-9.]+) s simulated");
+    // "level 1 Simple: won, kills 2, money 20, 31.1 s simulated, 0.10 s wall, kill line 2/2"
+    const std::regex line(
+        "level \\d+ (\\w+): (won|lost), kills (\\d+), money (\\d+), ([0-9.]+) s simulated, [0-9.]+ s wall, "
+        "kill line (\\d+)/(\\d+)");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.output, m, line)) << r.output;
     EXPECT_EQ(m[1].str(), level.kind) << r.output;
     EXPECT_EQ(m[2].str(), "won") << r.output;
-    EXPECT_EQ(std::stoi(m[3].str()), level.enemies) << r.output;
-    const double seconds = std::strtod(m[4].str().c_str(), nullptr);
+    const int kills = std::stoi(m[3].str());
+    EXPECT_EQ(kills, level.enemies) << r.output;
+    EXPECT_EQ(std::stoi(m[4].str()), kills * MoneyPerEnemy()) << "every death is paid once\n" << r.output;
+    EXPECT_EQ(std::stoi(m[7].str()), level.enemies) << "one icon per enemy\n" << r.output;
+    EXPECT_EQ(std::stoi(m[6].str()), level.enemies) << "every icon crossed\n" << r.output;
+    const double seconds = std::strtod(m[5].str().c_str(), nullptr);
     EXPECT_GE(seconds, kShortestLevel) << r.output;
     EXPECT_LE(seconds, kLongestLevel) << r.output;
 }

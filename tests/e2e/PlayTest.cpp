@@ -76,7 +76,9 @@ TEST(SummaryJsonTest, HoldsThePrintedRowsAndTheirTotal) {
             "level " + std::to_string(row["number"].get<int>()) + " " + row["kind"].get<std::string>() +
             ": " + row["outcome"].get<std::string>() + ", kills " + std::to_string(row["kills"].get<int>()) +
             ", money " + std::to_string(row["money"].get<int>()) + ", " + Fixed(row["simulated_seconds"], 1) +
-            " s simulated, " + Fixed(row["wall_seconds"], 2) + " s wall";
+            " s simulated, " + Fixed(row["wall_seconds"], 2) + " s wall, kill line " +
+            std::to_string(row["kill_line_crossed"].get<int>()) + "/" +
+            std::to_string(row["kill_line_icons"].get<int>());
         EXPECT_NE(r.output.find(line + "\n"), std::string::npos) << line << "\n" << r.output;
         EXPECT_EQ(row["outcome"], "lost") << "a bot that stops swinging is beaten";
         EXPECT_EQ(row["damage"], maxHp) << "a beaten player has lost all its health";

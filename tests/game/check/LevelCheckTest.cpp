@@ -85,10 +85,12 @@ json& Triggers(json& level) {
 class LevelCheckTest : public ::testing::Test {
 protected:
     // Each call writes a new file: the loader keeps what it has read.
-    game::LevelCheck Check(const json& level, Level::LevelTypes kind = Level::LevelTypes::Simple) {
+    // `counter` -1: a file outside the list; 0 and up: a designed level, held to the pace too.
+    game::LevelCheck Check(const json& level, Level::LevelTypes kind = Level::LevelTypes::Simple,
+                           int counter = -1) {
         const std::string file = "level_" + std::to_string(files++) + ".json";
         std::ofstream(content.Path() / file) << level.dump(2);
-        return game::CheckLevelFile(file, kind);
+        return game::CheckLevelFile(file, kind, counter);
     }
 
     hm::test::TempDir content;
@@ -266,8 +268,71 @@ TEST_F(LevelCheckTest, TheThreatCountsTheStrokesEachEnemyTakesAtItsPace) {
         EXPECT_NEAR(Check(level).threat, c.threat, 1e-4f);
     }
     char figure[32];
-    std::snprintf(figure, sizeof figure, "threat %5.1f ok", static_cast<double>(base));
+    std::snprintf(figure, sizeof figure, "threat %5.1f ", static_cast<double>(base));
     EXPECT_NE(game::LevelCheckRow(Check(GoodLevel())).find(figure), std::string::npos);
+}
+
+json SetSpeed(float position, float ratio) {
+    json call = Call("SetFollowSpeed");
+    call["args"] = {ratio};
+    return {{"position", position}, {"onCross", json::array({call})}};
+}
+
+// The course's pace from its road (speed 4 here): the road to the first group and the longest walk at
+// full speed, which a stop or a slowing down ends. A designed level past the limits fails; a file
+// outside the list only shows its figures.
+TEST_F(LevelCheckTest, TheRoadToTheFirstGroupAndTheLongestWalkAreHeldToTheirLimits) {
+    // The course lengthened to `end`, the lift and its triggers moved with it.
+    const auto longRoad = [](json& level, float end) {
+        Child(level, "Road")["children"][0]["components"][0]["points"] = {{0, 0, 0}, {0, 0, end}};
+        json& t = Triggers(level);
+        t[1]["position"] = end - 2;
+        t[2]["position"] = end - 0.5f;
+        Child(level, "Lift")["position"] = {0, 0, end + 1};
+    };
+    struct Case {
+        const char* name;
+        std::function<void(json&)> change;
+        float firstEnemy, longestWalk;
+        const char* says;  // the problem of a designed level; null: none
+    };
+    const Case cases[] = {
+        {"the small course", [](json&) {}, 1, 1, nullptr},
+        {"the first group far down the road",
+         [&](json& l) {
+             longRoad(l, 20);
+             Triggers(l)[0]["position"] = 14;
+         },
+         3.5f, 3.5f, "the first enemy group is 3.5 s of road from the start (at most 3.0 s)"},
+        {"a long walk to the lift", [&](json& l) { longRoad(l, 42); }, 1, 9,
+         "a walk without a fight lasts 9.0 s (at most 6.0 s)"},
+        {"the same road walked slowly past an obstacle",
+         [&](json& l) {
+             longRoad(l, 42);
+             Triggers(l).push_back(SetSpeed(8, 0.5f));
+             Triggers(l).push_back(SetSpeed(30, 1));
+         },
+         1, 2.5f, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json level = GoodLevel();
+        c.change(level);
+        const game::LevelCheck designed = Check(level, Level::LevelTypes::Simple, 0);
+        EXPECT_NEAR(designed.firstEnemy, c.firstEnemy, 1e-4f);
+        EXPECT_NEAR(designed.longestWalk, c.longestWalk, 1e-4f);
+        if (c.says) {
+            ASSERT_EQ(designed.problems.size(), 1u) << Problems(designed);
+            EXPECT_EQ(designed.problems[0].rfind(c.says, 0), 0u) << Problems(designed);
+        } else {
+            EXPECT_TRUE(designed.Ok()) << Problems(designed);
+        }
+        const game::LevelCheck loose = Check(level);
+        EXPECT_TRUE(loose.Ok()) << Problems(loose);
+        char walk[48];
+        std::snprintf(walk, sizeof walk, "longest walk %4.1f s", static_cast<double>(c.longestWalk));
+        EXPECT_NE(game::LevelCheckRow(loose).find(walk), std::string::npos) << game::LevelCheckRow(loose);
+    }
 }
 
 class ShippedLevelCheckTest : public ::testing::Test {

@@ -500,6 +500,52 @@ TEST_F(EnemyTest, WornArmourKeepsTheHealthAndTheKillReportBack) {
     EXPECT_EQ(player->heard.kills, std::vector<Human*>{e});
 }
 
+// Every death reaches the player once, whatever dealt it: the weapon's report and the body's own
+// never both count, and a death no weapon reports (a weapon nobody holds, another enemy's, a fall or a
+// prop that only took the health) is reported by the body at the next step.
+TEST_F(EnemyTest, EveryDeathIsReportedToThePlayerOnceWhateverKilledIt) {
+    enum class By { PlayersWeapon, LooseWeapon, EnemysWeapon, Door, HealthAlone };
+    const struct {
+        const char* what;
+        By by;
+    } cases[] = {
+        {"the player's weapon", By::PlayersWeapon},
+        {"a weapon nobody holds", By::LooseWeapon},
+        {"another enemy's weapon", By::EnemysWeapon},
+        {"a flying door", By::Door},
+        {"a prop or a fall that only took the health", By::HealthAlone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Target* player = MakePlayer(30);
+        BodyParts p;
+        auto* e = MakeBody<LiveEnemy>("Enemy", {0, 0, 3}, &p);
+        auto* other = MakeBody<LiveEnemy>("Other", {3, 0, 3});
+        Weapon* w = MakeWeapon(c.by == By::PlayersWeapon  ? static_cast<Human*>(player)
+                               : c.by == By::EnemysWeapon ? static_cast<Human*>(other)
+                                                          : nullptr,
+                               {0, 1, 3});
+        Steps(1);
+        HumanCollider* part = p.arm->GetComponent<HumanCollider>();
+        if (c.by == By::Door)
+            e->GetDamage(10, glm::vec3(0, 0, 3));
+        else if (c.by == By::HealthAlone)
+            e->SetCurrantHp(-10);
+        else
+            e->GetDamage(Human::kWeaponDamage, glm::vec3(0, 0, 3), part, w);
+        ASSERT_TRUE(e->Dead());
+        Steps(3);
+        w->OnKillEnemy(e, part);  // a late second report of the same death
+        e->GetDamage(10);
+        Steps(2);
+        EXPECT_EQ(player->heard.kills, std::vector<Human*>{e});
+        hm::DestroyImmediate(e->gameObject());
+        hm::DestroyImmediate(other->gameObject());
+        hm::DestroyImmediate(w->gameObject());
+        hm::DestroyImmediate(player->gameObject());
+    }
+}
+
 TEST_F(EnemyTest, CanDismemberNamesAFragmentNotIgnored) {
     auto* e = MakeBody<LiveEnemy>("Enemy", {0, 0, 0});
     EXPECT_FALSE(e->CanDismember("Arm")) << "without a cutter";

@@ -92,20 +92,21 @@ TEST(TutorHintTest, APlayerWhoNeverDragsLosesTheHintWithTheFirstGroup) {
     course.Start();
     game::GameRoad* road = game::GameRoad::Defualt();
     ASSERT_NE(road, nullptr);
-    // The road stops at the first group and waits for it.
+    hm::GameObject* group = course.scene().Find("LevelManager/Level 01/Group 1");
+    ASSERT_NE(group, nullptr);
+    // The road stops short of the first group and waits for it.
+    const float groupAt = group->transform()->Position().z;
     glm::vec3 last = road->GetCurrantPoint()->Position();
     int still = 0;
     for (int frame = 0; frame < 60 * 60 && still < 10; ++frame) {
         course.Frames(1);
         const glm::vec3 now = road->GetCurrantPoint()->Position();
-        still = glm::distance(now, last) < 1e-5f && now.z > 30 ? still + 1 : 0;
+        still = glm::distance(now, last) < 1e-5f && now.z > groupAt - 6 ? still + 1 : 0;
         last = now;
     }
     ASSERT_GE(still, 10) << "the road waits at the first group";
     EXPECT_EQ(HintOf(course), kDrag) << "the hint is up while the player faces the group";
 
-    hm::GameObject* group = course.scene().Find("LevelManager/Level 01/Group 1");
-    ASSERT_NE(group, nullptr);
     for (const char* name : {"Brawler 1", "Brawler 2"}) {
         hm::Transform* t = group->transform()->Find(name);
         ASSERT_NE(t, nullptr) << name;
@@ -184,6 +185,7 @@ TEST_F(TutorHintLook, TheHintReadsOverTheRunningLevelAndLeavesTheGroupInSight) {
 
     // All the walk up to the group, while it is small in the distance, each body (feet to head) is seen
     // beside the hint, never behind it. Closer in it stands over the hint by its size.
+    constexpr float kFarOff = 9.5f;  // metres ahead: still small
     const hm::Camera* view = hm::Camera::Main();
     ASSERT_NE(view, nullptr);
     game::GameRoad* road = game::GameRoad::Defualt();
@@ -191,7 +193,8 @@ TEST_F(TutorHintLook, TheHintReadsOverTheRunningLevelAndLeavesTheGroupInSight) {
     bool shot = false;
     glm::vec4 handBox{0};  // where the hand was in the picture
     int looks = 0;
-    while (road->GetCurrantPoint()->Position().z < 32 && looks < 200) {
+    const float groupAt = group->transform()->Position().z;
+    while (groupAt - road->GetCurrantPoint()->Position().z > kFarOff && looks < 200) {
         course.Frames(10);
         ++looks;
         ASSERT_EQ(HintOf(course), kDrag);
@@ -206,8 +209,8 @@ TEST_F(TutorHintLook, TheHintReadsOverTheRunningLevelAndLeavesTheGroupInSight) {
             EXPECT_TRUE(apart(seen, textBox) && apart(seen, hintBox))
                 << name << " is behind the hint at " << z << " m";
         }
-        if (!shot && road->GetCurrantPoint()->Position().z > 20) {
-            // Halfway down the street: the picture a person looks at.
+        if (!shot && groupAt - road->GetCurrantPoint()->Position().z < kFarOff + 2) {
+            // Nearing the group: the picture a person looks at.
             course.Frames(1);
             ReadFrame();
             handBox = Bounds(hand->GetComponent<hm::RectTransform>());

@@ -1,4 +1,5 @@
 #include "engine/assets/AssetError.h"
+#include "engine/ui/Image.h"
 #include "game/combat/Destroyable.h"
 #include "game/ui/KillsLine.h"
 #include "game/ui/UIManager.h"
@@ -293,7 +294,7 @@ TEST_F(LevelTest, GameSceneRunsTheFlowWithTheRealInterfacePieces) {
     EXPECT_EQ(UIManager::Active()->State(), UIManager::UIState::Start);
     LevelManagement::Default()->StartGame();
     EXPECT_EQ(UIManager::Active()->State(), UIManager::UIState::InGame);
-    EXPECT_EQ(KillsLine::Active()->SlotCount(), 2);
+    EXPECT_EQ(KillsLine::Active()->SlotCount(), 4) << "the first level's two pairs";
     GameManagement::Active()->OnEnemyKilled();
     EXPECT_TRUE(KillsLine::Active()->IsKilled(0));
     EXPECT_FALSE(KillsLine::Active()->IsKilled(1));
@@ -306,4 +307,15 @@ TEST_F(LevelTest, GameSceneRunsTheFlowWithTheRealInterfacePieces) {
     EXPECT_TRUE(jingle);
     ASSERT_EQ(AnalyticsLines().size(), 2u);
     EXPECT_NE(AnalyticsLines()[0].find("\"status\":\"start\""), std::string::npos);
+
+    // The killing blow's flash is still up when Restart is pressed: the start screen comes up clear.
+    auto* flash = scene().Find("Interface/DamageFlash")->GetComponent<hm::Image>();
+    ASSERT_NE(flash, nullptr);
+    UIManager::Active()->PlayDamage();
+    fx.Frames(3);
+    ASSERT_GT(flash->color.a, 0.5f) << "the blow flashes";
+    UIManager::Active()->Restart();
+    EXPECT_EQ(UIManager::Active()->State(), UIManager::UIState::Start);
+    fx.Frames(1);
+    EXPECT_LT(flash->color.a, 0.01f) << "no flash on the start screen after Restart";
 }
