@@ -45,7 +45,8 @@ void TrailRenderer::OnLateFrame() {
     if (count_ == 0) headIsLive_ = false;
     if (emitting) {
         const glm::mat4& world = transform()->LocalToWorld();
-        const Sample s{glm::vec3(world * glm::vec4(edgeStart, 1)), glm::vec3(world * glm::vec4(edgeEnd, 1)), now};
+        const Sample s{glm::vec3(world * glm::vec4(edgeStart, 1)), glm::vec3(world * glm::vec4(edgeEnd, 1)),
+                       now};
         // The newest place follows the edge until the edge has moved far enough from the one before, so
         // the ribbon always reaches the blade without a place a frame.
         const bool near = count_ >= 2 && glm::distance(At(1).b, s.b) < minVertexDistance &&

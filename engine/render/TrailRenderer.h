@@ -50,7 +50,7 @@ private:
     void Push(const Sample& s);
 
     std::array<Sample, kMaxSamples> samples_{};
-    std::size_t head_ = 0;   // the newest
+    std::size_t head_ = 0;  // the newest
     std::size_t count_ = 0;
     bool headIsLive_ = false;  // the newest place follows the edge until it moves far enough
     Bounds bounds_;
