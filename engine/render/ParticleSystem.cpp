@@ -195,35 +195,33 @@ Bounds ParticleSystem::WorldBounds() const {
 }
 
 namespace {
-// Particles without a material of their own glow as soft round dots rather than hard squares: white, its
-// alpha falling off from the centre, so that sparks and trails read as light, not as tiles.
-std::shared_ptr<Texture> SoftDot() {
-    static const std::shared_ptr<Texture> dot = [] {
-        constexpr int kSide = 32;
-        std::vector<std::uint8_t> px(kSide * kSide * 4);
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x) {
-                const float dx = (x + 0.5f) / kSide * 2 - 1, dy = (y + 0.5f) / kSide * 2 - 1;
-                const float r = std::sqrt(dx * dx + dy * dy);
-                const float a = std::clamp(1 - r, 0.0f, 1.0f);
-                std::uint8_t* p = &px[(y * kSide + x) * 4];
-                p[0] = p[1] = p[2] = 255;
-                p[3] = static_cast<std::uint8_t>(std::lround(255 * a * a * (3 - 2 * a)));
-            }
-        return Texture::FromPixels(kSide, kSide, px.data());
-    }();
-    return dot;
+// Particles without a material of their own are round, never squares: white, their alpha falling off
+// towards the edge. Light (sparks, trails) fades from the very middle, so it reads as a glow; matter
+// (blood, dust) keeps a solid core with a soft rim, so a drop still reads as a drop on a phone.
+std::shared_ptr<Texture> RoundDot(float core) {
+    constexpr int kSide = 32;
+    std::vector<std::uint8_t> px(kSide * kSide * 4);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const float dx = (x + 0.5f) / kSide * 2 - 1, dy = (y + 0.5f) / kSide * 2 - 1;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float a = std::clamp((1 - r) / (1 - core), 0.0f, 1.0f);
+            std::uint8_t* p = &px[(y * kSide + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<std::uint8_t>(std::lround(255 * a * a * (3 - 2 * a)));
+        }
+    return Texture::FromPixels(kSide, kSide, px.data());
 }
 
 const Material* DefaultParticleMaterial(bool additive) {
-    auto make = [](ShaderKind kind) {
+    auto make = [](ShaderKind kind, float core) {
         auto m = Material::Make(glm::vec4(1), kind);
         m->name = "Default particle";
-        m->mainTexture = SoftDot();
+        m->mainTexture = RoundDot(core);
         return m;
     };
-    static const std::shared_ptr<Material> light = make(ShaderKind::Additive);
-    static const std::shared_ptr<Material> matter = make(ShaderKind::Transparent);
+    static const std::shared_ptr<Material> light = make(ShaderKind::Additive, 0);
+    static const std::shared_ptr<Material> matter = make(ShaderKind::Transparent, 0.55f);
     return additive ? light.get() : matter.get();
 }
 }  // namespace

@@ -46,8 +46,8 @@ public:
     float shapeAngle = 25;  // cone half angle, degrees, around +Z
     int maxParticles = 1000;
     bool worldSpace = true;
-    // Without a material of its own a particle is a soft round dot, added to what is behind (light:
-    // sparks, trails) or, with additive off, blended over it (matter: blood, dust).
+    // Without a material of its own a particle is a round dot: a soft glow added to what is behind
+    // (light: sparks) or, with additive off, a drop with a solid core blended over it (matter: blood).
     bool additive = true;
 
     void Play(bool withChildren = true);

@@ -12,6 +12,7 @@
 #include "game/combat/HumanCollider.h"
 #include "game/combat/IPlayerCharacter.h"
 #include "game/combat/Tags.h"
+#include "game/feel/HitFeel.h"
 #include "game/flow/LevelManagement.h"
 #include "platform/tween/Tweens.h"
 
@@ -63,6 +64,8 @@ void Cleaner::OnEnter(hm::Collider& other) {
         // No part and no push: the kill is reported through the holder like any other.
         body->GetDamage(kSwallowDamage, glm::vec3(0), nullptr, this);
         if (!ref) return;
+        // The weapon touches nothing, so the catch and the gulp are what the hand feels of it.
+        if (HeldByPlayer()) HitFeel::HitDealt();
         PullData d;
         // A body without a named skeleton root shrinks as a whole.
         d.parent = body->Metarig() ? body->Metarig() : body->transform();
@@ -192,7 +195,10 @@ hm::Routine Cleaner::SwallowHumanCour(hm::Ref<Human> human) {
     }
     std::erase_if(objToPull,
                   [&](const PullData& d) { return d.human == human || (d.destroying && !d.parent); });
-    if (Human* h = human.Get()) hm::Destroy(h->gameObject());
+    if (Human* h = human.Get()) {
+        hm::Destroy(h->gameObject());
+        if (HeldByPlayer()) HitFeel::HitDealt();
+    }
 }
 
 void Cleaner::PlaySwallowSound() {

@@ -92,12 +92,13 @@ protected:
     glm::vec3 weaponImpulse{0};
     float weaponSwing = 0;
 
+    bool HeldByPlayer() const;
+
 private:
     float MinImpulse() const;
     float MaxImpulse() const;
     hm::Transform* SpeedPoint() const;
     void PlayParticle(const glm::vec3& point, hm::Transform* struck);
-    bool HeldByPlayer() const;
     bool HeldByEnemy() const;
 
     hm::Routine HitSoundCour();

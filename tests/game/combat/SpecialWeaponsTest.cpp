@@ -10,6 +10,8 @@
 #include "game/combat/SimpleTrigger.h"
 #include "game/combat/Spear.h"
 #include "game/combat/StrikingPart.h"
+#include "game/feel/HitFeel.h"
+#include "platform/services/Haptics.h"
 #include "tests/game/combat/CombatFixture.h"
 
 namespace combattest {
@@ -166,7 +168,12 @@ TEST_F(SpecialWeaponsTest, CleanerSwallowsEachBodyAndObjectOnceAndNeverThePlayer
     cleaner->transform()->SetRotation(hm::EulerToQuat({90, 0, 0}));
     hm::Ref<Human> enemyRef(enemy), knightRef(knight);
     hm::Ref<hm::GameObject> crateRef(crate);
+    scene().CreateObject("Hit Feel")->AddComponent<game::HitFeel>();
+    const int vibrations = hm::Haptics::Requests();
     Steps(2);
+    // Touching nothing, the cleaner still shakes the view and the hand as it catches a body.
+    EXPECT_EQ(hm::Haptics::Requests(), vibrations + 2);
+    EXPECT_NE(game::HitFeel::ShakeOffset(), glm::vec3(0));
 
     EXPECT_TRUE(enemy->Dead());
     EXPECT_EQ(player->heard.kills, std::vector<Human*>{enemy});
@@ -209,6 +216,7 @@ TEST_F(SpecialWeaponsTest, CleanerSwallowsEachBodyAndObjectOnceAndNeverThePlayer
     EXPECT_EQ(player->heard.kills.size(), 1u);
     EXPECT_EQ(player->RawHp(), 0);
     EXPECT_GE(Played("cleanet_getIn"), 1);
+    EXPECT_EQ(hm::Haptics::Requests(), vibrations + 4) << "and as it swallows one";
     // The kinematic box is held by something else: it waits, unswallowed.
     ASSERT_TRUE(heldRef);
     EXPECT_FLOAT_EQ(held->transform()->LocalScale().x, 1);
