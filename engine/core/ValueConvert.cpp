@@ -31,9 +31,9 @@ std::optional<N> Parse(std::string_view text) {
 std::optional<bool> ParseBool(std::string_view text) {
     text = Trimmed(text);
     auto is = [&](std::string_view word) {
-        return text.size() == word.size() && std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) == b;
-               });
+        return text.size() == word.size() &&
+               std::equal(text.begin(), text.end(), word.begin(),
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
     };
     if (is("true")) return true;
     if (is("false")) return false;

@@ -13,13 +13,24 @@ constexpr int kButtons = static_cast<int>(GamepadButton::Count);
 constexpr int kAxes = static_cast<int>(GamepadAxis::Count);
 
 constexpr std::array<std::string_view, kButtons> kButtonNames = {
-    "Gamepad A",         "Gamepad B",          "Gamepad X",           "Gamepad Y",
-    "Gamepad Back",      "Gamepad Guide",      "Gamepad Start",       "Gamepad LeftStick",
-    "Gamepad RightStick", "Gamepad LeftShoulder", "Gamepad RightShoulder", "Gamepad DPadUp",
-    "Gamepad DPadDown",  "Gamepad DPadLeft",   "Gamepad DPadRight",
+    "Gamepad A",
+    "Gamepad B",
+    "Gamepad X",
+    "Gamepad Y",
+    "Gamepad Back",
+    "Gamepad Guide",
+    "Gamepad Start",
+    "Gamepad LeftStick",
+    "Gamepad RightStick",
+    "Gamepad LeftShoulder",
+    "Gamepad RightShoulder",
+    "Gamepad DPadUp",
+    "Gamepad DPadDown",
+    "Gamepad DPadLeft",
+    "Gamepad DPadRight",
 };
 constexpr std::array<std::string_view, kAxes> kAxisNames = {
-    "Gamepad LeftStick X",  "Gamepad LeftStick Y",  "Gamepad RightStick X",
+    "Gamepad LeftStick X",  "Gamepad LeftStick Y", "Gamepad RightStick X",
     "Gamepad RightStick Y", "Gamepad LeftTrigger", "Gamepad RightTrigger",
 };
 
@@ -49,7 +60,8 @@ bool InRange(GamepadAxis a) {
 }  // namespace
 
 int Gamepads::Count() {
-    return static_cast<int>(std::count_if(Pads().begin(), Pads().end(), [](const Pad& p) { return p.connected; }));
+    return static_cast<int>(
+        std::count_if(Pads().begin(), Pads().end(), [](const Pad& p) { return p.connected; }));
 }
 
 bool Gamepads::Connected(int pad) {

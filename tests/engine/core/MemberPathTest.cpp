@@ -26,7 +26,9 @@ struct LensRecord {
 struct RigRecord {
     LensRecord Lens;
     int Count = 3;
-    static void Reflect(TypeBuilder<RigRecord>& t) { t.Field("Rig", &RigRecord::Lens).Field("Count", &RigRecord::Count); }
+    static void Reflect(TypeBuilder<RigRecord>& t) {
+        t.Field("Rig", &RigRecord::Lens).Field("Count", &RigRecord::Count);
+    }
 };
 
 // A component with members of every kind a path walks through.
@@ -87,7 +89,8 @@ TEST(ValueConvertTest, NumbersTextAndBooleansConvertAsLinksCarryThem) {
              Case{Value(glm::vec3(1)), ValueKind::Vec3, Value(glm::vec3(1))},
          }) {
         const auto got = ConvertValue(c.from, c.to);
-        EXPECT_EQ(got.has_value(), c.expected.has_value()) << static_cast<int>(c.to) << " from " << c.from.index();
+        EXPECT_EQ(got.has_value(), c.expected.has_value())
+            << static_cast<int>(c.to) << " from " << c.from.index();
         if (got && c.expected) EXPECT_TRUE(*got == *c.expected) << static_cast<int>(c.to);
     }
 }

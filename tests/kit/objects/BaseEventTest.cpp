@@ -95,7 +95,7 @@ TEST_F(BaseEventTest, FourArgumentsReachBoundCallsThatHaveNoneOfTheirOwn) {
     source->OnFour.Invoke(3, 1.25f, "raised", hit);
     EXPECT_EQ(code, std::vector<int>{3});
     EXPECT_EQ(journal->lines, (std::vector<std::string>{"four 3 1.250000 raised Target",
-                                                         "four 7 0.500000 own Journal", "label after"}));
+                                                        "four 7 0.500000 own Journal", "label after"}));
 }
 
 TEST_F(BaseEventTest, LockedEventsRaiseNothingUntilUnlocked) {

@@ -65,9 +65,8 @@ TEST(CollisionEventTest, OneRecordReachesEveryBoundListenerByReference) {
     auto record = std::make_shared<CollisionData>();
     record->Distance = 8;
     float codeSaw = 0;
-    sensor->OnCollisionEnterEvent.AddListener([&](const std::shared_ptr<CollisionData>& d) {
-        codeSaw = d->Distance;
-    });
+    sensor->OnCollisionEnterEvent.AddListener(
+        [&](const std::shared_ptr<CollisionData>& d) { codeSaw = d->Distance; });
     sensor->OnCollisionEnterEvent.Invoke(record);
 
     EXPECT_EQ(codeSaw, 8);

@@ -58,7 +58,8 @@ TEST_F(KitHumanoidTest, TheHumanoidTemplateLoadsAndLosesALimb) {
     auto* visual = body->GetComponent<RagdollDismembermentVisual>();
     ASSERT_NE(visual, nullptr);
     fx.Frames(2);
-    Transform* forearm = body->transform()->Find("Rig/Hips/Spine/Chest/LeftShoulder/LeftUpperArm/LeftLowerArm");
+    Transform* forearm =
+        body->transform()->Find("Rig/Hips/Spine/Chest/LeftShoulder/LeftUpperArm/LeftLowerArm");
     ASSERT_NE(forearm, nullptr);
     const std::size_t before = Triangles(*body);
 
@@ -73,7 +74,8 @@ TEST_F(KitHumanoidTest, TheHumanoidTemplateLoadsAndLosesALimb) {
 TEST_F(KitHumanoidTest, AFileAloneGivesASpawnedModelsBonesTheirFragments) {
     TempDir content;
     fs::create_directories(content.Path() / "data");
-    fs::copy_file(ContentDir() / "data/humanoid_fragments.json", content.Path() / "data/humanoid_fragments.json");
+    fs::copy_file(ContentDir() / "data/humanoid_fragments.json",
+                  content.Path() / "data/humanoid_fragments.json");
     std::ofstream(content.Path() / "dummy.json") << R"({"objects": [
       {"name": "Dummy", "components": [
         {"type": "ModelSpawner", "model": "models/humanoid.glb"},
