@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/input/Gamepad.h"
 #include "engine/input/KeyCode.h"
 
 namespace hm::app {
@@ -22,11 +23,32 @@ struct KindName {
     const char* name;
 };
 constexpr KindName kKinds[] = {
-    {Kind::TouchDown, "touch-down"}, {Kind::TouchMove, "touch-move"},
-    {Kind::TouchUp, "touch-up"},     {Kind::TouchCancel, "touch-cancel"},
-    {Kind::MouseMove, "mouse-move"}, {Kind::MouseButton, "mouse-button"},
-    {Kind::MouseWheel, "wheel"},     {Kind::Key, "key"},
+    {Kind::TouchDown, "touch-down"},     {Kind::TouchMove, "touch-move"},
+    {Kind::TouchUp, "touch-up"},         {Kind::TouchCancel, "touch-cancel"},
+    {Kind::MouseMove, "mouse-move"},     {Kind::MouseButton, "mouse-button"},
+    {Kind::MouseWheel, "wheel"},         {Kind::Key, "key"},
+    {Kind::PadConnected, "pad-connect"}, {Kind::PadDisconnected, "pad-disconnect"},
+    {Kind::PadButton, "pad-button"},     {Kind::PadAxis, "pad-axis"},
 };
+
+// A pad's control in one word: its designer name without "Gamepad " and spaces ("A", "LeftStickX").
+std::string ControlWord(const InputEvent& e) {
+    std::string name(e.kind == Kind::PadButton ? Gamepads::Name(static_cast<GamepadButton>(e.control))
+                                               : Gamepads::Name(static_cast<GamepadAxis>(e.control)));
+    if (name.rfind("Gamepad ", 0) == 0) name.erase(0, 8);
+    std::erase(name, ' ');
+    return name;
+}
+
+bool ParseControl(const std::string& word, Kind kind, int& out) {
+    const int count = kind == Kind::PadButton ? static_cast<int>(GamepadButton::Count)
+                                              : static_cast<int>(GamepadAxis::Count);
+    for (int i = 0; i < count; ++i) {
+        InputEvent e = InputEvent::Pad(kind, 0, i);
+        if (ControlWord(e) == word) return out = i, true;
+    }
+    return false;
+}
 
 bool IsTouch(Kind k) {
     return k == Kind::TouchDown || k == Kind::TouchMove || k == Kind::TouchUp || k == Kind::TouchCancel;
@@ -100,6 +122,12 @@ std::string EventText(const InputEvent& e) {
                 Number(e.position.y);
     } else if (e.kind == Kind::MouseWheel) {
         text += " " + Number(e.delta.x) + " " + Number(e.delta.y);
+    } else if (e.kind == Kind::PadConnected || e.kind == Kind::PadDisconnected) {
+        text += " " + std::to_string(e.id);
+    } else if (e.kind == Kind::PadButton) {
+        text += " " + std::to_string(e.id) + " " + ControlWord(e) + (e.down ? " down" : " up");
+    } else if (e.kind == Kind::PadAxis) {
+        text += " " + std::to_string(e.id) + " " + ControlWord(e) + " " + Number(e.value);
     } else {
         text += " " + std::string(KeyCodeName(e.key)) + (e.down ? " down" : " up");
     }
@@ -136,6 +164,19 @@ bool ParseEvent(const std::string& text, InputEvent& out, std::string& why) {
     } else if (e.kind == Kind::MouseWheel) {
         if (w.size() != 3 || !Decimal(w[1], e.delta.x) || !Decimal(w[2], e.delta.y))
             return shape("the notches dx and dy");
+    } else if (e.kind == Kind::PadConnected || e.kind == Kind::PadDisconnected) {
+        if (w.size() != 2 || !Whole(w[1], e.id) || e.id < 0 || e.id >= Gamepads::kMaxPads)
+            return shape("a pad slot (0 to 3)");
+    } else if (e.kind == Kind::PadButton) {
+        if (w.size() != 4 || !Whole(w[1], e.id) || e.id < 0 || e.id >= Gamepads::kMaxPads ||
+            !ParseControl(w[2], e.kind, e.control) || !UpDown(w[3], e.down))
+            return shape(
+                "a pad slot (0 to 3), a button (\"A\", \"LeftShoulder\", \"DPadUp\", ...) and down or up");
+    } else if (e.kind == Kind::PadAxis) {
+        if (w.size() != 4 || !Whole(w[1], e.id) || e.id < 0 || e.id >= Gamepads::kMaxPads ||
+            !ParseControl(w[2], e.kind, e.control) || !Decimal(w[3], e.value))
+            return shape(
+                "a pad slot (0 to 3), an axis (\"LeftStickX\", \"RightTrigger\", ...) and its value");
     } else {
         const auto key = w.size() == 3 ? ParseKeyCode(w[1]) : std::nullopt;
         if (!key || *key == KeyCode::None || !UpDown(w[2], e.down))

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <utility>
 
@@ -7,15 +8,18 @@
 
 namespace hm {
 
-// An event with one argument that both code and scene files listen to. Code subscribes as to any
-// Event; a file binds calls ({"target", "method"} entries) that receive the raised value unless they
-// carry an argument of their own. Raising calls code listeners first, then the bound calls.
-template <class Arg>
+// An event with up to four arguments that both code and scene files listen to. Code subscribes as to
+// any Event; a file binds calls ({"target", "method"} entries) that receive the raised values unless
+// they carry arguments of their own. Raising calls code listeners first, then the bound calls. A record
+// argument (a std::shared_ptr) reaches every listener as the one shared record.
+template <class... Args>
 class BindableEvent {
-public:
-    using Fn = std::function<void(const Arg&)>;
+    static_assert(sizeof...(Args) <= kMaxBoundArgs, "bindable events carry up to four arguments");
 
-    Event<const Arg&> listeners;
+public:
+    using Fn = std::function<void(const Args&...)>;
+
+    Event<const Args&...> listeners;
     BoundEvent bound;
 
     EventToken Subscribe(Fn fn) { return listeners.Subscribe(std::move(fn)); }
@@ -23,21 +27,23 @@ public:
     EventToken AddListener(Fn fn) { return Subscribe(std::move(fn)); }
     void Unsubscribe(EventToken token) { listeners.Unsubscribe(token); }
 
-    void Raise(const Arg& value) {
-        listeners.Raise(value);
-        bound.Invoke(Value(value));
+    void Raise(const Args&... values) {
+        listeners.Raise(values...);
+        if (bound.Empty()) return;
+        const std::array<Value, sizeof...(Args)> args{ToValue(values)...};
+        bound.Invoke(std::span<const Value>(args.data(), args.size()));
     }
-    void Invoke(const Arg& value) { Raise(value); }
+    void Invoke(const Args&... values) { Raise(values...); }
 };
 
-template <class Arg>
-struct Codec<BindableEvent<Arg>> {
+template <class... Args>
+struct Codec<BindableEvent<Args...>> {
     static constexpr bool plain = false;
-    static void Read(BindableEvent<Arg>& m, const Json& j, LoadContext& ctx) {
+    static void Read(BindableEvent<Args...>& m, const Json& j, LoadContext& ctx) {
         Codec<BoundEvent>::Read(m.bound, j, ctx);
     }
     // Code listeners belong to the object they were added to; a copy starts with the bound calls only.
-    static void Copy(BindableEvent<Arg>& d, const BindableEvent<Arg>& s, const CopyContext& ctx) {
+    static void Copy(BindableEvent<Args...>& d, const BindableEvent<Args...>& s, const CopyContext& ctx) {
         Codec<BoundEvent>::Copy(d.bound, s.bound, ctx);
     }
 };

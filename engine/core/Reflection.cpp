@@ -69,7 +69,7 @@ std::vector<const TypeInfo*> Registry::All() {
     return out;
 }
 
-CopyContext::CopyContext() {
+CopyContext::CopyContext(bool share) : shareRecords(share) {
     // Stamps only have to differ from those of earlier copies. One comes round again after four billion
     // copies; an object last copied that long ago is not worth clearing every object for.
     static std::uint32_t last = 0;
@@ -177,37 +177,49 @@ void CopyStructFields(const TypeInfo& info, void* dst, const void* src, const Co
     for (const auto& f : info.fields) f.copy(dst, src, ctx);
 }
 
-bool InvokeMethod(Object* target, std::string_view method, const Value& arg) {
+bool InvokeMethod(Object* target, std::string_view method, std::span<const Value> args) {
     if (!target || !target->Alive()) return false;
     const TypeInfo* info = Registry::Of(*target);
     if (!info) {
         Log::Error("bound call \"" + std::string(method) + "\": the target's type is not registered");
         return false;
     }
-    const bool withArg = !std::holds_alternative<std::monostate>(arg);
-    const MethodInfo* chosen = nullptr;
+    const int given = static_cast<int>(args.size());
+    const MethodInfo* exact = nullptr;
+    const MethodInfo* filled = nullptr;  // the most parameters the values fill
+    const MethodInfo* fewest = nullptr;
     for (const auto& m : info->methods) {
         if (m.name != method) continue;
-        if (!chosen || (m.arity == 1) == withArg) chosen = &m;
+        if (m.arity == given && !exact) exact = &m;
+        if (m.arity < given && (!filled || m.arity > filled->arity)) filled = &m;
+        if (!fewest || m.arity < fewest->arity) fewest = &m;
     }
+    const MethodInfo* chosen = exact ? exact : filled ? filled : fewest;
     if (!chosen) {
         Log::Error("bound call: " + info->name + " has no method \"" + std::string(method) + "\"");
         return false;
     }
-    if (!chosen->invoke(TypeInfo::Self(target), arg)) {
-        Log::Error("bound call: the argument does not fit " + info->name + "." + std::string(method));
+    if (!chosen->invoke(TypeInfo::Self(target), args)) {
+        Log::Error("bound call: the arguments do not fit " + info->name + "." + std::string(method));
         return false;
     }
     return true;
 }
 
-void BoundEvent::Invoke(const Value& arg) const {
+void BoundEvent::Invoke(std::span<const Value> args) const {
     // Copied first: a bound method may change this very event (a button that rebinds itself).
     std::vector<BoundCall> snapshot = calls;
+    std::vector<Value> own;
     for (const auto& c : snapshot) {
         Object* t = c.target.Get();
         if (!t) continue;
-        InvokeMethod(t, c.method, c.hasArg ? c.Argument() : arg);
+        if (!c.HasArgs()) {
+            InvokeMethod(t, c.method, args);
+            continue;
+        }
+        own.clear();
+        for (const auto& a : c.args) own.push_back(a.Get());
+        InvokeMethod(t, c.method, own);
     }
 }
 
@@ -229,30 +241,33 @@ void Codec<BoundEvent>::Read(BoundEvent& m, const Json& j, LoadContext& ctx) {
                 return true;
             });
         }
-        if (c.contains("args")) {
-            LoadContext::Scope a(ctx, "args");
-            const Json& args = c["args"];
-            if (!args.is_array() || args.size() > 1) ctx.Fail("bound calls take no argument or one");
-            if (args.size() == 1) {
-                const Json& v = args[0];
-                call.hasArg = true;
-                if (v.is_boolean())
-                    call.arg = v.get<bool>();
-                else if (v.is_number_integer())
-                    call.arg = v.get<int>();
-                else if (v.is_number())
-                    call.arg = v.get<float>();
-                else if (v.is_string())
-                    call.arg = v.get<std::string>();
-                else if (v.is_object()) {
-                    call.argIsObject = true;
-                    ctx.Reference(v, "object", [&call](Object* o) {
-                        call.objectArg = o;
-                        return true;
-                    });
-                } else {
-                    ctx.Fail("unsupported argument");
-                }
+        if (!c.contains("args")) continue;
+        LoadContext::Scope a(ctx, "args");
+        const Json& args = c["args"];
+        if (!args.is_array() || args.size() > static_cast<std::size_t>(kMaxBoundArgs))
+            ctx.Fail("bound calls take up to " + std::to_string(kMaxBoundArgs) + " arguments");
+        call.args.resize(args.size());
+        for (std::size_t k = 0; k < args.size(); ++k) {
+            LoadContext::Scope n(ctx, std::to_string(k));
+            const Json& v = args[k];
+            BoundArg& arg = call.args[k];
+            if (v.is_boolean())
+                arg.value = v.get<bool>();
+            else if (v.is_number_integer())
+                arg.value = v.get<int>();
+            else if (v.is_number())
+                arg.value = v.get<float>();
+            else if (v.is_string())
+                arg.value = v.get<std::string>();
+            else if (v.is_object()) {
+                arg.isObject = true;
+                // The call list is sized once above, so `arg` stays where it is until references resolve.
+                ctx.Reference(v, "object", [&arg](Object* o) {
+                    arg.object = o;
+                    return true;
+                });
+            } else {
+                ctx.Fail("unsupported argument");
             }
         }
     }
@@ -262,7 +277,7 @@ void Codec<BoundEvent>::Copy(BoundEvent& d, const BoundEvent& s, const CopyConte
     d.calls = s.calls;
     for (auto& c : d.calls) {
         c.target = ctx.Remap(c.target);
-        c.objectArg = ctx.Remap(c.objectArg);
+        for (auto& a : c.args) a.object = ctx.Remap(a.object);
     }
 }
 

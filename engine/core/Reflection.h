@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -45,7 +46,9 @@ public:
 // kept on each source object, which the copy reads anyway, tagged with this copy's stamp: no lookup
 // table to fill or search, and nothing to clear afterwards (an older stamp simply does not match).
 struct CopyContext {
-    CopyContext();
+    // `shareRecords`: records held by std::shared_ptr are shared with the source instead of copied
+    // (a template handing its records to the component it configures).
+    explicit CopyContext(bool shareRecords = false);
     CopyContext(const CopyContext&) = delete;
     CopyContext& operator=(const CopyContext&) = delete;
 
@@ -78,6 +81,8 @@ struct CopyContext {
         return Ref<T>(t, ObjectHandle::Of(*c));
     }
 
+    const bool shareRecords;
+
 private:
     std::uint32_t stamp_;
 };
@@ -98,6 +103,8 @@ const std::vector<std::pair<std::string_view, E>>& EnumNames() {
         return names;                                                                \
     }
 
+struct TypeInfo;
+
 struct Marker {
     std::string name;
     std::string value;
@@ -111,6 +118,10 @@ struct FieldInfo {
     std::function<void(void* dst, const void* src, const CopyContext&)> copy;
     std::function<Value(const void* self)> get;         // empty when not a plain value
     std::function<bool(void* self, const Value&)> set;  // false when the value does not fit
+    // Fields holding a plain record (in place or shared): the record, which member paths descend into,
+    // and its type. Null when the record is absent.
+    std::function<void*(void* self)> record;
+    const TypeInfo* (*recordType)() = nullptr;
     std::vector<Marker> markers;
 
     const Marker* FindMarker(std::string_view n) const {
@@ -120,10 +131,14 @@ struct FieldInfo {
     }
 };
 
+// The most arguments a scene-bound call carries.
+inline constexpr int kMaxBoundArgs = 4;
+
 struct MethodInfo {
     std::string name;
     int arity = 0;
-    std::function<bool(void* self, const Value& arg)> invoke;  // false when the argument does not fit
+    // Takes the first `arity` values (missing ones read as empty); false when one does not fit.
+    std::function<bool(void* self, std::span<const Value> args)> invoke;
 };
 
 class Component;
@@ -353,6 +368,38 @@ concept PlainCodec = Codec<M>::plain;
 
 // ---------------------------------------------------------------------------------------------
 
+// One argument of a bound method, taken from a Value. A parameter that is a reference to a record (no
+// kind of Value of its own) binds to the shared record the value carries; everything else is a copy
+// converted by ValueTo.
+template <class A>
+struct BoundArgument {
+    using D = std::remove_cvref_t<A>;
+    static constexpr bool kByRecord =
+        std::is_lvalue_reference_v<A> &&
+        !(std::is_arithmetic_v<D> || std::is_enum_v<D> || std::is_pointer_v<D> || IsSharedPtr<D>::value ||
+          std::is_same_v<D, std::string> || std::is_same_v<D, glm::vec2> || std::is_same_v<D, glm::vec3> ||
+          std::is_same_v<D, glm::vec4> || std::is_same_v<D, glm::quat> || std::is_same_v<D, Value>);
+    using Held = std::conditional_t<kByRecord, std::shared_ptr<D>, D>;
+    Held held{};
+
+    bool From(const Value& v) {
+        if constexpr (std::is_same_v<D, Value>) {
+            held = v;
+            return true;
+        } else if constexpr (kByRecord) {
+            return ValueTo(v, held) && held != nullptr;
+        } else {
+            return ValueTo(v, held);
+        }
+    }
+    decltype(auto) Get() {
+        if constexpr (kByRecord)
+            return static_cast<A>(*held);
+        else
+            return static_cast<D&>(held);
+    }
+};
+
 template <class T>
 class TypeBuilder {
 public:
@@ -380,40 +427,74 @@ public:
             f.get = [member](const void* self) { return Codec<M>::Get(Cast(self)->*member); };
             f.set = [member](void* self, const Value& v) { return Codec<M>::Set(Cast(self)->*member, v); };
         }
+        if constexpr (Reflected<M> && !std::is_base_of_v<Object, M>) {
+            f.record = [member](void* self) -> void* { return &(Cast(self)->*member); };
+            f.recordType = [] { return &Registry::Get<M>(); };
+        } else if constexpr (IsSharedPtr<M>::value) {
+            using R = typename M::element_type;
+            if constexpr (Reflected<R> && !std::is_base_of_v<Object, R>) {
+                f.record = [member](void* self) -> void* { return (Cast(self)->*member).get(); };
+                f.recordType = [] { return &Registry::Get<R>(); };
+            }
+        }
         Put(std::move(f));
         return *this;
     }
 
-    // A get/set pair; loaded and copied like a field.
+    // A get/set pair; loaded and copied like a field. A property may also hold an object (a pointer to
+    // a component or game object): it is then loaded as a reference and copied re-pointed like one.
     template <class G, class S>
     TypeBuilder& Property(std::string name, G getter, S setter) {
         using M = std::decay_t<std::invoke_result_t<G, const T&>>;
-        // A property is read into a temporary; references resolve later, so they must be fields.
-        static_assert(PlainCodec<M>, "properties hold plain values; references and lists belong in fields");
+        if constexpr (std::is_pointer_v<M>) {
+            return ObjectProperty<M>(std::move(name), getter, setter);
+        } else {
+            // A property is read into a temporary; references resolve later, so they must be fields.
+            static_assert(PlainCodec<M>, "properties hold plain values or objects; lists belong in fields");
+            FieldInfo f;
+            f.name = std::move(name);
+            f.typeName = typeid(M).name();
+            f.isProperty = true;
+            f.read = [setter](void* self, const Json& j, LoadContext& ctx) {
+                M m{};
+                Codec<M>::Read(m, j, ctx);
+                std::invoke(setter, *Cast(self), m);
+            };
+            f.copy = [getter, setter](void* d, const void* s, const CopyContext&) {
+                std::invoke(setter, *Cast(d), std::invoke(getter, *Cast(s)));
+            };
+            f.get = [getter](const void* self) { return ToValue(std::invoke(getter, *Cast(self))); };
+            f.set = [setter](void* self, const Value& v) {
+                M m{};
+                if (!ValueTo(v, m)) return false;
+                std::invoke(setter, *Cast(self), m);
+                return true;
+            };
+            Put(std::move(f));
+            return *this;
+        }
+    }
+
+    // A property that is only read (a state worked out from others): reachable by name, never loaded
+    // or copied; a file that sets it is an error.
+    template <class G>
+    TypeBuilder& Property(std::string name, G getter) {
+        using M = std::decay_t<std::invoke_result_t<G, const T&>>;
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = typeid(M).name();
         f.isProperty = true;
-        f.read = [setter](void* self, const Json& j, LoadContext& ctx) {
-            M m{};
-            Codec<M>::Read(m, j, ctx);
-            std::invoke(setter, *Cast(self), m);
+        f.read = [n = f.name](void*, const Json&, LoadContext& ctx) {
+            ctx.Fail("\"" + n + "\" is read-only");
         };
-        f.copy = [getter, setter](void* d, const void* s, const CopyContext&) {
-            std::invoke(setter, *Cast(d), std::invoke(getter, *Cast(s)));
-        };
+        f.copy = [](void*, const void*, const CopyContext&) {};
         f.get = [getter](const void* self) { return ToValue(std::invoke(getter, *Cast(self))); };
-        f.set = [setter](void* self, const Value& v) {
-            M m{};
-            if (!ValueTo(v, m)) return false;
-            std::invoke(setter, *Cast(self), m);
-            return true;
-        };
         Put(std::move(f));
         return *this;
     }
 
-    // A method that scene-bound events may call, with no argument or one.
+    // A method that scene-bound events may call, with up to four arguments. A record parameter taken by
+    // reference receives the shared record itself, so that what the method changes, later listeners see.
     template <class R, class C, class... A>
     TypeBuilder& Method(std::string name, R (C::*fn)(A...)) {
         return AddMethod<A...>(std::move(name), fn);
@@ -446,6 +527,43 @@ public:
     }
 
 private:
+    template <class M, class G, class S>
+    TypeBuilder& ObjectProperty(std::string name, G getter, S setter) {
+        using P = std::remove_cv_t<std::remove_pointer_t<M>>;
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = typeid(M).name();
+        f.isProperty = true;
+        // The owner outlives the loader's reference pass, so the setter runs on it once objects exist.
+        f.read = [setter](void* self, const Json& j, LoadContext& ctx) {
+            T* owner = Cast(self);
+            if (j.is_null()) return void(std::invoke(setter, *owner, static_cast<P*>(nullptr)));
+            ctx.Reference(j, typeid(P).name(), [owner, setter](Object* o) {
+                P* p = o ? dynamic_cast<P*>(o) : nullptr;
+                if (o && !p)
+                    if (Object* c =
+                            FindComponentOn(o, [](Object* x) { return dynamic_cast<P*>(x) != nullptr; }))
+                        p = dynamic_cast<P*>(c);
+                if (o && !p) return false;
+                std::invoke(setter, *owner, p);
+                return true;
+            });
+        };
+        f.copy = [getter, setter](void* d, const void* s, const CopyContext& ctx) {
+            Object* o = AsObject(std::invoke(getter, *Cast(s)));
+            std::invoke(setter, *Cast(d), o ? dynamic_cast<P*>(ctx.Remap(o)) : static_cast<P*>(nullptr));
+        };
+        f.get = [getter](const void* self) { return Value(AsObject(std::invoke(getter, *Cast(self)))); };
+        f.set = [setter](void* self, const Value& v) {
+            P* p = nullptr;
+            if (!ValueTo(v, p)) return false;
+            std::invoke(setter, *Cast(self), p);
+            return true;
+        };
+        Put(std::move(f));
+        return *this;
+    }
+
     static T* Cast(void* p) {
         if constexpr (std::is_base_of_v<Object, T>)
             return static_cast<T*>(static_cast<Object*>(p));
@@ -461,26 +579,25 @@ private:
 
     template <class... A, class F>
     TypeBuilder& AddMethod(std::string name, F fn) {
-        static_assert(sizeof...(A) <= 1, "bindable methods take no argument or one");
+        static_assert(sizeof...(A) <= kMaxBoundArgs, "bindable methods take up to four arguments");
         MethodInfo m;
         m.name = std::move(name);
         m.arity = sizeof...(A);
-        if constexpr (sizeof...(A) == 0) {
-            m.invoke = [fn](void* self, const Value&) {
-                std::invoke(fn, *Cast(self));
-                return true;
-            };
-        } else {
-            m.invoke = [fn](void* self, const Value& v) {
-                using Arg = std::decay_t<std::tuple_element_t<0, std::tuple<A...>>>;
-                Arg a{};
-                if (!ValueTo(v, a)) return false;
-                std::invoke(fn, *Cast(self), a);
-                return true;
-            };
-        }
+        m.invoke = [fn](void* self, std::span<const Value> args) {
+            return Call<A...>(fn, *Cast(self), args, std::index_sequence_for<A...>{});
+        };
         PutMethod(std::move(m));
         return *this;
+    }
+
+    template <class... A, class F, std::size_t... I>
+    static bool Call(const F& fn, T& self, [[maybe_unused]] std::span<const Value> args,
+                     std::index_sequence<I...>) {
+        [[maybe_unused]] static const Value empty;
+        std::tuple<BoundArgument<A>...> held;
+        if (!(std::get<I>(held).From(I < args.size() ? args[I] : empty) && ...)) return false;
+        std::invoke(fn, self, std::get<I>(held).Get()...);
+        return true;
     }
 
     void Put(FieldInfo f) {
@@ -519,26 +636,47 @@ TypeInfo* Registry::Build() {
 // ---------------------------------------------------------------------------------------------
 // Scene-bound calls: listeners that are data ({"target": ..., "method": "Play", "args": [..]}).
 
+// An argument written in the file. Object arguments are held as refs so that they never dangle.
+struct BoundArg {
+    Value value;
+    Ref<Object> object;
+    bool isObject = false;
+
+    BoundArg() = default;
+    BoundArg(Value v) : value(std::move(v)) {}
+    BoundArg(Object* o) : object(o), isObject(true) {}
+    Value Get() const { return isObject ? Value(object.Get()) : value; }
+};
+
 struct BoundCall {
     Ref<Object> target;
     std::string method;
-    Value arg;
-    Ref<Object> objectArg;  // object arguments are held as refs so that they never dangle
-    bool hasArg = false;
-    bool argIsObject = false;
-    Value Argument() const { return argIsObject ? Value(objectArg.Get()) : arg; }
+    std::vector<BoundArg> args;  // empty: the call receives the raised values
+    bool HasArgs() const { return !args.empty(); }
 };
 
 class BoundEvent {
 public:
     std::vector<BoundCall> calls;
 
-    // Calls every bound method; a call without its own argument receives `arg`.
-    void Invoke(const Value& arg = {}) const;
+    // Calls every bound method; a call without arguments of its own receives `args`.
+    void Invoke(std::span<const Value> args = {}) const;
+    // One raised value; an empty one raises none.
+    void Invoke(const Value& arg) const {
+        if (std::holds_alternative<std::monostate>(arg)) return Invoke();
+        Invoke(std::span<const Value>(&arg, 1));
+    }
     bool Empty() const { return calls.empty(); }
 };
 
-bool InvokeMethod(Object* target, std::string_view method, const Value& arg = {});
+// Calls `method` by name. Of the methods of that name it takes the one with as many parameters as there
+// are values, else the one with the most parameters that the values fill, else the one with the fewest
+// (its missing arguments read as empty).
+bool InvokeMethod(Object* target, std::string_view method, std::span<const Value> args = {});
+inline bool InvokeMethod(Object* target, std::string_view method, const Value& arg) {
+    if (std::holds_alternative<std::monostate>(arg)) return InvokeMethod(target, method);
+    return InvokeMethod(target, method, std::span<const Value>(&arg, 1));
+}
 
 template <>
 struct Codec<BoundEvent> {

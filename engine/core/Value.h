@@ -1,6 +1,8 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <type_traits>
+#include <typeindex>
 #include <variant>
 
 #include <glm/gtc/quaternion.hpp>
@@ -12,10 +14,24 @@
 
 namespace hm {
 
-// A loosely typed value: what bound calls carry as their argument and what dynamic field access
+// A record handed around by reference (a contact's data given to several listeners): every holder sees
+// the one record, so a change one listener makes is what the next one reads. `type` is the record's
+// exact type; a record never converts into another kind.
+struct SharedRecord {
+    std::shared_ptr<void> data;
+    std::type_index type = typeid(void);
+    bool operator==(const SharedRecord& o) const { return data == o.data; }
+};
+
+template <class T>
+struct IsSharedPtr : std::false_type {};
+template <class T>
+struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
+
+// A loosely typed value: what bound calls carry as their arguments and what dynamic field access
 // (animation of fields, parameter links) reads and writes.
 using Value = std::variant<std::monostate, bool, int, float, std::string, glm::vec2, glm::vec3, glm::vec4,
-                           glm::quat, Object*>;
+                           glm::quat, Object*, SharedRecord>;
 
 // Converts between the numeric kinds (bool, int, float); other kinds must match exactly.
 template <class T>
@@ -43,6 +59,13 @@ bool ValueTo(const Value& v, T& out) {
         }
         if (std::holds_alternative<std::monostate>(v)) return out = nullptr, true;
         return false;
+    } else if constexpr (IsSharedPtr<T>::value) {
+        using R = typename T::element_type;
+        if (std::holds_alternative<std::monostate>(v)) return out = nullptr, true;
+        auto r = std::get_if<SharedRecord>(&v);
+        if (!r || (r->data && r->type != std::type_index(typeid(R)))) return false;
+        out = std::static_pointer_cast<R>(r->data);
+        return true;
     } else {
         if (auto p = std::get_if<T>(&v)) return out = *p, true;
         return false;
@@ -57,6 +80,8 @@ Value ToValue(const T& v) {
         return static_cast<int>(v);
     else if constexpr (std::is_pointer_v<T>)
         return static_cast<Object*>(AsObject(v));
+    else if constexpr (IsSharedPtr<T>::value)
+        return SharedRecord{v, typeid(typename T::element_type)};
     else
         return v;
 }

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Gamepad.h"
 
 namespace hm {
 
@@ -53,6 +54,8 @@ bool WentDownThisFrame(const State& s, const InputEvent& e) {
             return s.keysDown[static_cast<int>(e.key)];
         case InputEvent::Kind::MouseButton:
             return e.id >= 0 && e.id < kButtons && s.buttonsDown[e.id];
+        case InputEvent::Kind::PadButton:
+            return Gamepads::GetButtonDown(e.id, static_cast<GamepadButton>(e.control));
         case InputEvent::Kind::TouchUp:
         case InputEvent::Kind::TouchCancel:
             for (const auto& t : s.touches)
@@ -73,7 +76,7 @@ TouchState* FindTouch(State& s, int id) {
 
 void Apply(State& s, const InputEvent& e) {
     using K = InputEvent::Kind;
-    const bool isUp = (e.kind == K::Key || e.kind == K::MouseButton)
+    const bool isUp = (e.kind == K::Key || e.kind == K::MouseButton || e.kind == K::PadButton)
                           ? !e.down
                           : (e.kind == K::TouchUp || e.kind == K::TouchCancel);
     if (isUp && WentDownThisFrame(s, e)) {
@@ -129,6 +132,12 @@ void Apply(State& s, const InputEvent& e) {
             s.keys[k] = e.down;
             break;
         }
+        case K::PadConnected:
+        case K::PadDisconnected:
+        case K::PadButton:
+        case K::PadAxis:
+            Gamepads::Apply(e);
+            break;
     }
 }
 
@@ -237,6 +246,7 @@ void Input::Update() {
     s.buttonsUp.reset();
     s.mouseDelta = glm::vec2(0);
     s.scroll = glm::vec2(0);
+    Gamepads::BeginFrame();
 
     s.events.clear();
     s.events.swap(s.deferred);
@@ -269,6 +279,7 @@ long Input::UpdateCount() {
 
 void Input::Reset() {
     S() = State{};
+    Gamepads::Reset();
 }
 
 int Input::TouchCount() {

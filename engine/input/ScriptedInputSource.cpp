@@ -66,6 +66,19 @@ void ScriptedInputSource::Key(KeyCode key, bool down, int in) {
     Add(e, in);
 }
 
+void ScriptedInputSource::PadConnect(int slot, int in) {
+    Add(InputEvent::Pad(Kind::PadConnected, slot), in);
+}
+void ScriptedInputSource::PadDisconnect(int slot, int in) {
+    Add(InputEvent::Pad(Kind::PadDisconnected, slot), in);
+}
+void ScriptedInputSource::PadButton(int slot, GamepadButton button, bool down, int in) {
+    Add(InputEvent::Pad(Kind::PadButton, slot, static_cast<int>(button), down), in);
+}
+void ScriptedInputSource::PadAxis(int slot, GamepadAxis axis, float value, int in) {
+    Add(InputEvent::Pad(Kind::PadAxis, slot, static_cast<int>(axis), false, value), in);
+}
+
 void ScriptedInputSource::Pump(std::vector<InputEvent>& out) {
     auto it = queue_.find(pumps_);
     if (it != queue_.end()) {

@@ -4,6 +4,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/input/Gamepad.h"
 #include "engine/input/InputSource.h"
 
 namespace hm {
@@ -23,6 +24,12 @@ public:
     void MouseButton(int button, bool down, int inFrames = 0);
     void Scroll(float notches, int inFrames = 0);
     void Key(KeyCode key, bool down, int inFrames = 0);
+
+    // Gamepads, by slot: plugged in, out, a button, an axis (sticks -1..1 with up positive, triggers 0..1).
+    void PadConnect(int slot, int inFrames = 0);
+    void PadDisconnect(int slot, int inFrames = 0);
+    void PadButton(int slot, GamepadButton button, bool down, int inFrames = 0);
+    void PadAxis(int slot, GamepadAxis axis, float value, int inFrames = 0);
 
     void Add(InputEvent e, int inFrames = 0);
     bool Idle() const { return queue_.empty(); }

@@ -126,6 +126,21 @@ SdlInputSource::SdlInputSource(SDL_Window* window) : window_(window) {
     // conversions in both directions would count every press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Pads plugged in before this point are announced as added once the subsystem is up. A machine
+    // without any (or without the subsystem) simply has none.
+    controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+SdlInputSource::~SdlInputSource() {
+    for (auto& p : pads_)
+        if (p.controller) SDL_GameControllerClose(static_cast<SDL_GameController*>(p.controller));
+    if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+int SdlInputSource::PadSlot(int instanceId) const {
+    for (std::size_t i = 0; i < pads_.size(); ++i)
+        if (pads_[i].controller && pads_[i].instanceId == instanceId) return static_cast<int>(i);
+    return -1;
 }
 
 glm::vec2 SdlInputSource::WindowSize() const {
@@ -212,6 +227,50 @@ void SdlInputSource::Feed(const SDL_Event& ev) {
             e.key = k;
             e.down = ev.type == SDL_KEYDOWN;
             pending_.push_back(e);
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED: {
+            // `which` is a device index here; later events name the pad by its instance id.
+            int free = -1;
+            for (std::size_t i = 0; i < pads_.size() && free < 0; ++i)
+                if (!pads_[i].controller) free = static_cast<int>(i);
+            if (free < 0) break;  // every slot taken: the extra pad is not read
+            SDL_GameController* c = SDL_GameControllerOpen(ev.cdevice.which);
+            if (!c) break;
+            const int instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+            if (PadSlot(instance) >= 0) {  // announced twice (present at start and added)
+                SDL_GameControllerClose(c);
+                break;
+            }
+            pads_[static_cast<std::size_t>(free)] = {instance, c};
+            pending_.push_back(InputEvent::Pad(Kind::PadConnected, free));
+            break;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            const int slot = PadSlot(ev.cdevice.which);
+            if (slot < 0) break;
+            auto& p = pads_[static_cast<std::size_t>(slot)];
+            SDL_GameControllerClose(static_cast<SDL_GameController*>(p.controller));
+            p = {};
+            pending_.push_back(InputEvent::Pad(Kind::PadDisconnected, slot));
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const int slot = PadSlot(ev.cbutton.which);
+            if (slot < 0 || ev.cbutton.button >= static_cast<int>(GamepadButton::Count)) break;
+            pending_.push_back(InputEvent::Pad(Kind::PadButton, slot, ev.cbutton.button,
+                                               ev.type == SDL_CONTROLLERBUTTONDOWN));
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            const int slot = PadSlot(ev.caxis.which);
+            if (slot < 0 || ev.caxis.axis >= static_cast<int>(GamepadAxis::Count)) break;
+            const auto axis = static_cast<GamepadAxis>(ev.caxis.axis);
+            float v = static_cast<float>(ev.caxis.value) / 32767.0f;
+            // SDL's sticks grow downwards; ours grow up, like the mouse's y.
+            if (axis == GamepadAxis::LeftStickY || axis == GamepadAxis::RightStickY) v = -v;
+            pending_.push_back(InputEvent::Pad(Kind::PadAxis, slot, ev.caxis.axis, false, v));
             break;
         }
         case SDL_WINDOWEVENT:

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -7,6 +8,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Bounds.h"
 #include "engine/physics/PhysicsMaterial.h"
+#include "engine/physics/RaycastHit.h"
 
 class btCollisionShape;
 class btCollisionObject;
@@ -39,6 +41,10 @@ public:
     Bounds GetBounds() const;
     // The point of the shape nearest to `point` (world space); `point` itself when it is inside.
     glm::vec3 ClosestPoint(const glm::vec3& point) const;
+    // A ray against this collider alone, whatever lies in front of it, its layer or whether it is a
+    // trigger. Nothing while the collider takes no part in the simulation (off, or its object inactive).
+    std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                      float maxDistance) const;
 
     static void Reflect(TypeBuilder<Collider>& t);
 

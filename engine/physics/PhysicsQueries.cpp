@@ -200,4 +200,50 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
     return cb.found;
 }
 
+std::optional<RaycastHit> PhysicsWorld::RaycastOne(const Collider& target, const glm::vec3& origin,
+                                                   const glm::vec3& direction, float maxDistance) {
+    if (glm::length(direction) < 1e-9f || maxDistance <= 0) return std::nullopt;
+    SyncTransforms();
+    const glm::vec3 dir = glm::normalize(direction);
+    const float length = std::min(maxDistance, kMaxQueryDistance);
+    // Only the Bullet object that carries the collider is tested, and of a body's compound only the
+    // collider's own child shape counts.
+    struct One : btCollisionWorld::RayResultCallback {
+        One(const PhysicsWorld* w, const Collider* t) : world(w), target(t) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const PhysicsObjectTag* tag = TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            if (!tag) return false;
+            if (tag->collider) return tag->collider == target;
+            return tag->body != nullptr && tag->body == target->AttachedRigidbody();
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool inWorld) override {
+            const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            if (world->Resolve(r.m_collisionObject, child) != target) return m_closestHitFraction;
+            normal = inWorld ? r.m_hitNormalLocal
+                             : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            m_collisionObject = r.m_collisionObject;
+            m_closestHitFraction = r.m_hitFraction;
+            return m_closestHitFraction;
+        }
+        const PhysicsWorld* world;
+        const Collider* target;
+        btVector3 normal{0, 0, 0};
+    } cb(this, &target);
+    world_->rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+    if (!cb.hasHit()) return std::nullopt;
+    RaycastHit hit;
+    hit.distance = cb.m_closestHitFraction * length;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = glm::length(ToGlm(cb.normal)) > 0 ? glm::normalize(ToGlm(cb.normal)) : glm::vec3(0);
+    hit.collider = const_cast<Collider*>(&target);
+    hit.rigidbody = target.body_;
+    return hit;
+}
+
+std::optional<RaycastHit> Collider::Raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                            float maxDistance) const {
+    if (!world_) return std::nullopt;
+    return world_->RaycastOne(*this, origin, direction, maxDistance);
+}
+
 }  // namespace hm

@@ -6,6 +6,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterJoint.h"
+#include "engine/physics/ConstantForce.h"
 #include "engine/physics/FixedJoint.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsMaterialTable.h"
@@ -26,6 +27,7 @@ void RegisterPhysicsTypes() {
     Registry::Register<FixedJoint>("FixedJoint");
     Registry::Register<CharacterJoint>("CharacterJoint");
     Registry::Register<PhysicsMaterialTable>("PhysicsMaterialTable");
+    Registry::Register<ConstantForce>("ConstantForce");
 }
 
 }  // namespace hm

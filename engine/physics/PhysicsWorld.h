@@ -12,6 +12,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Contact.h"
+#include "engine/physics/Layers.h"
 #include "engine/physics/RaycastHit.h"
 
 class btDefaultCollisionConfiguration;
@@ -37,7 +38,9 @@ struct PhysicsObjectTag;
 // object and on its body's object.
 class PhysicsWorld final : public SceneExtension {
 public:
-    static constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kAllLayers = Layers::kAll;
+    // What casts hit unless told otherwise: everything but the "Ignore Raycast" layer.
+    static constexpr std::uint32_t kDefaultRaycastLayers = Layers::kDefaultRaycast;
     static constexpr float kInfinity = 1e30f;
 
     explicit PhysicsWorld(Scene& scene);
@@ -64,19 +67,21 @@ public:
     bool GetIgnoreLayerCollision(int a, int b) const;
 
     std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
-                                      float maxDistance = kInfinity, std::uint32_t layerMask = kAllLayers,
+                                      float maxDistance = kInfinity,
+                                      std::uint32_t layerMask = kDefaultRaycastLayers,
                                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Every collider on the ray (nearest hit of each), nearest first.
     std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
-                                       float maxDistance = kInfinity, std::uint32_t layerMask = kAllLayers,
+                                       float maxDistance = kInfinity,
+                                       std::uint32_t layerMask = kDefaultRaycastLayers,
                                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     std::optional<RaycastHit> SphereCast(
         const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance = kInfinity,
-        std::uint32_t layerMask = kAllLayers,
+        std::uint32_t layerMask = kDefaultRaycastLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     std::vector<RaycastHit> SphereCastAll(
         const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance = kInfinity,
-        std::uint32_t layerMask = kAllLayers,
+        std::uint32_t layerMask = kDefaultRaycastLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Colliders overlapping the sphere, in the order they were added to the world.
     std::vector<Collider*> OverlapSphere(
@@ -116,6 +121,8 @@ private:
     void InsertSorted(Rigidbody* rb);
 
     Collider* Resolve(const btCollisionObject* o, int childIndex) const;
+    std::optional<RaycastHit> RaycastOne(const Collider& target, const glm::vec3& origin,
+                                         const glm::vec3& direction, float maxDistance);
     std::vector<RaycastHit> Cast(const glm::vec3& origin, float radius, const glm::vec3& direction,
                                  float maxDistance, std::uint32_t layerMask, QueryTriggerInteraction triggers,
                                  bool all);

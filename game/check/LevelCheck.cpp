@@ -131,8 +131,9 @@ void CheckTriggers(const hm::GameObject& root, const Road& r, const Elevator* li
             }
             if (!dynamic_cast<GameRoad*>(call.target.Get())) continue;
             if (call.method == "Finish") finishes = true;
-            hm::GameObject* obj =
-                call.argIsObject ? dynamic_cast<hm::GameObject*>(call.objectArg.Get()) : trigger.object.Get();
+            hm::GameObject* obj = call.HasArgs() && call.args[0].isObject
+                                      ? dynamic_cast<hm::GameObject*>(call.args[0].object.Get())
+                                      : trigger.object.Get();
             const std::string op = at + " (" + call.method + ")";
             if (NeedsAction(call.method)) {
                 if (!obj) {

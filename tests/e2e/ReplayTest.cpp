@@ -8,6 +8,7 @@
 
 #include "app/Options.h"
 #include "app/Replay.h"
+#include "engine/input/Gamepad.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -43,6 +44,12 @@ TEST(ReplayFileTest, EveryEventIsWrittenAndReadBackExactly) {
     key.kind = Kind::Key;
     key.key = hm::KeyCode::LeftShift;
     events.push_back(key);
+    events.push_back(hm::InputEvent::Pad(Kind::PadConnected, 1));
+    events.push_back(
+        hm::InputEvent::Pad(Kind::PadButton, 1, static_cast<int>(hm::GamepadButton::DPadLeft), true));
+    events.push_back(hm::InputEvent::Pad(Kind::PadAxis, 1, static_cast<int>(hm::GamepadAxis::RightStickY),
+                                         false, -0.123456789f));
+    events.push_back(hm::InputEvent::Pad(Kind::PadDisconnected, 1));
 
     hm::test::TempDir dir;
     const std::string file = (dir.Path() / "run.replay").string();
@@ -83,6 +90,8 @@ TEST(ReplayFileTest, EveryEventIsWrittenAndReadBackExactly) {
         EXPECT_EQ(b.down, a.down);
         EXPECT_EQ(b.key, a.key);
         EXPECT_EQ(b.fromMouse, a.fromMouse);
+        EXPECT_EQ(b.control, a.control);
+        EXPECT_EQ(b.value, a.value);
     }
 }
 

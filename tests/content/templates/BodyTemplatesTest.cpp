@@ -174,9 +174,9 @@ TEST_F(BodyTemplatesTest, TheArmouredBodyWearsItsGearUntilItIsKnockedOff) {
         ASSERT_NE(spawner, nullptr);
         EXPECT_NE(spawner->Root(), nullptr);
     }
-    // The plain body carries the same pieces, put away.
+    // The plain body carries no gear: the kit's humanoid it stands on knows nothing of armour.
     hm::GameObject* plain = Place(kBody, {3, 0, 2});
-    EXPECT_FALSE(FindDeep(plain->transform(), "Helmet")->gameObject()->ActiveSelf());
+    EXPECT_EQ(FindDeep(plain->transform(), "Helmet"), nullptr);
 
     // A blow on the plate knocks it off; the body is not hurt until every piece is gone.
     auto* holder = MakeBody<combattest::BodyProbe>("Holder", {0, 0, 0});

@@ -77,7 +77,7 @@ TEST_F(InstantiateTest, DeepCopyRepointsInnerReferencesAndKeepsOuterOnes) {
     a->outside = world;
     a->partner = b;
     a->entries = {{"bat", 10, hand}, {"axe", 20, world}};
-    a->onHit.calls.push_back({Ref<Object>(b), "Hit", Value(2), {}, true, false});
+    a->onHit.calls.push_back({Ref<Object>(b), "Hit", {BoundArg(Value(2))}});
     b->SetEnabled(false);
     EXPECT_EQ(creations, 0);  // templates never run hooks
 

@@ -75,16 +75,13 @@ hm::BoundCall Call(hm::Object* target, std::string method) {
 
 hm::BoundCall Call(hm::Object* target, std::string method, hm::Value arg) {
     hm::BoundCall c = Call(target, std::move(method));
-    c.arg = arg;
-    c.hasArg = true;
+    c.args.emplace_back(std::move(arg));
     return c;
 }
 
 hm::BoundCall Call(hm::Object* target, std::string method, hm::GameObject* obj) {
     hm::BoundCall c = Call(target, std::move(method));
-    c.objectArg = obj;
-    c.argIsObject = true;
-    c.hasArg = true;
+    c.args.emplace_back(static_cast<hm::Object*>(obj));
     return c;
 }
 
