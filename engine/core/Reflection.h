@@ -537,7 +537,7 @@ private:
         // The owner outlives the loader's reference pass, so the setter runs on it once objects exist.
         f.read = [setter](void* self, const Json& j, LoadContext& ctx) {
             T* owner = Cast(self);
-            if (j.is_null()) return void(std::invoke(setter, *owner, static_cast<P*>(nullptr)));
+            if (IsNull(j)) return void(std::invoke(setter, *owner, static_cast<P*>(nullptr)));
             ctx.Reference(j, typeid(P).name(), [owner, setter](Object* o) {
                 P* p = o ? dynamic_cast<P*>(o) : nullptr;
                 if (o && !p)

@@ -13,7 +13,7 @@ template <class R>
 struct Codec<std::shared_ptr<R>, std::enable_if_t<Reflected<R> && !std::is_base_of_v<Object, R>>> {
     static constexpr bool plain = false;
     static void Read(std::shared_ptr<R>& m, const Json& j, LoadContext& ctx) {
-        if (j.is_null()) return m.reset();
+        if (IsNull(j)) return m.reset();
         auto r = std::make_shared<R>();
         ReadStructFields(Registry::Get<R>(), r.get(), j, ctx);
         m = std::move(r);

@@ -219,7 +219,8 @@ bool IsStop(std::string_view method) {
 }
 
 hm::GameObject* ObjectOf(const hm::PathTrigger& trigger, const hm::BoundCall& call) {
-    return call.argIsObject ? dynamic_cast<hm::GameObject*>(call.objectArg.Get()) : trigger.object.Get();
+    const bool objectArg = !call.args.empty() && call.args.front().isObject;
+    return objectArg ? dynamic_cast<hm::GameObject*>(call.args.front().object.Get()) : trigger.object.Get();
 }
 
 }  // namespace
@@ -251,7 +252,7 @@ std::optional<LevelPace> PaceOf(const hm::GameObject& root) {
             const bool walking = ratio >= 1;
             if (call.method == "SetFollowSpeed") {
                 float v = ratio;
-                hm::ValueTo(call.arg, v);
+                if (!call.args.empty()) hm::ValueTo(call.args.front().Get(), v);
                 if (walking && v < 1) endWalk(t->position);
                 if (!walking && v >= 1) walkFrom = t->position;
                 ratio = v;

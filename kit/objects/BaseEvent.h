@@ -36,24 +36,14 @@ private:
     BindableEvent<Args...> event_;
 };
 
+// The file form of every BaseEvent, whatever its arguments: compiled once, with the JSON library.
+void ReadBaseEvent(bool& locked, BoundEvent& bound, const Json& j, LoadContext& ctx);
+
 template <class... Args>
 struct Codec<BaseEvent<Args...>> {
     static constexpr bool plain = false;
     static void Read(BaseEvent<Args...>& m, const Json& j, LoadContext& ctx) {
-        if (j.is_array()) return Codec<BoundEvent>::Read(m.Bound(), j, ctx);
-        if (!j.is_object()) ctx.Fail("expected a list of bound calls or {\"Locked\", \"calls\"}");
-        for (auto it = j.begin(); it != j.end(); ++it)
-            if (it.key() != "Locked" && it.key() != "calls") ctx.Fail("unknown field \"" + it.key() + "\"");
-        m.Locked = false;
-        if (j.contains("Locked")) {
-            LoadContext::Scope s(ctx, "Locked");
-            Codec<bool>::Read(m.Locked, j["Locked"], ctx);
-        }
-        m.Bound().calls.clear();
-        if (j.contains("calls")) {
-            LoadContext::Scope s(ctx, "calls");
-            Codec<BoundEvent>::Read(m.Bound(), j["calls"], ctx);
-        }
+        ReadBaseEvent(m.Locked, m.Bound(), j, ctx);
     }
     // Code listeners belong to the object they were added to; a copy keeps the bound calls and the lock.
     static void Copy(BaseEvent<Args...>& d, const BaseEvent<Args...>& s, const CopyContext& ctx) {
