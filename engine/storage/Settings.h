@@ -8,9 +8,9 @@ namespace hm {
 
 // The persistent key-value settings store: named ints, floats and strings in <dataDir>/settings.db.
 //
-// Every read and write goes straight to the database (there is no cache), so another connection's
-// committed writes are seen at once, and each Set is its own committed transaction: a process killed
-// right after a Set returns keeps that value.
+// While the file takes writes, every read and write goes straight to it (there is no cache), so another
+// connection's committed writes are seen at once, and each Set is its own committed transaction: a
+// process killed right after a Set returns keeps that value. Writes never wait for a lock.
 //
 // A key holds one value of one type; the last Set decides it. Reading a key as another type:
 //   - int read as float converts; float read as int truncates toward zero, clamped to the int range;
