@@ -167,6 +167,8 @@ bool IsStorageFailure(int rc) {
     }
 }
 
+constexpr const char* kDiskFull = "the disk is full";
+
 // SQLite's message for a failure, saying so plainly when the disk is full: a full disk often shows only
 // as an I/O error on the log's index.
 std::string Describe(sqlite3* db, int rc) {
@@ -174,7 +176,7 @@ std::string Describe(sqlite3* db, int rc) {
     const int primary = rc & 0xff;
     const int err =
         db && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) ? sqlite3_system_errno(db) : 0;
-    if (primary == SQLITE_FULL || err == ENOSPC || err == EDQUOT) return "the disk is full (" + message + ")";
+    if (primary == SQLITE_FULL || err == ENOSPC || err == EDQUOT) return kDiskFull + (" (" + message + ")");
     return message;
 }
 
@@ -279,7 +281,10 @@ OpenResult CheckShape(sqlite3* db, std::string& why) {
 OpenResult TryOpen(Connection& c, const fs::path& file, std::string& why) {
     if (!HasDatabaseHeader(file, why)) return OpenResult::Unreadable;
     auto fail = [&](int rc, std::string what) {
-        why = what + ": " + Describe(c.db, rc);
+        // A full disk stops whatever step needed room (often the log's index, on the first read): that the
+        // disk is full is the whole story.
+        const std::string described = Describe(c.db, rc);
+        why = described.rfind(kDiskFull, 0) == 0 ? described : what + ": " + described;
         OpenResult result = IsCorruptCode(rc) ? OpenResult::Unreadable : OpenResult::Failed;
         c.Close();
         return result;
