@@ -36,6 +36,10 @@ constexpr const char* kLockName = "settings.lock";
 // of the log. Writes never wait at all: a store busy elsewhere keeps the session's values in memory.
 constexpr int kReadBusyTimeoutMs = 100;
 
+// The value column has no declared type, so each value keeps the type it was written with.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
+
 enum class OpenResult { Ok, Unreadable, Foreign, Failed };
 
 // One stored value as the database holds it.
@@ -126,17 +130,10 @@ struct Store {
         path.clear();
     }
 
-    // The connection gets and sets use; null when closed.
+    // The connection gets and sets use; null when closed (or when not even memory could be had).
     Connection* Active() {
-        switch (mode) {
-            case Mode::Direct:
-                return &file;
-            case Mode::Holding:
-                return &memory;
-            case Mode::Closed:
-                break;
-        }
-        return nullptr;
+        Connection* c = mode == Mode::Direct ? &file : mode == Mode::Holding ? &memory : nullptr;
+        return c && c->db ? c : nullptr;
     }
 };
 
@@ -321,9 +318,7 @@ OpenResult TryOpen(Connection& c, const fs::path& file, std::string& why) {
         return shape;
     }
 
-    rc = Exec(c.db,
-              "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) "
-              "WITHOUT ROWID");
+    rc = Exec(c.db, kCreateTable);
     if (rc != SQLITE_OK) return fail(rc, "cannot create the settings table");
     rc = c.Prepare();
     if (rc != SQLITE_OK) {
@@ -392,32 +387,28 @@ bool StartHolding(Store& s, sqlite3* source) {
     s.unsaved.clear();
     s.unsavedDeleteAll = false;
     s.mode = Mode::Holding;
+    auto fresh = [&] {
+        s.memory.Close();
+        if (sqlite3_open_v2(":memory:", &s.memory.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+            SQLITE_OK)
+            return true;
+        s.memory.Close();
+        return false;
+    };
+    if (!fresh()) return false;
     bool copied = false;
-    for (int attempt = 0; attempt < 2 && !s.memory.db; ++attempt) {
-        if (sqlite3_open_v2(":memory:", &s.memory.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-            SQLITE_OK) {
-            s.memory.Close();
-            continue;
-        }
-        sqlite3_extended_result_codes(s.memory.db, 1);
-        if (attempt == 0 && source) {
-            std::string why;
-            sqlite3_backup* backup = sqlite3_backup_init(s.memory.db, "main", source, "main");
-            int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
-            sqlite3_backup_finish(backup);
-            copied = rc == SQLITE_DONE && CheckShape(s.memory.db, why) == OpenResult::Ok;
-            if (!copied) {
-                s.memory.Close();
-                continue;
-            }
-        }
-        if (Exec(s.memory.db,
-                 "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) "
-                 "WITHOUT ROWID") != SQLITE_OK ||
-            s.memory.Prepare() != SQLITE_OK) {
-            s.memory.Close();
-            copied = false;
-        }
+    if (source) {
+        sqlite3_backup* backup = sqlite3_backup_init(s.memory.db, "main", source, "main");
+        const int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
+        sqlite3_backup_finish(backup);
+        std::string why;
+        copied = rc == SQLITE_DONE && CheckShape(s.memory.db, why) == OpenResult::Ok;
+        if (!copied && !fresh()) return false;
+    }
+    sqlite3_extended_result_codes(s.memory.db, 1);
+    if (Exec(s.memory.db, kCreateTable) != SQLITE_OK || s.memory.Prepare() != SQLITE_OK) {
+        s.memory.Close();
+        return false;
     }
     return copied;
 }
@@ -557,6 +548,7 @@ sqlite3_stmt* StatementFor(Connection& c, Change change) {
 template <typename Bind>
 int Apply(Connection& c, Change change, std::string_view key, Bind&& bindValue) {
     sqlite3_stmt* stmt = StatementFor(c, change);
+    if (!stmt) return SQLITE_MISUSE;  // not even memory could be had
     ResetGuard guard{stmt};
     if (change != Change::DeleteAll) BindKey(stmt, key);
     if (change == Change::Set) bindValue(stmt);
@@ -618,7 +610,7 @@ bool WriteBack(Store& s) {
 template <typename Bind>
 void Write(Change change, std::string_view key, Bind&& bindValue, const char* what) {
     Store& s = TheStore();
-    if (s.mode == Mode::Closed) {
+    if (!s.Active()) {
         WarnUnavailable(s);
         return;
     }
