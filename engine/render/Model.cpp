@@ -85,27 +85,33 @@ std::shared_ptr<const Model> Model::Build(std::shared_ptr<const GltfData> data) 
     const auto fallback = std::make_shared<Material>();  // primitives that name no material
     for (std::size_t mi = 0; mi < g.meshes.size(); ++mi) {
         const GltfMesh& gm = g.meshes[mi];
-        auto mesh = MeshFrom(gm);
         std::vector<std::shared_ptr<Material>> subs;
         for (const GltfPrimitive& p : gm.primitives)
             subs.push_back(p.material >= 0 && p.material < static_cast<int>(mats.size()) ? mats[p.material]
                                                                                          : fallback);
-        // The skin of the first node that draws the mesh gives its bind poses; other skins get copies.
-        for (const GltfNode& gn : g.nodes) {
-            if (gn.mesh != static_cast<int>(mi) || gn.skin < 0) continue;
-            const auto& binds = g.skins[gn.skin].inverseBindMatrices;
-            if (mesh->bindPoses.empty()) {
-                mesh->bindPoses = binds;
-            } else if (mesh->bindPoses != binds && !model->skinCopies_.count({gn.mesh, gn.skin})) {
-                auto copy = std::make_shared<Mesh>(*mesh);
-                copy->bindPoses = binds;
-                model->skinCopies_[{gn.mesh, gn.skin}] = copy;
-            }
-        }
-        const std::string problem = mesh->Validate();
-        if (!problem.empty()) throw AssetError(g.file, "meshes/" + std::to_string(mi), problem);
-        model->meshes.push_back(std::move(mesh));
+        model->meshes.push_back(MeshFrom(gm));
         model->materials.push_back(std::move(subs));
+    }
+    // The skin of the first node that draws a mesh gives its bind poses; other skins get copies. One
+    // pass over the nodes, so that a model of many meshes and many nodes builds in time linear in both.
+    std::vector<int> posedBy(g.meshes.size(), -1);
+    for (const GltfNode& gn : g.nodes) {
+        if (gn.mesh < 0 || gn.mesh >= static_cast<int>(g.meshes.size()) || gn.skin < 0) continue;
+        Mesh& mesh = *model->meshes[gn.mesh];
+        const auto& binds = g.skins[gn.skin].inverseBindMatrices;
+        if (mesh.bindPoses.empty()) {
+            mesh.bindPoses = binds;
+            posedBy[gn.mesh] = gn.skin;
+        } else if (gn.skin != posedBy[gn.mesh] && !model->skinCopies_.count({gn.mesh, gn.skin}) &&
+                   mesh.bindPoses != binds) {
+            auto copy = std::make_shared<Mesh>(mesh);
+            copy->bindPoses = binds;
+            model->skinCopies_[{gn.mesh, gn.skin}] = copy;
+        }
+    }
+    for (std::size_t mi = 0; mi < model->meshes.size(); ++mi) {
+        const std::string problem = model->meshes[mi]->Validate();
+        if (!problem.empty()) throw AssetError(g.file, "meshes/" + std::to_string(mi), problem);
     }
     return model;
 }

@@ -31,7 +31,7 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
     t.Field("shape", &ParticleSystem::shape);
     t.Field("shapeRadius", &ParticleSystem::shapeRadius);
     t.Field("shapeAngle", &ParticleSystem::shapeAngle);
-    t.Field("maxParticles", &ParticleSystem::maxParticles);
+    t.Field("maxParticles", &ParticleSystem::maxParticles).Mark("within", "0 100000");
     t.Field("worldSpace", &ParticleSystem::worldSpace);
     t.Field("additive", &ParticleSystem::additive);
     t.Method("Play", static_cast<void (ParticleSystem::*)(bool)>(&ParticleSystem::Play));

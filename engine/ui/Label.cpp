@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string_view>
 
+#include "engine/assets/Assets.h"
+#include "engine/assets/ContentPath.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 
@@ -178,11 +183,39 @@ std::string Label::PlainText() const {
     return out;
 }
 
+namespace {
+// The file a label's font names: a font installed in the system's font folder, or a content path. A
+// pack's label must not make the font reader parse any other file; it is refused once, naming the
+// path, and the default font draws.
+std::string FontFile(const std::string& font) {
+    namespace fs = std::filesystem;
+    if (font.empty()) return {};
+    static std::set<std::string> refused;
+    std::string reason;
+    fs::path file;
+    if (fs::path(font).is_absolute()) {
+        static const fs::path system =
+            ConfinementRoot(fs::path(Font::kDefaultPath).parent_path().parent_path().parent_path());
+        const fs::path rel = fs::path(font).lexically_normal().lexically_relative(system);
+        if (!rel.empty() && ConfinePath(system, rel.generic_string(), file, reason)) return file.string();
+        reason = "path \"" + font + "\" is outside the system's fonts (" + system.string() + ")";
+    } else {
+        try {
+            return Assets::Resolve(font).string();
+        } catch (const AssetError& e) {
+            reason = e.Reason();
+        }
+    }
+    if (refused.insert(font).second) Log::Error("Font " + font + ": " + reason + "; using the default font");
+    return {};
+}
+}  // namespace
+
 const Font* Label::ResolvedFont() const {
     // Font::Get builds a path and searches a map; the label asks again only when its font changes.
     if (!shaping_.fontResolved || shaping_.fontPath != font) {
         shaping_.fontPath = font;
-        shaping_.font = Font::Get(font);
+        shaping_.font = Font::Get(FontFile(font));
         shaping_.fontResolved = true;
         shaping_.valid = false;
     }

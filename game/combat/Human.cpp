@@ -166,7 +166,7 @@ hm::Transform* Human::GetPullPoint() {
 
 void Human::Reflect(hm::TypeBuilder<Human>& t) {
     t.Base<hm::Behaviour>();
-    t.Field("MaxHp", &Human::MaxHp);
+    t.Field("MaxHp", &Human::MaxHp).Mark("within", "0 1000000");
     t.Field("ragdoll", &Human::ragdoll);
     t.Field("followOnDeath", &Human::followOnDeath);
     t.Field("_mainRig", &Human::_mainRig);

@@ -16,7 +16,7 @@ namespace game {
 
 void Elevator::Reflect(hm::TypeBuilder<Elevator>& t) {
     t.Base<hm::Behaviour>();
-    t.Field("OpenTime", &Elevator::OpenTime);
+    t.Field("OpenTime", &Elevator::OpenTime).Mark("within", "0 60");
     t.Field("DoorPos1", &Elevator::DoorPos1);
     t.Field("DoorPos2", &Elevator::DoorPos2);
     t.Field("door1", &Elevator::door1);

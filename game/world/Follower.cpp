@@ -7,7 +7,7 @@ namespace game {
 
 void Follower::Reflect(hm::TypeBuilder<Follower>& t) {
     t.Base<hm::Behaviour>();
-    t.Field("Speed", &Follower::Speed);
+    t.Field("Speed", &Follower::Speed).Mark("within", "0 100");
     t.Field("_follower", &Follower::_follower);
     t.Method("SetSpeed", &Follower::SetSpeed);
     t.Method("SetNormalSpeed", &Follower::SetNormalSpeed);

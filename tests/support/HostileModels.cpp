@@ -13,13 +13,22 @@ std::string HostileModelText(ModelShape shape, int count) {
             nodes += "{\"mesh\":0}";
             break;
         case ModelShape::Flat:
-            for (int i = 0; i < count; ++i) nodes += std::string(i ? "," : "") + "{\"mesh\":0}";
+            for (int i = 0; i < count; ++i)
+                nodes += std::string(i ? "," : "") + "{\"mesh\":" + std::to_string(i) + "}";
             break;
         case ModelShape::Extras:
             nodes = "{\"mesh\":0,\"extras\":" + std::string(count, '[') + std::string(count, ']') + "}";
             break;
     }
-    return ModelWithNodes(nodes);
+    std::string text = ModelWithNodes(nodes);
+    if (shape == ModelShape::Flat) {  // a mesh of its own for every node, all drawing the one triangle
+        std::string meshes;
+        for (int i = 0; i < count; ++i)
+            meshes += std::string(i ? "," : "") + R"({"primitives":[{"attributes":{"POSITION":0}}]})";
+        const std::string one = R"("meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}])";
+        text.replace(text.find(one), one.size(), "\"meshes\":[" + meshes + "]");
+    }
+    return text;
 }
 
 std::string ModelWithNodes(const std::string& nodes) {

@@ -8,7 +8,7 @@ namespace hm::test {
 // of the reader's bounds (the fuzz corpus holds small copies).
 enum class ModelShape {
     Chain,   // `count` nodes, each the only child of the one before; the last draws the mesh
-    Flat,    // `count` root nodes, each drawing the mesh
+    Flat,    // `count` root nodes, each drawing a mesh of its own
     Extras,  // one node whose extras are lists nested `count` deep
 };
 std::string HostileModelText(ModelShape shape, int count);

@@ -131,8 +131,8 @@ TEST_F(ModelSpawnerTest, ControllerPutsAnAnimatorOnTheRootAndBadModelsAreNamed) 
     EXPECT_TRUE(log.Contains("passwd"));
 }
 
-// A pack's model of tens of thousands of nodes is placed in time that grows with its size: a placing
-// step that looked over every node already made for each new one took minutes here.
+// A pack's model of tens of thousands of nodes, each with a mesh of its own, is built and placed in
+// time that grows with its size: building looked over every node for each mesh (50,000 x 50,000).
 TEST_F(ModelSpawnerTest, AModelOfManyNodesIsPlacedNodeByNode) {
     TempDir dir;
     WriteHostileModel(dir.Path() / "crowd.gltf", ModelShape::Flat, 50000);

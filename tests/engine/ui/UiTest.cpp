@@ -226,6 +226,40 @@ TEST_F(UiTest, MissingFontAndSpriteAreNamedAndFallBack) {
     EXPECT_TRUE(log.Contains("/nonexistent/pic.png"));
 }
 
+// A label's font is a path a level names: a system font or a content file, never any other file for
+// the font reader to parse.
+TEST_F(UiTest, ALabelsFontOutsideTheFontsAndTheContentIsRefused) {
+    test::TempDir dir;
+    Assets::SetContentRoot(dir.Path());
+    const struct {
+        std::string font, error;
+    } cases[] = {
+        {"/etc/passwd", "Font /etc/passwd: path \"/etc/passwd\" is outside the system's fonts"},
+        {"/usr/share/fonts/../../../etc/passwd", "is outside the system's fonts"},
+        {"../../../../etc/passwd", "path \"../../../../etc/passwd\" leaves the content root"},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        auto* label = Widget<Label>("Text", {0, 0}, {400, 100});
+        label->text = "x";
+        label->font = c.font;
+        std::vector<UiQuad> q;
+        label->Build(q);
+        EXPECT_EQ(q.size(), 1u) << c.font << ": the default font draws";
+        EXPECT_TRUE(log.Contains(c.error))
+            << c.font << ": " << (log.Lines().empty() ? "" : log.Lines()[0].text);
+    }
+    LogCapture log;
+    auto* bold = Widget<Label>("Bold", {0, 0}, {400, 100});
+    bold->text = "x";
+    bold->font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";  // as the shipped interface names it
+    std::vector<UiQuad> q;
+    bold->Build(q);
+    EXPECT_EQ(q.size(), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    Assets::SetContentRoot(test::ContentDir());
+}
+
 // An interface picture comes from a level pack like a texture, and is decoded with the same guards.
 TEST_F(UiTest, HostileSpriteFilesAreRefusedBeforeTheyAreDecoded) {
     namespace fs = std::filesystem;

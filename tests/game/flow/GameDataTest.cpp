@@ -138,6 +138,26 @@ TEST_F(FlowTest, DesignerNumbersOutsideTheirRangesAreRefusedNamingFieldAndRange)
             EXPECT_EQ(e.Reason(), c.reason);
         }
     }
+    // The numbers a level sets on its objects are refused the same way, at their place in the level.
+    const struct {
+        const char* component;
+        const char* reason;
+    } levelCases[] = {
+        {R"({"type": "Elevator", "OpenTime": 1e9})", "OpenTime 1000000000 is outside 0..60"},
+        {R"({"type": "Follower", "Speed": -4})", "Speed -4 is outside 0..100"},
+        {R"({"type": "Human", "MaxHp": 2147483647})", "MaxHp 2147483647 is outside 0..1000000"},
+    };
+    for (const auto& c : levelCases) {
+        const std::string file = "data/level" + std::to_string(n++) + ".json";
+        std::ofstream(content.Path() / file)
+            << R"({"objects": [{"name": "Thing", "components": [)" << c.component << "]}]}";
+        try {
+            hm::Assets::LoadScene(scene(), file);
+            ADD_FAILURE() << c.component << " was loaded";
+        } catch (const hm::AssetError& e) {
+            EXPECT_EQ(e.Reason(), c.reason) << e.what();
+        }
+    }
     std::ofstream(content.Path() / "data/fine.json")
         << R"({"type": "GameData", "ConffityCount": 100, "MoneyPerEnemy": 0})";
     EXPECT_EQ(hm::Assets::LoadData<GameData>("data/fine.json")->ConffityCount, 100);
