@@ -242,6 +242,9 @@ bool LoadReplay(const std::string& path, Replay& out, std::string& why) {
             const auto from = line.find_first_not_of(" \t", at);
             if (w.size() < 2 || from == std::string::npos) return fail("level-file takes a content path");
             r.levelFile = line.substr(from);
+            // No path holds a control character (a NUL would end it early wherever it is used).
+            for (unsigned char c : r.levelFile)
+                if (c < 0x20 || c == 0x7f) return fail("level-file: the path holds a control character");
         } else if (word == "ads") {
             if (!once(ads)) return false;
             if (w.size() != 2 || (w[1] != "watch" && w[1] != "close" && w[1] != "none" && w[1] != "screen"))

@@ -521,8 +521,8 @@ Differing StatsBox(const std::string& screen, int frame) {
 // The figures are sized by the screen: a third as tall on a screen a third as wide. (Two frames drawn
 // at 1080x1920 in software take a few seconds.)
 TEST(ProgramTest, TheStatsScaleWithTheScreen) {
-    const Differing small = StatsBox("360x640", 3);
-    const Differing large = StatsBox("1080x1920", 3);
+    const Differing small = StatsBox("360x640", 2);
+    const Differing large = StatsBox("1080x1920", 2);
     ASSERT_GE(small.top, 0) << "no overlay drawn";
     ASSERT_GE(large.top, 0) << "no overlay drawn";
     const double ratio = static_cast<double>(large.bottom - large.top) / (small.bottom - small.top);

@@ -129,6 +129,8 @@ TEST(ReplayFileTest, AMalformedFileIsRefusedAtItsLine) {
         {head + "5 wheel 0 1 " + std::string(5'000'000, ' ') + "\n", "line 4: longer than 8192 characters"},
         {head + "level-file levels/" + std::string(9000, 'a') + ".json\n", "line 4: longer than 8192"},
         {"hollowmere replay 1" + std::string(3'000'000, 'x'), "line 1: longer than 8192"},
+        {head + "level-file levels/a" + std::string(1, '\0') + "b.json\n",
+         "line 4: level-file: the path holds a control"},
         {head + "state-hash 0123\n", "line 4: state-hash takes the 16 hexadecimal digits"},
         {head + "state-hash 0123456789abcdeg\n", "line 4: state-hash takes the 16 hexadecimal digits"},
         {head + "state-hash 0123456789abcdef\nstate-hash 0123456789abcdef\n", "line 5: a second state-hash"},
