@@ -70,7 +70,7 @@ void LevelReport::OnEnded(bool won) {
     CountDeaths();
     running_ = false;
     LevelResult r;
-    r.number = game::LevelManagement::CurrentLevelIndex() + 1;
+    r.number = game::LevelManagement::CurrentLevelNumber();
     if (game::LevelManagement* levels = game::LevelManagement::Default())
         r.kind = NameOf(levels->GetLevelType(game::LevelManagement::CurrentLevelIndex()));
     r.won = won;

@@ -70,15 +70,16 @@ TEST(ConfigureTest, AReplayGivesItsStartAndARecordingGetsASeed) {
 }
 
 std::vector<hm::app::LevelResult> Rows() {
-    return {{1, "Simple", true, 5, 50, 0, 31.44, 0.214}, {2, "BonusSpear", false, 2, 20, 100, 12.06, 0.107}};
+    return {{1, "Simple", true, 5, 50, 5, 5, 0, 31.44, 0.214},
+            {2, "BonusSpear", false, 2, 20, 2, 3, 100, 12.06, 0.107}};
 }
 
 TEST(SummaryTest, TheLinesAndTheJsonShowTheSameFigures) {
     const auto rows = Rows();
     EXPECT_EQ(hm::app::LevelReport::Line(rows[0]),
-              "level 1 Simple: won, kills 5, money 50, 31.4 s simulated, 0.21 s wall");
+              "level 1 Simple: won, kills 5, money 50, 31.4 s simulated, 0.21 s wall, kill line 5/5");
     EXPECT_EQ(hm::app::LevelReport::Line(rows[1]),
-              "level 2 BonusSpear: lost, kills 2, money 20, 12.1 s simulated, 0.11 s wall");
+              "level 2 BonusSpear: lost, kills 2, money 20, 12.1 s simulated, 0.11 s wall, kill line 2/3");
     EXPECT_EQ(hm::app::LevelReport::Total(rows),
               "total: 2 levels, 1 won, kills 7, money 70, 43.5 s simulated, 0.32 s wall");
     EXPECT_EQ(hm::app::LevelReport::Total({}),
