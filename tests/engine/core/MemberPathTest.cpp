@@ -124,6 +124,11 @@ TEST_F(MemberPathTest, ThreeNamesDescendThroughRecordsObjectsAndObjectProperties
     EXPECT_EQ(a->Settings.Count, 7);
     EXPECT_FALSE(count.Set(Value(std::string("many"))));
     EXPECT_EQ(a->Settings.Count, 7);
+    // An integer member read into a float one, as a link carries it.
+    MemberPath speed = MemberPath::Resolve(a, "Speed");
+    ASSERT_TRUE(speed.Valid());
+    EXPECT_TRUE(speed.Set(count.Get()));
+    EXPECT_TRUE(speed.Get() == Value(7.0f));
     MemberPath has = MemberPath::Resolve(a, "HasPartner");
     EXPECT_TRUE(has.Get() == Value(true));
     EXPECT_FALSE(has.Set(Value(false))) << "read-only";

@@ -18,7 +18,8 @@ public:
 
 protected:
     void OnFrame() override {
-        glm::vec2 d(Gamepads::GetAxis(0, GamepadAxis::LeftStickX), Gamepads::GetAxis(0, GamepadAxis::LeftStickY));
+        glm::vec2 d(Gamepads::GetAxis(0, GamepadAxis::LeftStickX),
+                    Gamepads::GetAxis(0, GamepadAxis::LeftStickY));
         if (Input::GetKey(KeyCode::RightArrow)) d.x += 1;
         if (Input::GetKey(KeyCode::LeftArrow)) d.x -= 1;
         if (Input::GetKey(KeyCode::UpArrow)) d.y += 1;
@@ -79,7 +80,9 @@ TEST_F(SandboxTest, TouchesKeysAndAPadDriveTheYardAndTheScreenShowsIt) {
     EXPECT_NEAR(moved.z, 1.0f, 0.05f);
 
     Shoot("kit_sandbox.png");
-    const auto near = [](glm::vec4 c, glm::vec3 want, float tol) { return glm::length(glm::vec3(c) - want) < tol; };
+    const auto near = [](glm::vec4 c, glm::vec3 want, float tol) {
+        return glm::length(glm::vec3(c) - want) < tol;
+    };
     // The lit lamp (unlit yellow), the probe where it went (white-ish), and the blue pad where it was.
     EXPECT_TRUE(near(ColorAt(lamp->transform()->Position() + glm::vec3(0, 0.6f, 0)), {1, 0.9f, 0.2f}, 0.1f))
         << "lamp";
