@@ -173,7 +173,9 @@ TEST_F(MemberPathTest, AFieldCopyCanShareRecordsWhereInstantiateCopiesThem) {
     EXPECT_NE(c->Shared, a->Shared);
     EXPECT_EQ(c->Shared->Distance, 6);
 
+    a->SetPartner(a);
     auto* copy = fx.scene().Instantiate(*a->gameObject())->GetComponent<PathHolder>();
+    EXPECT_EQ(copy->Partner(), copy) << "an object-valued property is re-pointed like a reference";
     EXPECT_NE(copy->Shared, a->Shared) << "Instantiate gives the copy records of its own";
     EXPECT_EQ(copy->Shared->Distance, 6);
     EXPECT_EQ(copy->Next.Get(), copy);
