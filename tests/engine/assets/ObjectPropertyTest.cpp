@@ -22,7 +22,8 @@ public:
     int sets = 0;
     static void Reflect(TypeBuilder<Follower>& t) {
         t.Base<Behaviour>();
-        t.Property("Leader", &Follower::Leader, &Follower::SetLeader).Property("HasLeader", &Follower::HasLeader);
+        t.Property("Leader", &Follower::Leader, &Follower::SetLeader)
+            .Property("HasLeader", &Follower::HasLeader);
     }
 
 private:
