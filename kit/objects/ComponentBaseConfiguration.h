@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/BindableEvent.h"
+#include "kit/objects/BaseEvent.h"
 
 namespace hm {
 
@@ -11,7 +11,7 @@ namespace hm {
 // switch whichever subclass makes it. Scene files may bind calls to it too; they receive the mode.
 class ComponentBaseConfiguration : public Behaviour {
 public:
-    using ModeSwitchedEvent = BindableEvent<std::string>;
+    using ModeSwitchedEvent = BaseEvent<std::string>;
     ModeSwitchedEvent OnActiveModeSwitched;
     // The active mode as stored with the object (subclasses keep their mode here).
     std::string ActiveMode;
@@ -23,7 +23,7 @@ public:
 
 protected:
     // For subclasses that keep the mode elsewhere and raise the event themselves.
-    void RaiseModeSwitched(const std::string& mode) { OnActiveModeSwitched.Raise(mode); }
+    void RaiseModeSwitched(const std::string& mode) { OnActiveModeSwitched.Invoke(mode); }
 
 private:
     std::string mode_;

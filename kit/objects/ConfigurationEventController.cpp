@@ -7,7 +7,7 @@ namespace hm {
 void ConfigurationEventController::OnCreate() {
     ComponentBaseConfiguration* c = Configuration.Get();
     if (!c) return;
-    c->OnActiveModeSwitched.Subscribe(this, [this](const std::string& mode) { OnModeSwitched(mode); });
+    c->OnActiveModeSwitched.AddListener(this, [this](const std::string& mode) { OnModeSwitched(mode); });
 }
 
 void ConfigurationEventController::OnModeSwitched(const std::string& mode) {

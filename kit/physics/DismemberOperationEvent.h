@@ -1,11 +1,11 @@
 #pragma once
 #include <string>
 
-#include "engine/core/BindableEvent.h"
+#include "kit/objects/BaseEvent.h"
 
 namespace hm {
 
 // Raised with a fragment's name when its cut is finished.
-using DismemberOperationEvent = BindableEvent<std::string>;
+using DismemberOperationEvent = BaseEvent<std::string>;
 
 }  // namespace hm

@@ -41,6 +41,15 @@ TEST(ProgramTest, HeadlessRunExitsCleanly) {
     EXPECT_NE(all.find("\"event\":\"track\""), std::string::npos) << all;
 }
 
+// The kit's sandbox is a scene like any other: the program starts it, runs it and stops cleanly.
+TEST(ProgramTest, TheKitSandboxStartsWithScene) {
+    hm::test::TempDir data;
+    Result r =
+        RunProgram("--headless --frames 60 --data-dir " + data.Str() + " --scene scenes/kit_sandbox.json");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("rror"), std::string::npos) << r.output;
+}
+
 TEST(ProgramTest, BadInputIsNamedAndFails) {
     hm::test::TempDir data;
     hm::test::TempDir content;

@@ -124,6 +124,11 @@ TEST_F(MemberPathTest, ThreeNamesDescendThroughRecordsObjectsAndObjectProperties
     EXPECT_EQ(a->Settings.Count, 7);
     EXPECT_FALSE(count.Set(Value(std::string("many"))));
     EXPECT_EQ(a->Settings.Count, 7);
+    // An integer member read into a float one, as a link carries it.
+    MemberPath speed = MemberPath::Resolve(a, "Speed");
+    ASSERT_TRUE(speed.Valid());
+    EXPECT_TRUE(speed.Set(count.Get()));
+    EXPECT_TRUE(speed.Get() == Value(7.0f));
     MemberPath has = MemberPath::Resolve(a, "HasPartner");
     EXPECT_TRUE(has.Get() == Value(true));
     EXPECT_FALSE(has.Set(Value(false))) << "read-only";
@@ -168,7 +173,9 @@ TEST_F(MemberPathTest, AFieldCopyCanShareRecordsWhereInstantiateCopiesThem) {
     EXPECT_NE(c->Shared, a->Shared);
     EXPECT_EQ(c->Shared->Distance, 6);
 
+    a->SetPartner(a);
     auto* copy = fx.scene().Instantiate(*a->gameObject())->GetComponent<PathHolder>();
+    EXPECT_EQ(copy->Partner(), copy) << "an object-valued property is re-pointed like a reference";
     EXPECT_NE(copy->Shared, a->Shared) << "Instantiate gives the copy records of its own";
     EXPECT_EQ(copy->Shared->Distance, 6);
     EXPECT_EQ(copy->Next.Get(), copy);

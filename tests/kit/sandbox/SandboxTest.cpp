@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Time.h"
+#include "engine/input/Gamepad.h"
+#include "engine/input/Input.h"
+#include "kit/physics/BodyFragmentBinder.h"
+#include "tests/support/KitSandbox.h"
+
+namespace hm {
+
+// Walks its object over the yard floor by the arrow keys and the first pad's left stick, as the kit's
+// input components will once they exist: here it only shows that the harness's keys and pads arrive.
+class SandboxProbeMover : public Behaviour {
+public:
+    static constexpr float kSpeed = 2;  // metres per second at full stick or a held key
+    static void Reflect(TypeBuilder<SandboxProbeMover>& t) { t.Base<Behaviour>(); }
+
+protected:
+    void OnFrame() override {
+        glm::vec2 d(Gamepads::GetAxis(0, GamepadAxis::LeftStickX),
+                    Gamepads::GetAxis(0, GamepadAxis::LeftStickY));
+        if (Input::GetKey(KeyCode::RightArrow)) d.x += 1;
+        if (Input::GetKey(KeyCode::LeftArrow)) d.x -= 1;
+        if (Input::GetKey(KeyCode::UpArrow)) d.y += 1;
+        if (Input::GetKey(KeyCode::DownArrow)) d.y -= 1;
+        transform()->Translate(glm::vec3(d.x, 0, d.y) * kSpeed * Time::DeltaTime(), Space::World);
+    }
+};
+
+namespace test {
+namespace {
+
+class SandboxTest : public KitSandboxTest {};
+
+TEST_F(SandboxTest, TheYardHoldsItsStationsAndItsCrateEndsAgainstTheWall) {
+    for (const char* s : {"Input", "Camera", "Sensors", "Body", "Objects", "Interaction"}) {
+        GameObject* station = Find(std::string("Stations/") + s);
+        ASSERT_NE(station, nullptr);
+        EXPECT_NE(station->transform()->Find("Pad"), nullptr) << s;
+    }
+    // The dummy got its fragments from the file alone.
+    auto* binder = Find("Stations/Body/Dummy")->GetComponent<BodyFragmentBinder>();
+    ASSERT_NE(binder->Visual.Get(), nullptr);
+    EXPECT_GT(binder->Visual->Fragments.size(), 10u);
+
+    // The crate's constant force pushes it west until the wall's inner face (x = -4) holds it.
+    Transform* crate = Find("Stations/Sensors/Crate")->transform();
+    const float startY = crate->Position().y;
+    Frames(120);
+    EXPECT_NEAR(crate->Position().x, -3.5f, 0.05f);
+    EXPECT_NEAR(crate->Position().y, startY, 0.05f) << "it slides, it does not climb";
+    EXPECT_NEAR(crate->Position().z, 0, 0.05f);
+}
+
+TEST_F(SandboxTest, TouchesKeysAndAPadDriveTheYardAndTheScreenShowsIt) {
+    Registry::Register<SandboxProbeMover>("SandboxProbeMover");
+    Transform* probe = Find("Stations/Input/Probe")->transform();
+    probe->gameObject()->AddComponent<SandboxProbeMover>();
+    GameObject* lamp = Find("Stations/Objects/Lamp");
+    const glm::vec3 start = probe->Position();
+    Frames(2);  // the interface lays itself out
+
+    // A tap on the interface's button lights the lamp through the call the file binds.
+    EXPECT_FALSE(lamp->ActiveSelf());
+    Tap(*Find("Interface/Lamp Button")->GetComponent<RectTransform>());
+    Frames(3);
+    EXPECT_TRUE(lamp->ActiveSelf());
+
+    // Half a second of the right arrow, then half a second of the stick pushed up.
+    input->Key(KeyCode::RightArrow, true);
+    input->Key(KeyCode::RightArrow, false, 30);
+    Frames(31);
+    input->PadConnect(0);
+    input->PadAxis(0, GamepadAxis::LeftStickY, 1);
+    input->PadAxis(0, GamepadAxis::LeftStickY, 0, 30);
+    Frames(31);
+    const glm::vec3 moved = probe->Position() - start;
+    EXPECT_NEAR(moved.x, 1.0f, 0.05f);
+    EXPECT_NEAR(moved.z, 1.0f, 0.05f);
+
+    Shoot("kit_sandbox.png");
+    const auto near = [](glm::vec4 c, glm::vec3 want, float tol) {
+        return glm::length(glm::vec3(c) - want) < tol;
+    };
+    // The lit lamp (unlit yellow), the probe where it went (white-ish), and the blue pad where it was.
+    EXPECT_TRUE(near(ColorAt(lamp->transform()->Position() + glm::vec3(0, 0.6f, 0)), {1, 0.9f, 0.2f}, 0.1f))
+        << "lamp";
+    const glm::vec4 probeNow = ColorAt(probe->Position() + glm::vec3(0, 0.2f, 0));
+    EXPECT_GT(std::min({probeNow.r, probeNow.g, probeNow.b}), 0.6f) << "probe";
+    const glm::vec4 padThen = ColorAt(start - glm::vec3(0, 0.3f, 0));
+    EXPECT_GT(padThen.b, padThen.r + 0.25f) << "the pad shows where the probe was";
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace hm
