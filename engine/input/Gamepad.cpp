@@ -5,6 +5,8 @@
 #include <bitset>
 #include <string>
 
+#include "engine/core/Runtime.h"
+
 namespace hm {
 
 namespace {
@@ -41,9 +43,13 @@ struct Pad {
     std::array<float, kAxes> axes{};
 };
 
+// The pads are the input service's, so they live and end with the runtime like the rest of it.
+struct PadSlots {
+    std::array<Pad, Gamepads::kMaxPads> pads;
+};
+
 std::array<Pad, Gamepads::kMaxPads>& Pads() {
-    static std::array<Pad, Gamepads::kMaxPads> pads;
-    return pads;
+    return Runtime::Current().Part<PadSlots>().pads;
 }
 
 const Pad* Find(int pad) {
