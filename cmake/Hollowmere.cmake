@@ -37,7 +37,10 @@ function(hm_camel_case word out)
 endfunction()
 
 # hm_library(<name> DEPS <targets...>): builds every .cpp of the calling folder into the static library
-# hm_<name>, one of the pieces every program links into itself.
+# hm_<name>, one of the pieces every program links into itself. The name is the folder's: engine/physics
+# -> physics (hm_physics), platform/tween -> platform_tween, game/flow -> game_flow, app -> app. An area
+# uses only areas listed before it in HM_AREAS (the top-level CMakeLists.txt), so every hm_* library in
+# DEPS must already exist when the area is added.
 #
 # Each area registers its types through one function, named after its folder, declared in the folder's
 # <Name>Types.h: engine/physics -> hm::RegisterPhysicsTypes() in engine/physics/PhysicsTypes.h,
@@ -46,6 +49,27 @@ endfunction()
 # can call the function for any program that links the library.
 function(hm_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" ";" parts ${folder})
+  list(GET parts 0 layer)
+  list(GET parts -1 area)
+  list(LENGTH parts depth)
+  if(layer STREQUAL "engine" OR depth EQUAL 1)
+    set(expected ${area})
+  else()
+    set(expected ${layer}_${area})
+  endif()
+  if(NOT name STREQUAL expected)
+    message(FATAL_ERROR "${folder}: the area's library is hm_${expected}, not hm_${name}")
+  endif()
+  foreach(dep IN LISTS ARG_DEPS)
+    if(dep MATCHES "^hm_" AND NOT TARGET ${dep})
+      if(HM_ONLY)
+        message(FATAL_ERROR "${folder} uses ${dep}: add its area to HM_ONLY")
+      endif()
+      message(FATAL_ERROR "${folder} uses ${dep}, which is not an area listed before it in HM_AREAS")
+    endif()
+  endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(hm_${name} STATIC ${sources})
   target_include_directories(hm_${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -54,10 +78,6 @@ function(hm_library name)
   hm_warnings(hm_${name})
   hm_sanitize(hm_${name})
 
-  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  string(REPLACE "/" ";" parts ${folder})
-  list(GET parts 0 layer)
-  list(GET parts -1 area)
   hm_camel_case(${area} stem)
   if(NOT layer STREQUAL "engine")
     hm_camel_case(${layer} prefix)

@@ -285,6 +285,17 @@ struct Codec<glm::vec<N, float, glm::defaultp>> {
     static void Copy(V& d, const V& s, const CopyContext&) { d = s; }
 };
 
+// Four-number fields are colours (every one is): "#rrggbb", "#rrggbbaa", [r, g, b] (opaque) or
+// [r, g, b, a].
+void ReadColor(const Json& j, glm::vec4& out, LoadContext& ctx);
+
+template <>
+struct Codec<glm::vec4> {
+    static constexpr bool plain = true;
+    static void Read(glm::vec4& m, const Json& j, LoadContext& ctx) { ReadColor(j, m, ctx); }
+    static void Copy(glm::vec4& d, const glm::vec4& s, const CopyContext&) { d = s; }
+};
+
 template <>
 struct Codec<glm::quat> {
     static constexpr bool plain = true;

@@ -120,8 +120,6 @@ public:
         Scene& scene_;
     };
 
-    std::size_t BehaviourCount() const { return started_ + pending_.size(); }
-
     // Changes whenever an object or a component joins the scene or an object is put under another parent,
     // and differs between scenes. While it stays the same, a list gathered from the scene (inactive objects
     // included) still holds everything that a new search would find, in the same order; only what was

@@ -77,9 +77,6 @@ void Transform::SetLocalPose(const glm::vec3& p, const glm::quat& q) {
     localRotation_ = glm::normalize(q);
     MarkMoved();
 }
-glm::vec3 Transform::LocalEulerAngles() const {
-    return QuatToEuler(localRotation_);
-}
 void Transform::SetLocalEulerAngles(const glm::vec3& d) {
     SetLocalRotation(EulerToQuat(d));
 }
@@ -128,9 +125,6 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
     MarkMoved();
 }
 
-glm::vec3 Transform::EulerAngles() const {
-    return QuatToEuler(Rotation());
-}
 void Transform::SetEulerAngles(const glm::vec3& d) {
     SetRotation(EulerToQuat(d));
 }

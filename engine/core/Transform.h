@@ -22,7 +22,6 @@ public:
     void SetLocalRotation(const glm::quat& q);
     glm::vec3 LocalScale() const { return localScale_; }
     void SetLocalScale(const glm::vec3& s);
-    glm::vec3 LocalEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
     void SetLocalPose(const glm::vec3& p, const glm::quat& q);
 
@@ -30,7 +29,6 @@ public:
     void SetPosition(const glm::vec3& p);
     glm::quat Rotation() const;
     void SetRotation(const glm::quat& q);
-    glm::vec3 EulerAngles() const;
     void SetEulerAngles(const glm::vec3& degrees);
     void SetPositionAndRotation(const glm::vec3& p, const glm::quat& q);
     glm::vec3 LossyScale() const;

@@ -62,10 +62,6 @@ void Joint::SetAutoConfigureConnectedAnchor(bool on) {
     autoConnectedAnchor_ = on;
     Rebuild();
 }
-void Joint::SetEnableCollision(bool on) {
-    enableCollision_ = on;
-    Rebuild();
-}
 
 void Joint::SetBreakForce(float force) {
     if (!Refuses(*this, "break force", force, ValueRule::NotNegativeOrInfinite)) breakForce_ = force;

@@ -30,8 +30,6 @@ public:
     void SetConnectedAnchor(const glm::vec3& a);
     bool AutoConfigureConnectedAnchor() const { return autoConnectedAnchor_; }
     void SetAutoConfigureConnectedAnchor(bool on);
-    bool EnableCollision() const { return enableCollision_; }
-    void SetEnableCollision(bool on);
 
     // Infinity (the default) never breaks.
     float BreakForce() const { return breakForce_; }

@@ -50,15 +50,12 @@ public:
 
     static PhysicsWorld& Of(Scene& scene) { return scene.Extension<PhysicsWorld>(); }
 
-    glm::vec3 Gravity() const { return gravity_; }
     void SetGravity(const glm::vec3& g);
-    bool AutoSimulation() const { return autoSimulation_; }
     void SetAutoSimulation(bool on) { autoSimulation_ = on; }
     // One step of `dt` seconds with transform sync and notifications.
     void Simulate(float dt);
     long StepCount() const { return steps_; }
 
-    bool QueriesHitTriggers() const { return queriesHitTriggers_; }
     void SetQueriesHitTriggers(bool on) { queriesHitTriggers_ = on; }
 
     void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);

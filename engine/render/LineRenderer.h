@@ -18,7 +18,6 @@ public:
     glm::vec4 endColor{1};
     bool useWorldSpace = true;
 
-    int PositionCount() const { return static_cast<int>(positions.size()); }
     void SetPosition(int index, const glm::vec3& p);
 
     Bounds WorldBounds() const override;

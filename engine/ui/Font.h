@@ -35,8 +35,7 @@ public:
 
     // The glyph of a code point, or of '?' when the font lacks it.
     const Glyph& Find(char32_t cp) const;
-    float Ascent() const { return ascent_; }    // base-size pixels above the baseline
-    float Descent() const { return descent_; }  // below (positive)
+    float Ascent() const { return ascent_; }  // base-size pixels above the baseline
     float LineHeight() const { return ascent_ + descent_ + lineGap_; }
     const std::string& Path() const { return path_; }
     // Coverage as white RGBA, rows top first.

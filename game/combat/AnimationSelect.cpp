@@ -1,6 +1,6 @@
 #include "game/combat/AnimationSelect.h"
 
-#include <stdexcept>
+#include <string>
 
 #include "engine/animation/AnimatorController.h"
 #include "engine/core/Log.h"
@@ -24,23 +24,26 @@ void AnimationSelect::Reflect(hm::TypeBuilder<AnimationSelect>& t) {
 }
 
 void AnimationSelect::Select(int layer, int index) {
-    try {
-        DoSelect(layer, index);
-    } catch (const std::exception&) {
+    if (const std::string why = TrySelect(layer, index); !why.empty()) {
         hm::Log::Error("Animation error!");
+        hm::Log::Debug("AnimationSelect on \"" + gameObject()->Name() + "\": " + why);
     }
 }
 
-void AnimationSelect::DoSelect(int layer, int index) {
-    AnimationArray& entry = animations.at(static_cast<std::size_t>(layer));
+std::string AnimationSelect::TrySelect(int layer, int index) {
+    if (layer < 0 || static_cast<std::size_t>(layer) >= animations.size())
+        return "no entry " + std::to_string(layer);
+    AnimationArray& entry = animations[static_cast<std::size_t>(layer)];
     entry.currantIndex = index;
+    if (index < 0 || static_cast<std::size_t>(index) >= entry.Clips.size())
+        return "entry " + std::to_string(layer) + " has no clip " + std::to_string(index);
     const std::string& clipName = entry.GetCurrant();
     hm::Animator* animator = _animator.Get();
-    if (!animator) throw std::runtime_error("no animator");
+    if (!animator) return "no animator";
     const hm::AnimatorController* controller = animator->Controller();
-    if (!controller) throw std::runtime_error("no controller");
+    if (!controller) return "the animator has no controller";
     std::shared_ptr<const hm::AnimationClip> clip = controller->Clip(clipName);
-    if (!clip) throw std::runtime_error("no clip " + clipName);
+    if (!clip) return "the controller has no clip " + clipName;
     if (!_overrideController || _overrideController->Base().get() != controller) {
         // The graph the animator plays, shared: the one of its override, else the cached load of its path.
         std::shared_ptr<const hm::AnimatorController> base;
@@ -48,14 +51,15 @@ void AnimationSelect::DoSelect(int layer, int index) {
         if (!base)
             base = hm::AnimatorController::LoadCached(
                 animator->controllerPath.empty() ? controller->File() : animator->controllerPath);
-        if (!base) throw std::runtime_error("controller not loadable");
+        if (!base) return "the animator's controller cannot be loaded";
         _overrideController = std::make_shared<hm::AnimatorOverrideController>(base);
     }
-    if (!_overrideController->Set(entry.Name, clip)) throw std::runtime_error("no slot " + entry.Name);
+    if (!_overrideController->Set(entry.Name, clip)) return "the controller has no slot " + entry.Name;
     // The clip's events already call by name on the animator's object, whoever listens there; clips are
     // shared by every body that plays them, so they are not rewritten to name this body's receiver.
     animator->SetOverrideController(_overrideController);
     animator->Play(entry.Name, 0, 0);
+    return {};
 }
 
 }  // namespace game

@@ -36,7 +36,8 @@ public:
     hm::Ref<hm::Animator> _animator;
 
     // Puts clip `index` of entry `layer` into that entry's slot and plays its state from the start.
-    // Any failure (no animator, an index or a clip name out of range) is logged as "Animation error!".
+    // Any failure (no animator, an index or a clip name out of range) is logged as "Animation error!",
+    // its reason as a debug line.
     void Select(int layer, int index);
     const std::vector<AnimationArray>& GetAnimations() const { return animations; }
     // The override controller the selection writes into; made from the animator's controller on first
@@ -51,7 +52,8 @@ public:
     static void Reflect(hm::TypeBuilder<AnimationSelect>& t);
 
 private:
-    void DoSelect(int layer, int index);
+    // Why the selection could not be made, or empty once it plays.
+    std::string TrySelect(int layer, int index);
 
     std::shared_ptr<hm::AnimatorOverrideController> _overrideController;
 };

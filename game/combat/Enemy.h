@@ -70,7 +70,6 @@ public:
     bool Falled() const { return falled; }
     void SetFalled(bool v) { falled = v; }
     glm::vec3 Velocity() const { return velocity; }
-    AttackType CurrantAttack() const { return currantAttack; }
     Weapon* CurrantWeapon() const { return currantWeapon.Get(); }
     hm::GameObject* CurrantBullet() const { return currantBullet.Get(); }
 

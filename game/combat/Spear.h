@@ -18,7 +18,6 @@ public:
 
     // Bodies on the spear, oldest first.
     const std::vector<hm::Ref<Human>>& Killed() const { return killed; }
-    bool CoolingDown() const { return coolDown; }
 
     void OnKillEnemy(Human* human, HumanCollider* part) override;
 

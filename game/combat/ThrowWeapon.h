@@ -42,7 +42,6 @@ public:
     bool Active() const override { return flying; }
 
     bool BeatedOff() const { return beatedOff; }
-    bool HitOwner() const { return hitOwner; }
     // Has hit something and is on its way out; it does nothing more.
     bool Broken() const { return broken; }
 

@@ -108,8 +108,6 @@ public:
     void SelectWeapon(int index);
 
     int MoneyInQueue() const { return moneyInQueue; }
-    // Money already saved whose icons have not been counted on screen yet.
-    int MoneyNotShown() const { return moneyNotShown; }
     bool OpeningAnimation() const { return openingAnimation; }
     bool DoneScreenRunning() const { return doneScreen_.Running(); }
     bool UnlockingRunning() const { return unlocking_.Running(); }
@@ -167,6 +165,7 @@ private:
 
     hm::Ref<hm::Animator> _animator;
     int moneyInQueue = 0;
+    // Money already saved whose icons have not been counted on screen yet.
     int moneyNotShown = 0;
     int rewardSaved = 0;  // saved by the press of the reward being processed
     bool openingAnimation = false;

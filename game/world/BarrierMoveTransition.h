@@ -28,7 +28,6 @@ public:
     // The world positions of the end points, taken when the wall was first enabled.
     glm::vec3 LeftPosition() const { return _leftPosition; }
     glm::vec3 RightPosition() const { return _rightPosition; }
-    bool Stopped() const { return stopped_; }
 
     static void Reflect(hm::TypeBuilder<BarrierMoveTransition>& t);
 

@@ -19,9 +19,6 @@ public:
     // Curves of the driving tweens by name, as the tween library reads them.
     std::string _easeTo = "Linear", _easeFrom = "Linear";
 
-    // Whether the next half-swing goes out.
-    bool MoveTo() const { return _moveTo; }
-
     static void Reflect(hm::TypeBuilder<BarrierSwingTransition>& t);
 
 private:

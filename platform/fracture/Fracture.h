@@ -25,7 +25,6 @@ public:
 
     // Raised once, when the prop has broken (its pieces are already out).
     Event<>& Demolished() { return demolished_; }
-    bool IsDemolished() const { return broken_; }
 
     // Breaks at the middle of the prop's bounds.
     void Demolish();

@@ -43,14 +43,11 @@ public:
     // `watched` when the interstitial is closed, `closed` when it cannot be shown.
     void ShowInter(const std::string& placement);
 
-    bool IsInitialized() const { return initialized_; }
     bool Showing() const { return showing_; }
 
-    // The advertisement screen while one is up (null otherwise), its close button's action and the
-    // seconds left on its countdown.
+    // The advertisement screen while one is up (null otherwise) and its close button's action.
     GameObject* Screen() const { return screen_.Get(); }
     void CloseScreen();
-    float Remaining() const { return remaining_; }
 
     static void Reflect(TypeBuilder<AdsLayer>& t);
 

@@ -580,9 +580,14 @@ TEST_F(EnemyTest, AnimationSelectFillsASlotAndPlaysItsState) {
     EXPECT_TRUE(animator->GetCurrentStateInfo(0).IsName("Punch"));
     EXPECT_FALSE(log.Contains("Animation error!"));
 
-    for (const std::pair<int, int>& bad : {std::pair{0, 5}, std::pair{3, 0}}) {
-        select->Select(bad.first, bad.second);
+    struct Bad {
+        int layer, index;
+        const char* why;
+    };
+    for (const Bad& bad : {Bad{0, 5, "entry 0 has no clip 5"}, Bad{3, 0, "no entry 3"}}) {
+        select->Select(bad.layer, bad.index);
         EXPECT_EQ(log.Count("Animation error!"), 1);
+        EXPECT_TRUE(log.Contains(bad.why)) << bad.why;
         log.Clear();
     }
 }
