@@ -25,6 +25,8 @@ void GameData::Reflect(hm::TypeBuilder<GameData>& t) {
     t.Field("MoneyIcon", &GameData::MoneyIcon);
     t.Field("Confitty", &GameData::Confitty);
     t.Field("ShopWeapons", &GameData::ShopWeapons);
+    t.Field("KillMoneyTime", &GameData::KillMoneyTime);
+    t.Field("DoneMoneyCountTime", &GameData::DoneMoneyCountTime);
     t.Field("HitStopTime", &GameData::HitStopTime);
     t.Field("HitShakeDealt", &GameData::HitShakeDealt);
     t.Field("HitShakeTaken", &GameData::HitShakeTaken);

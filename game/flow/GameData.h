@@ -27,6 +27,10 @@ public:
     hm::Ref<hm::GameObject> MoneyIcon;
     std::vector<hm::Ref<hm::GameObject>> Confitty;
     std::vector<WeaponData> ShopWeapons;
+    // The money on screen; 0 turns each off. Real seconds a "+N" rises over each paid kill; real
+    // seconds the done screen counts the level's money up from nothing.
+    float KillMoneyTime = 0.9f;
+    float DoneMoneyCountTime = 1.2f;
     // The feel of a hit; 0 turns each off. Real seconds of standing time on a killing blow; camera shake
     // (world units) on a hit dealt and a hit taken, capped, fading over HitShakeTime seconds; vibration
     // in milliseconds (twice as long on a hit taken); the burst played where a weapon strikes a body.

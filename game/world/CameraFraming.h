@@ -21,9 +21,9 @@ class Human;
 // The character's camera anchor adds the offset; the follow camera keeps to the anchor as before.
 class CameraFraming {
 public:
-    static constexpr float kFightFill = 0.4f;      // the nearest enemy's share of the picture's height
-    static constexpr float kFightRange = 6.0f;     // an attacking enemy this near is a fight on
-    static constexpr float kMaxPull = 2.2f;        // metres the view stands back at most in a fight
+    static constexpr float kFightFill = 0.4f;   // the nearest enemy's share of the picture's height
+    static constexpr float kFightRange = 6.0f;  // an attacking enemy this near is a fight on
+    static constexpr float kMaxPull = 2.2f;     // metres the view stands back at most in a fight
     // For each metre back the view also rises and steps to the right, over the character's shoulder,
     // so that its own head keeps out of the middle of the picture.
     static constexpr float kRisePerPull = 0.4f;

@@ -39,6 +39,7 @@ constexpr float kFollowBlend = 0.1f;
 constexpr float kWalkSpeed = 3;      // units per second into the lift
 constexpr float kWalkSettle = 0.5f;  // seconds of catching up after the walk
 constexpr float kDeathCameraTime = 0.5f;
+constexpr float kKillMoneyAbove = 0.6f;  // the "+N" of a kill starts this far over the body's centre
 constexpr float kPhoneFieldOfView = 70;  // the view's vertical angle where no camera can be asked
 constexpr float kFightLookRate = 2.0f;   // per second: the view's turn back to the road after a fight
 
@@ -456,9 +457,15 @@ void Character::OnDeath() {
     SoundManagment::PlaySound("character_die");
 }
 
-void Character::OnKillEnemy(Human* /*enemy*/) {
+void Character::OnKillEnemy(Human* enemy) {
     HitFeel::KillingHit();
-    if (GameManagement* gm = GameManagement::Active()) gm->OnEnemyKilled();
+    GameManagement* gm = GameManagement::Active();
+    if (!gm) return;
+    const int before = gm->GetCurrantMoney();
+    gm->OnEnemyKilled();
+    const int paid = gm->GetCurrantMoney() - before;
+    if (IUIManager* ui = IUIManager::Current(); ui && paid > 0)
+        ui->ShowKillMoney(paid, enemy ? enemy->GetCenter() + kUp * kKillMoneyAbove : GetCenter());
 }
 
 // ---- camera anchor -------------------------------------------------------------------------

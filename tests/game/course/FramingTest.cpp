@@ -58,7 +58,9 @@ TEST(FramingTest, AtContactTheNearestEnemyStandsAboutFortyPercentOfThePictureHig
         }
         return best;
     };
-    ASSERT_TRUE(RunUntil(course, [&] { return nearest() < 1.3f; }, 60 * 20)) << "the group comes to blows";
+    ASSERT_TRUE(RunUntil(
+        course, [&] { return nearest() < 1.3f; }, 60 * 20))
+        << "the group comes to blows";
     course.Frames(45);  // the view settles
     const game::Enemy* framed = player->Framing().Framed();
     ASSERT_NE(framed, nullptr) << "a fight is on";
@@ -81,8 +83,9 @@ TEST(FramingTest, OnTheWalkTheViewLooksDownTheRoadWhereverTheWeaponWasLeft) {
     for (game::Enemy* e : GroupOf(course, "Group 1")) e->GetDamage(100000);
     const glm::vec2 mid = course.Screen() * 0.5f;
     course.Drag(mid, mid + glm::vec2(course.Screen().x * 0.5f, 0), 8);
-    ASSERT_TRUE(RunUntil(course, [&] { return game::Character::Active()->CurrantLookType() == game::LookType::Spline; },
-                         60 * 10));
+    ASSERT_TRUE(RunUntil(
+        course, [&] { return game::Character::Active()->CurrantLookType() == game::LookType::Spline; },
+        60 * 10));
     course.Frames(90);  // 1.5 s of the walk to the next pair
     const hm::Camera* view = hm::Camera::Main();
     ASSERT_NE(view, nullptr);
@@ -94,7 +97,8 @@ TEST(FramingTest, TheWinShowsTheWholeLift) {
     Course course({720, 1280}, -1, 7, kLevelList);
     course.Start();
     for (const char* g : {"Group 1", "Group 2"}) {
-        ASSERT_TRUE(RunUntil(course, [&] { return !GroupOf(course, g).empty(); }, 10));
+        ASSERT_TRUE(RunUntil(
+            course, [&] { return !GroupOf(course, g).empty(); }, 10));
         for (game::Enemy* e : GroupOf(course, g)) e->GetDamage(100000);
         course.Frames(30);
     }
@@ -108,8 +112,8 @@ TEST(FramingTest, TheWinShowsTheWholeLift) {
     const hm::Camera* view = hm::Camera::Main();
     ASSERT_NE(view, nullptr);
     float low = 1, high = 0;
-    for (const glm::vec3 corner : {glm::vec3(-1.2f, 0, 0), glm::vec3(1.2f, 0, 0), glm::vec3(-1.2f, 3, 0),
-                                   glm::vec3(1.2f, 3, 0)}) {
+    for (const glm::vec3 corner :
+         {glm::vec3(-1.2f, 0, 0), glm::vec3(1.2f, 0, 0), glm::vec3(-1.2f, 3, 0), glm::vec3(1.2f, 3, 0)}) {
         const glm::vec3 p = view->WorldToViewportPoint(lift->transform()->TransformPoint(corner));
         EXPECT_TRUE(p.x > 0 && p.x < 1 && p.y > 0 && p.y < 1 && p.z > 0)
             << "the lift's front corner (" << corner.x << ", " << corner.y << ") is in the picture";
