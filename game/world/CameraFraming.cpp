@@ -27,16 +27,16 @@ void CameraFraming::Reset() {
     refreshIn_ = 0;
 }
 
-const Enemy* CameraFraming::Nearest(hm::Scene& scene, const Human& self, const glm::vec3& eye) {
+Enemy* CameraFraming::Nearest(hm::Scene& scene, const Human& self, const glm::vec3& eye) {
     if (refreshIn_-- <= 0) {
         enemies_.clear();
         for (Enemy* e : scene.FindObjectsOfType<Enemy>()) enemies_.emplace_back(e);
         refreshIn_ = kRefreshSteps;
     }
-    const Enemy* nearest = nullptr;
+    Enemy* nearest = nullptr;
     float best = kFightRange;
     for (const hm::Ref<Enemy>& ref : enemies_) {
-        const Enemy* e = ref.Get();
+        Enemy* e = ref.Get();
         if (!e || e == &self || e->Dead() || !e->Attacking()) continue;
         const glm::vec3 d = e->transform()->Position() - eye;
         const float flat = std::hypot(d.x, d.z);
@@ -58,8 +58,8 @@ void CameraFraming::Step(hm::Scene& scene, const Human& self, const glm::vec3& e
         const glm::vec3 stand = lift->finish - into * (kLiftStandOff + 1.8f);
         want = glm::vec3(stand.x, lift->finish.y + kLiftEyeHeight, stand.z) - eye;
         reach_ = kLiftStandOff + 1.8f;
-    } else if (const Enemy* e = fightOn ? Nearest(scene, self, eye) : nullptr) {
-        framed_ = const_cast<Enemy*>(e);
+    } else if (Enemy* e = fightOn ? Nearest(scene, self, eye) : nullptr) {
+        framed_ = e;
         const float feet = e->transform()->Position().y;
         const hm::Transform* head = e->Head();
         const float height = std::max((head ? head->Position().y : feet + 1.6f) + kHeadTop - feet, 0.5f);

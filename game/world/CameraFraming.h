@@ -52,7 +52,7 @@ public:
     void Reset();
 
 private:
-    const Enemy* Nearest(hm::Scene& scene, const Human& self, const glm::vec3& eye);
+    Enemy* Nearest(hm::Scene& scene, const Human& self, const glm::vec3& eye);
 
     glm::vec3 offset_{0};
     float reach_ = 1;  // how far ahead of the eyes the framed thing stands
