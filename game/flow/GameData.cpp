@@ -28,6 +28,8 @@ void GameData::Reflect(hm::TypeBuilder<GameData>& t) {
     t.Field("MoneyIcon", &GameData::MoneyIcon);
     t.Field("Confitty", &GameData::Confitty);
     t.Field("ShopWeapons", &GameData::ShopWeapons);
+    t.Field("KillMoneyTime", &GameData::KillMoneyTime).Mark("within", "0 10");
+    t.Field("DoneMoneyCountTime", &GameData::DoneMoneyCountTime).Mark("within", "0 10");
     t.Field("HitStopTime", &GameData::HitStopTime).Mark("within", "0 1");
     t.Field("HitStopTogetherTime", &GameData::HitStopTogetherTime).Mark("within", "0 1");
     t.Field("FinisherScale", &GameData::FinisherScale).Mark("within", "0 1");

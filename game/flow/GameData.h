@@ -27,6 +27,10 @@ public:
     hm::Ref<hm::GameObject> MoneyIcon;
     std::vector<hm::Ref<hm::GameObject>> Confitty;
     std::vector<WeaponData> ShopWeapons;
+    // The money on screen; 0 turns each off. Real seconds a "+N" rises over each paid kill; real
+    // seconds the done screen counts the level's money up from nothing.
+    float KillMoneyTime = 0.9f;
+    float DoneMoneyCountTime = 1.2f;
     // The feel of a hit; 0 turns each off. Real seconds of standing time on a killing blow, and on a
     // kill of two or more at once; the finisher's slow motion (its time scale, and its real seconds) on
     // a kill that ends a fight; camera shake (world units) on a hit dealt and a hit taken, capped,

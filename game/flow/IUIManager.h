@@ -1,4 +1,6 @@
 #pragma once
+#include <glm/glm.hpp>
+
 #include "game/flow/WeaponData.h"
 
 namespace game {
@@ -14,6 +16,8 @@ public:
     virtual void OnNoMoney() = 0;
     // The damage flash of the player character's health.
     virtual void PlayDamage() = 0;
+    // A kill paid `amount`: the interface shows it over `where` (world space).
+    virtual void ShowKillMoney(int amount, const glm::vec3& where) {}
 
     // The most recently registered implementer; null once it is destroyed. Implementers must be
     // components (the registration is held by a Ref).

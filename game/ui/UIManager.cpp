@@ -19,6 +19,8 @@ void UIManager::Reflect(hm::TypeBuilder<UIManager>& t) {
     t.Field("DoneLevelNum", &UIManager::DoneLevelNum);
     t.Field("FailedLevelNum", &UIManager::FailedLevelNum);
     t.Field("GemNum", &UIManager::GemNum);
+    t.Field("KillMoneyPop", &UIManager::KillMoneyPop);
+    t.Field("DoneMoney", &UIManager::DoneMoney);
     t.Field("BonusContent", &UIManager::BonusContent);
     t.Field("Bonus_Katana", &UIManager::Bonus_Katana);
     t.Field("Bonus_Cleaner", &UIManager::Bonus_Cleaner);

@@ -63,6 +63,10 @@ public:
     hm::Ref<hm::Image> BlockingSkin;
     hm::Ref<hm::Image> WeaponSkin;
     hm::Ref<hm::Label> SkinProgress;
+    // The "+N" of a paid kill: an inactive label copied for each kill, under the same parent.
+    hm::Ref<hm::Label> KillMoneyPop;
+    // The level's money on the done screen, counted up as the screen opens.
+    hm::Ref<hm::Label> DoneMoney;
     std::vector<hm::Ref<WeaponIcon>> Weapons;
 
     UIState CurrantState = UIState::Start;
@@ -82,6 +86,7 @@ public:
 
     void SetLevelText();
     void PlayDamage() override;
+    void ShowKillMoney(int amount, const glm::vec3& where) override;
     void TurnTutor(int num);
     void TurnTutorText(int num);
 
@@ -132,6 +137,8 @@ private:
 
     // Rewards.
     hm::Routine OnGameDoneCour();
+    hm::Routine DoneMoneyCour(int money, float time);
+    hm::Routine KillMoneyCour(hm::Ref<hm::Label> pop, float time);
     hm::Routine SetIndicatorRatioCout();
     hm::Routine CreateLevelMoneyCour(bool mega, std::function<void()> callback, float delay);
     void CreateMoney(int amount);

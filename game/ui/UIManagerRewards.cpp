@@ -13,6 +13,7 @@
 #include "engine/core/SceneState.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "game/audio/SoundManagment.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameManagement.h"
@@ -127,6 +128,9 @@ hm::Routine UIManager::OnGameDoneCour() {
          {&UnlockingContent, &IndicatorContent, &NextButton, &GetItButton_Money, &LoseItButton_Money})
         SetScale(*w, 0);
     SetText(LoseItButtonText_Money, "TAKE " + std::to_string(LevelMoney()));
+    const GameData* data = GameData::Default();
+    if (DoneMoney) DoneMoney->gameObject()->SetActive(true);
+    StartRoutine(DoneMoneyCour(LevelMoney(), data ? data->DoneMoneyCountTime : 0));
     co_await hm::Seconds(kDoneIntro);
 
     if (hm::Animator* a = Anim()) a->SetFloat("IndicatorSpeed", 1);
@@ -136,6 +140,54 @@ hm::Routine UIManager::OnGameDoneCour() {
     co_await hm::Seconds(kPlainMoneyDelay);
 
     ScaleTo(LoseItButton_Money, 1, kShowTime, hm::Ease::InOutSine);
+}
+
+// The level's money counted up from nothing in real time (a slow motion does not stretch it), eased
+// out so the last gems tick in slowly.
+hm::Routine UIManager::DoneMoneyCour(int money, float time) {
+    for (float t = 0; t < time && CurrantState == UIState::Done; t += hm::Time::UnscaledDeltaTime()) {
+        const float k = 1 - (1 - t / time) * (1 - t / time);
+        SetText(DoneMoney, "+" + std::to_string(static_cast<int>(std::round(k * static_cast<float>(money)))));
+        co_await hm::NextFrame();
+    }
+    SetText(DoneMoney, "+" + std::to_string(money));
+}
+
+void UIManager::ShowKillMoney(int amount, const glm::vec3& where) {
+    const GameData* data = GameData::Default();
+    const float time = data ? data->KillMoneyTime : 0;
+    hm::Label* pop = KillMoneyPop.Get();
+    const hm::Camera* view = hm::Camera::Main();
+    if (time <= 0 || !pop || !view || amount <= 0) return;
+    const glm::vec3 at = view->WorldToViewportPoint(where);
+    if (at.z <= 0) return;  // behind the view
+    hm::GameObject* copy = scene()->Instantiate(*pop->gameObject(), pop->transform()->Parent());
+    auto* rect = copy->GetComponent<hm::RectTransform>();
+    auto* label = copy->GetComponent<hm::Label>();
+    if (!rect || !label) return hm::Destroy(copy);
+    const glm::vec2 place = glm::clamp(glm::vec2(at), glm::vec2(0.1f), glm::vec2(0.9f));
+    rect->anchorMin = rect->anchorMax = place;
+    rect->anchoredPosition = glm::vec2(0);
+    label->SetText("+" + std::to_string(amount));
+    copy->SetActive(true);
+    StartRoutine(KillMoneyCour(hm::Ref<hm::Label>(label), time));
+}
+
+// Rises and fades over `time` real seconds, popping in a little larger, then goes.
+hm::Routine UIManager::KillMoneyCour(hm::Ref<hm::Label> pop, float time) {
+    constexpr float kRise = 140;  // reference pixels
+    constexpr float kPop = 1.4f;
+    for (float t = 0; t < time; t += hm::Time::UnscaledDeltaTime()) {
+        hm::Label* label = pop.Get();
+        if (!label) co_return;
+        const float k = t / time;
+        if (auto* rect = label->gameObject()->GetComponent<hm::RectTransform>())
+            rect->anchoredPosition.y = kRise * (1 - (1 - k) * (1 - k));
+        label->transform()->SetLocalScale(glm::vec3(1 + (kPop - 1) * std::max(0.0f, 1 - k * 5)));
+        label->SetAlpha(std::clamp((1 - k) / 0.4f, 0.0f, 1.0f));
+        co_await hm::NextFrame();
+    }
+    if (hm::Label* label = pop.Get()) hm::Destroy(label->gameObject());
 }
 
 hm::Routine UIManager::SetIndicatorRatioCout() {
@@ -364,6 +416,8 @@ hm::Routine UIManager::UnlockWeaponCour(WeaponData data, float progress) {
     for (const auto* w : {&UnlockingContent, &NextButton, &GetItButton, &LoseItButton, &GetItButton_Money,
                           &LoseItButton_Money})
         SetScale(*w, 0);
+    // The panel takes the place of the counted money.
+    if (DoneMoney) DoneMoney->gameObject()->SetActive(false);
     hm::Sprite* picture = WeaponPicture(data.icon);
     if (BlockingSkin) {
         BlockingSkin->sprite = picture;

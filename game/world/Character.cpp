@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/animation/Animator.h"
@@ -27,6 +28,10 @@
 #include "game/world/ILift.h"
 #include "platform/tween/Tweens.h"
 
+#if HM_WORLD_SEES_CAMERA
+#include "engine/render/Camera.h"
+#endif
+
 namespace game {
 
 namespace {
@@ -35,6 +40,9 @@ constexpr float kFollowBlend = 0.1f;
 constexpr float kWalkSpeed = 3;      // units per second into the lift
 constexpr float kWalkSettle = 0.5f;  // seconds of catching up after the walk
 constexpr float kDeathCameraTime = 0.5f;
+constexpr float kKillMoneyAbove = 0.6f;  // the "+N" of a kill starts this far over the body's centre
+constexpr float kPhoneFieldOfView = 70;  // the view's vertical angle where no camera can be asked
+constexpr float kFightLookRate = 2.0f;   // per second: the view's turn back to the road after a fight
 
 // lerp((a, b), t) with t clamped to [0, 1].
 float Lerp(const glm::vec2& range, float t) {
@@ -176,6 +184,33 @@ void Character::OnPhysicsStep() {
     WeaponMoveExecute();
     Movement();
     Look();
+    Frame();
+    if (GameManagement::GameState() == GameManagement::StateType::Done) PutAwayWeapon();
+}
+
+void Character::Frame() {
+    const bool fightOn = currantLookType == LookType::Target || followingEnemy;
+    const float step = hm::Time::FixedDeltaTime();
+    fightWeight_ += ((fightOn ? 1.0f : 0.0f) - fightWeight_) * std::clamp(step * kFightLookRate, 0.0f, 1.0f);
+    float fov = kPhoneFieldOfView;
+#if HM_WORLD_SEES_CAMERA
+    if (const hm::Camera* view = hm::Camera::Main()) fov = view->fieldOfView;
+#endif
+    const hm::Transform* eye = _cameraHolder.Get();
+    if (!eye || Dead()) return;
+    std::optional<CameraFraming::Lift> lift;
+    if (currantLookType == LookType::Finish)
+        if (ILift* l = ILift::Current(); l && l->FinishPos() && l->FinishLook())
+            lift = CameraFraming::Lift{l->FinishPos()->Position(), l->FinishLook()->Position()};
+    framing_.Step(*scene(), *this, eye->Position(), eye->Forward(), fov, fightOn, lift ? &*lift : nullptr,
+                  step);
+}
+
+// Walking into the lift and on the done screen the hands are empty: the weapon would float in front of
+// the lift and over the panels.
+void Character::PutAwayWeapon() {
+    if (Weapon* w = currantWeapon.Get(); w && w->gameObject()->ActiveSelf())
+        w->gameObject()->SetActive(false);
 }
 
 void Character::WeaponMoveExecute() {
@@ -189,7 +224,8 @@ void Character::WeaponMoveExecute() {
         hm::Transform* camera = _cameraMove.Get();
         hm::Transform* head = _head.Get();
         if (camera && head) {
-            const glm::vec3 f = Blend(head->Forward(), weaponDir, HeadMoveRatio);
+            // The weapon turns the view in a fight only: on the walk the view eases back along the road.
+            const glm::vec3 f = Blend(head->Forward(), weaponDir, HeadMoveRatio * fightWeight_);
             const glm::vec3 aim{f.x * HeadMoveAxisRatio.x, f.y * HeadMoveAxisRatio.y, f.z};
             if (glm::length(aim) > 1e-5f)
                 camera->SetRotation(Blend(camera->Rotation(), hm::LookRotation(aim, kUp), kFollowBlend));
@@ -278,6 +314,7 @@ void Character::SetLookSpline() {
 
 void Character::SetFinishMove() {
     currantLookType = LookType::Finish;
+    PutAwayWeapon();
     StartRoutine(FinishMoveCour());
 }
 
@@ -424,14 +461,20 @@ void Character::OnDeath() {
 void Character::OnKillEnemy(Human* enemy) {
     const auto* e = dynamic_cast<const Enemy*>(enemy);
     HitFeel::KillingHit(e && e->EndsAFight());
-    if (GameManagement* gm = GameManagement::Active()) gm->OnEnemyKilled();
+    GameManagement* gm = GameManagement::Active();
+    if (!gm) return;
+    const int before = gm->GetCurrantMoney();
+    gm->OnEnemyKilled();
+    const int paid = gm->GetCurrantMoney() - before;
+    if (IUIManager* ui = IUIManager::Current(); ui && paid > 0)
+        ui->ShowKillMoney(paid, enemy ? enemy->GetCenter() + kUp * kKillMoneyAbove : GetCenter());
 }
 
 // ---- camera anchor -------------------------------------------------------------------------
 
 glm::vec3 Character::GetCameraPosition() const {
     const hm::Transform* live = _cameraHolder.Get();
-    const glm::vec3 p = live ? live->Position() : transform()->Position();
+    const glm::vec3 p = (live ? live->Position() : transform()->Position()) + framing_.Offset();
     const hm::Transform* dead = _cameraDeadHolder.Get();
     if (!Dead() || !dead) return p;
     return Blend(p, dead->Position(), cameraSmoothTranslate);
@@ -439,7 +482,7 @@ glm::vec3 Character::GetCameraPosition() const {
 
 glm::quat Character::GetCameraRotation() const {
     const hm::Transform* live = _cameraHolder.Get();
-    const glm::quat r = live ? live->Rotation() : transform()->Rotation();
+    const glm::quat r = framing_.Aim(live ? live->Rotation() : transform()->Rotation());
     const hm::Transform* dead = _cameraDeadHolder.Get();
     if (!Dead() || !dead) return r;
     return Blend(r, dead->Rotation(), cameraSmoothTranslate);

@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "game/combat/Human.h"
 #include "game/combat/IPlayerCharacter.h"
+#include "game/world/CameraFraming.h"
 #include "game/world/ICharacter.h"
 #include "game/world/LookType.h"
 
@@ -93,6 +94,8 @@ public:
     glm::vec3 WeaponPos() const { return weaponPos; }
     glm::vec3 WeaponDir() const { return weaponDir; }
     bool FollowingEnemy() const { return followingEnemy; }
+    // How the camera anchor stands back from the eyes (a fight, the lift); see CameraFraming.
+    const CameraFraming& Framing() const { return framing_; }
 
     static void Reflect(hm::TypeBuilder<Character>& t);
 
@@ -123,6 +126,13 @@ private:
     glm::vec3 weaponDir{0};
     bool followingEnemy = false;
     hm::RoutineHandle followRoutine;
+    CameraFraming framing_;
+    // 1 while the road has the character face something, easing to 0 on the walk: how much the weapon's
+    // direction turns the view.
+    float fightWeight_ = 0;
+
+    void Frame();
+    void PutAwayWeapon();
 };
 
 }  // namespace game

@@ -343,6 +343,7 @@ TEST_P(InterfaceScreens, EveryScreen) {
     // The unlocking panel after the money: half of the katana uncovered.
     for (const char* w : {"IndicatorContent", "GetItButton_Money", "LoseItButton_Money", "NextButton"})
         Scale(std::string("DoneScreen/") + w, 0);
+    Show("DoneScreen/DoneMoney", false);  // as the controller hides it for the panel
     Scale("DoneScreen/UnlockingContent", 1);
     Find("Interface/DoneScreen/UnlockingContent/Frame/BlockingSkin")->GetComponent<Image>()->fillAmount =
         0.5f;

@@ -1,4 +1,5 @@
 #include "engine/assets/AssetError.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "game/combat/Destroyable.h"
 #include "game/ui/KillsLine.h"
@@ -318,4 +319,48 @@ TEST_F(LevelTest, GameSceneRunsTheFlowWithTheRealInterfacePieces) {
     EXPECT_EQ(UIManager::Active()->State(), UIManager::UIState::Start);
     fx.Frames(1);
     EXPECT_LT(flash->color.a, 0.01f) << "no flash on the start screen after Restart";
+}
+
+// The money shows where it is earned: a "+N" over each paid kill that rises and goes, and the done
+// screen counting the level's money up from nothing; a time of 0 in the game data turns either off.
+TEST_F(LevelTest, KillsShowTheirMoneyAndTheDoneScreenCountsItUp) {
+    hm::Assets::LoadScene(scene(), "scenes/game.json");
+    fx.Frames(2);
+    UIManager* ui = UIManager::Active();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_TRUE(ui->KillMoneyPop && ui->DoneMoney);
+    LevelManagement::Default()->StartGame();
+    const auto pops = [&] {
+        int shown = 0;
+        for (const auto& c : ui->KillMoneyPop->transform()->Parent()->gameObject()->Children())
+            shown +=
+                c.get() != ui->KillMoneyPop->gameObject() && c->ActiveSelf() && c->Name() == "KillMoneyPop";
+        return shown;
+    };
+    const hm::Camera* view = hm::Camera::Main();
+    ASSERT_NE(view, nullptr);
+    const glm::vec3 ahead = view->transform()->Position() + view->transform()->Forward() * 4.0f;
+    ui->ShowKillMoney(10, ahead);
+    fx.Frames(1);
+    ASSERT_EQ(pops(), 1);
+    EXPECT_EQ(ui->KillMoneyPop->text, "+10") << "the template itself is untouched";
+    fx.Frames(70);
+    EXPECT_EQ(pops(), 0) << "the +N is gone after its time";
+    GameData::Default()->KillMoneyTime = 0;
+    ui->ShowKillMoney(10, ahead);
+    fx.Frames(1);
+    EXPECT_EQ(pops(), 0) << "0 turns it off";
+
+    GameManagement::Active()->OnEnemyKilled();
+    GameManagement::Active()->OnEnemyKilled();
+    const int money = GameManagement::Active()->GetCurrantMoney();
+    ASSERT_GT(money, 0);
+    GameManagement::Active()->OnGameWinAction();
+    ASSERT_EQ(ui->State(), UIManager::UIState::Done);
+    fx.Frames(20);
+    const int counted = std::stoi(ui->DoneMoney->text.substr(1));
+    EXPECT_GT(counted, 0);
+    EXPECT_LT(counted, money) << "counted up, not shown at once";
+    fx.Frames(80);
+    EXPECT_EQ(ui->DoneMoney->text, "+" + std::to_string(money));
 }
