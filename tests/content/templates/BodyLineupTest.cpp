@@ -31,7 +31,8 @@ protected:
         const glm::vec3 b = camera->WorldToScreenPoint(world + glm::vec3(half, halfUp, 0));
         const int h = display->Size().y;
         int n = 0;
-        for (int y = h - 1 - static_cast<int>(std::max(a.y, b.y)); y <= h - 1 - static_cast<int>(std::min(a.y, b.y)); ++y)
+        for (int y = h - 1 - static_cast<int>(std::max(a.y, b.y));
+             y <= h - 1 - static_cast<int>(std::min(a.y, b.y)); ++y)
             for (int x = static_cast<int>(std::min(a.x, b.x)); x <= static_cast<int>(std::max(a.x, b.x)); ++x)
                 if (x >= 0 && y >= 0 && x < display->Size().x && y < h) n += test(At(x, y)) ? 1 : 0;
         return n;
@@ -59,7 +60,7 @@ TEST_F(BodyLineupTest, EnemyKindsDifferInFaceAndBuildAndTheBossTowers) {
         const char* file;
         float x;
     };
-    const Kind kinds[] = {{"brawler", 3.3f},         {"thrower", 2.1f},          {"armed_brawler", 0.9f},
+    const Kind kinds[] = {{"brawler", 3.3f},          {"thrower", 2.1f},           {"armed_brawler", 0.9f},
                           {"armored_brawler", -0.3f}, {"helmeted_brawler", -1.5f}, {"boss", -3.1f}};
     std::vector<hm::GameObject*> bodies;
     for (const Kind& k : kinds)
