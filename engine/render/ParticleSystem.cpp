@@ -155,8 +155,13 @@ void ParticleSystem::Simulate(float dt) {
                 lastEmitAt_ = here;
                 hasLastEmit_ = true;
             }
-            std::vector<ParticleBurst> order = bursts;
-            std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.time < b.time; });
+            // In time order, sorted where they stand: a copy a frame would allocate for every emitter.
+            const auto earlier = [](const ParticleBurst& a, const ParticleBurst& b) {
+                return a.time < b.time;
+            };
+            if (!std::is_sorted(bursts.begin(), bursts.end(), earlier))
+                std::stable_sort(bursts.begin(), bursts.end(), earlier);
+            const std::vector<ParticleBurst>& order = bursts;
             while (nextBurst_ < order.size() && order[nextBurst_].time <= time_)
                 Emit(order[nextBurst_++].count);
             if (time_ >= duration) {

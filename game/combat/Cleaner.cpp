@@ -21,6 +21,9 @@ namespace game {
 namespace {
 constexpr float kSoundPause = 0.15f;
 constexpr int kSwallowDamage = INT_MAX;
+// What a swallowed thing shrinks to before it goes: never quite nothing, since a body of no size left
+// in the physics world for a step (slow motion spreads the swallow over more steps) breaks its sums.
+constexpr float kSwallowedScale = 0.01f;
 
 bool OfPlayer(const hm::GameObject* obj) {
     for (const hm::GameObject* g = obj; g; g = g->Parent())
@@ -152,12 +155,13 @@ void Cleaner::Swallow(PullData& d) {
         d.rig->SetIsKinematic(true);
         hm::Transform* parent = d.parent.Get();
         parent->SetParent(LevelManagement::GetLevel());
-        hm::TweenScale(parent, 0.0f, std::max(0.0f, TimeToDestoroy - dt)).SetEase(hm::Ease::InOutSine);
+        hm::TweenScale(parent, kSwallowedScale, std::max(0.0f, TimeToDestoroy - dt))
+            .SetEase(hm::Ease::InOutSine);
         StartRoutine(SwallowObjectCour(d.parent));
     } else {
         d.destroying = true;
         if (hm::Transform* parent = d.parent.Get())
-            hm::TweenScale(parent, 0.0f, std::max(0.0f, TimeToHumanDestoroy - dt))
+            hm::TweenScale(parent, kSwallowedScale, std::max(0.0f, TimeToHumanDestoroy - dt))
                 .SetEase(hm::Ease::InOutSine);
         PlaySwallowSound();
         StartRoutine(SwallowHumanCour(d.human));

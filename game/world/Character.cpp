@@ -78,6 +78,7 @@ void Character::Reflect(hm::TypeBuilder<Character>& t) {
     t.Field("_weaponRotator", &Character::_weaponRotator);
     t.Field("_weaponHolder", &Character::_weaponHolder);
     t.Field("_weaponMove", &Character::_weaponMove);
+    t.Field("_hand", &Character::_hand);
     t.Field("_weaponDir", &Character::_weaponDir);
     t.Field("_cameraHolder", &Character::_cameraHolder);
     t.Field("_cameraDeadHolder", &Character::_cameraDeadHolder);
@@ -233,6 +234,17 @@ void Character::WeaponMoveExecute() {
     }
     if (Weapon* w = currantWeapon.Get(); w && holder)
         w->transform()->SetPosition(Blend(w->transform()->Position(), holder->Position(), kFollowBlend));
+    HoldHand();
+}
+
+void Character::HoldHand() {
+    hm::Transform* hand = _hand.Get();
+    if (!hand) return;
+    // The hand closes on the grip wherever the weapon is; with no weapon held (dropped at death) it goes.
+    const Weapon* w = currantWeapon.Get();
+    const bool holding = w && !Dead();
+    if (hand->gameObject()->ActiveSelf() != holding) hand->gameObject()->SetActive(holding);
+    if (holding) hand->SetPositionAndRotation(w->transform()->Position(), w->transform()->Rotation());
 }
 
 void Character::Movement() {

@@ -51,6 +51,7 @@ public:
     hm::Ref<hm::Transform> _cameraHolder;
     hm::Ref<hm::Transform> _cameraDeadHolder;
     hm::Ref<hm::Transform> _cameraMove;
+    hm::Ref<hm::Transform> _hand;  // optional: the hand and forearm shown holding the weapon
 
     // The character of the level being played.
     static Character* Active() { return hm::SceneSingleton<Character>::Get(); }
@@ -106,6 +107,7 @@ protected:
 
 private:
     void WeaponMoveExecute();
+    void HoldHand();
     void Movement();
     void Look();
     void OnDeath();

@@ -58,6 +58,8 @@ TEST_P(DesignedLevelsProgramTest, TheBotWinsTheLevelInItsTime) {
                              std::to_string(level.counter) + " --data-dir " + data.Str());
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(r.output.find("rror"), std::string::npos) << r.output;
+    // A value the physics refused (a force of NaN) is a sum gone wrong somewhere in the level.
+    EXPECT_EQ(r.output.find("refused"), std::string::npos) << r.output;
     // "level 1 Simple: won, kills 2, money 20, 31.1 s simulated, 0.10 s wall, kill line 2/2"
     const std::regex line(
         "level \\d+ (\\w+): (won|lost), kills (\\d+), money (\\d+), ([0-9.]+) s simulated, [0-9.]+ s wall, "

@@ -108,10 +108,16 @@ float FaceZ(float x, float y) {
     return fwd + inset * rz * std::sqrt(std::max(0.0f, 1 - (x / rx) * (x / rx)));
 }
 
-std::vector<Ring> Rings(std::initializer_list<std::pair<float, float>> pairs, float squash = 1) {
+std::vector<Ring> Rings(std::initializer_list<std::pair<float, float>> pairs, float squash = 1,
+                        float thicker = 1) {
     std::vector<Ring> r;
-    for (auto [along, radius] : pairs) r.push_back({along, radius, squash});
+    for (auto [along, radius] : pairs) r.push_back({along, radius * thicker, squash});
     return r;
+}
+
+float Smoothstep(float a, float b, float x) {
+    const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
 }
 
 void BuildHead(MeshBuilder& m, glm::vec3 head) {
@@ -155,7 +161,7 @@ void BuildHead(MeshBuilder& m, glm::vec3 head) {
     m.place = glm::mat4(1);
 }
 
-void BuildTorso(MeshBuilder& m) {
+void BuildTorso(MeshBuilder& m, const Build& build) {
     struct T {
         float y, rx, depth, forward;
     };
@@ -166,7 +172,16 @@ void BuildTorso(MeshBuilder& m) {
         {1.3f, 0.18f, 0.65f, 0.01f}, {1.39f, 0.19f, 0.6f, 0.008f}, {1.45f, 0.18f, 0.58f, 0},
         {1.5f, 0.12f, 0.65f, 0},     {1.53f, 0.075f, 0.9f, 0},     {1.55f, 0.064f, 0.95f, 0}};
     std::vector<Ring> rings;
-    for (const T& t : profile) rings.push_back({t.y, t.rx, t.depth, {0, -t.forward}});
+    for (const T& t : profile) {
+        // The heavy build widens from the hips to the chest, the belly most at the waist; the neck and
+        // the crotch stay as they are so the head and legs sit where the skeleton has them.
+        const float body = Smoothstep(0.88f, 0.96f, t.y) * (1 - Smoothstep(1.42f, 1.52f, t.y));
+        const float waist = std::exp(-std::pow((t.y - 1.12f) / 0.14f, 2.0f));
+        const float rx = t.rx * (1 + (build.girth - 1) * body);
+        const float depth = t.depth * (1 + (build.belly - 1) * body * (0.45f + 0.55f * waist));
+        const float forward = t.forward + (build.belly - 1) * 0.06f * waist * body;
+        rings.push_back({t.y, rx, depth / (1 + (build.girth - 1) * body), {0, -forward}});
+    }
     m.Loft([](const glm::vec3& c) { return c.y < 1.038f ? kTrousers : kShirt; },
            LatheRings({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, rings, 16));
     // The neck, into the head.
@@ -197,7 +212,90 @@ MeshBuilder BuildEyes(bool dead) {
     return m;
 }
 
-MeshBuilder BuildBody(const std::vector<Bone>& bones) {
+MeshBuilder BuildBeard() {
+    MeshBuilder m(1);
+    // A short full beard: a shell over the jaw and chin, from ear to ear below the mouth line, standing
+    // a little off the face, and a moustache over the mouth.
+    std::vector<std::vector<glm::vec3>> shell;
+    const float ys[] = {0.0f, 0.018f, 0.036f, 0.058f, 0.075f};
+    for (float y : ys) {
+        std::vector<glm::vec3> row;
+        for (int i = 0; i <= 10; ++i) {
+            const float x = -0.1f + 0.02f * static_cast<float>(i);
+            // Narrower towards the mouth line, lower at the chin than at the ears.
+            const float xx = x * (y < 0.04f ? 1.0f : 1.0f - 0.6f * (y - 0.04f) / 0.035f);
+            row.push_back({xx, y - (0.02f - std::abs(x) * 0.12f), FaceZ(xx, std::max(y, 0.012f)) + 0.008f});
+        }
+        shell.push_back(row);
+    }
+    // Each row closes behind, inside the head, so the beard is a solid crescent.
+    m.Loft(0, shell, true, true);
+    m.Box(0, {0, 0.066f, FaceZ(0, 0.066f) + 0.004f}, {0.034f, 0.008f, 0.01f});
+    return m;
+}
+
+MeshBuilder BuildMoustache() {
+    MeshBuilder m(1);
+    // A thick moustache drooping at the ends, and sideburns down to the jaw.
+    for (float sx : {1.0f, -1.0f}) {
+        const glm::quat droop = glm::angleAxis(glm::radians(-22.0f * sx), glm::vec3(0, 0, 1));
+        m.Box(0, {0.02f * sx, 0.066f, FaceZ(0.02f, 0.066f) + 0.004f}, {0.024f, 0.0095f, 0.012f}, droop);
+        m.Box(0, {0.045f * sx, 0.05f, FaceZ(0.045f, 0.05f) + 0.001f}, {0.007f, 0.018f, 0.01f}, droop);
+        m.Box(0, {0.112f * sx, 0.085f, 0.02f}, {0.012f, 0.04f, 0.03f});
+    }
+    return m;
+}
+
+MeshBuilder BuildScowl() {
+    MeshBuilder m(1);
+    // One heavy brow, low in the middle, over a scar across the left cheek: a face that means trouble.
+    for (float sx : {1.0f, -1.0f}) {
+        const float bx = 0.045f * sx;
+        const glm::quat turn = glm::angleAxis(glm::radians(24.0f * sx), glm::vec3(0, 0, 1));
+        m.Box(0, {bx, 0.158f, FaceZ(bx, 0.158f) + 0.002f}, {0.034f, 0.013f, 0.012f}, turn);
+    }
+    const glm::quat slash = glm::angleAxis(glm::radians(55.0f), glm::vec3(0, 0, 1));
+    m.Box(0, {-0.058f, 0.098f, FaceZ(-0.058f, 0.098f) + 0.001f}, {0.005f, 0.05f, 0.004f}, slash);
+    return m;
+}
+
+MeshBuilder BuildHand() {
+    MeshBuilder m(kBodyMaterialCount);
+    // The fist: rounded stations along the grip, knuckles a little proud on +Z, around the grip's middle.
+    std::vector<std::vector<glm::vec3>> fist;
+    const float stations[][3] = {{-0.052f, 0.07f, 0.066f},
+                                 {-0.044f, 0.094f, 0.088f},
+                                 {0.0f, 0.102f, 0.094f},
+                                 {0.038f, 0.098f, 0.09f},
+                                 {0.05f, 0.078f, 0.07f}};
+    for (const auto& st : stations)
+        fist.push_back(RoundedRect({0, st[0], 0.006f}, {1, 0, 0}, {0, 0, 1}, st[1], st[2], 0.4f));
+    m.Loft(kSkin, fist);
+    // The thumb over the fingers, on the far side of the grip.
+    m.Loft(kSkin,
+           LatheRings({0.035f, 0.03f, -0.03f}, glm::normalize(glm::vec3(-0.6f, 0.35f, 0.2f)), {0, 0, 1},
+                      Rings({{0, 0.016f}, {0.012f, 0.019f}, {0.04f, 0.016f}, {0.052f, 0.008f}}), 8));
+    // The forearm, from the wrist down and back into the sleeve.
+    const glm::vec3 wrist(0, -0.045f, 0.0f);
+    const glm::vec3 along = glm::normalize(glm::vec3(0, -1, 0.35f));
+    m.Loft(
+        kSkin,
+        LatheRings(
+            wrist, along, {1, 0, 0},
+            Rings(
+                {{0, 0.034f}, {0.02f, 0.04f}, {0.1f, 0.05f}, {0.2f, 0.054f}, {0.27f, 0.052f}, {0.28f, 0.03f}},
+                0.85f),
+            12));
+    m.Loft(
+        kShirt,
+        LatheRings(
+            wrist, along, {1, 0, 0},
+            Rings({{0.24f, 0.045f}, {0.25f, 0.064f}, {0.34f, 0.068f}, {0.5f, 0.072f}, {0.52f, 0.05f}}, 0.9f),
+            12));
+    return m;
+}
+
+MeshBuilder BuildBody(const std::vector<Bone>& bones, const Build& build) {
     const auto world = WorldJoints(bones);
     const auto bone = [&](const std::string& n) { return FindBone(bones, n); };
     const auto at = [&](const std::string& n) { return world[bone(n)]; };
@@ -209,7 +307,7 @@ MeshBuilder BuildBody(const std::vector<Bone>& bones) {
                                       {at("Neck").y, bone("Chest"), bone("Neck"), 0.04f},
                                       {at("Head").y, bone("Neck"), bone("Head"), 0.03f}};
     m.weigh = [spine](const glm::vec3& p) { return AlongChain(p.y, spine); };
-    BuildTorso(m);
+    BuildTorso(m, build);
     const int head = bone("Head");
     m.weigh = [head](const glm::vec3&) { return Normalised({{head, 1.0f}}); };
     BuildHead(m, at("Head"));
@@ -237,7 +335,7 @@ MeshBuilder BuildBody(const std::vector<Bone>& bones) {
                                  {0.44f, 0.053f},
                                  {0.47f, 0.051f},
                                  {0.49f, 0.035f}},
-                                0.92f),
+                                0.92f, build.limbs),
                           12));
         m.Loft(kSkin, LatheRings(armLine, out, {0, 1, 0},
                                  Rings({{0.45f, 0.035f},
@@ -247,7 +345,7 @@ MeshBuilder BuildBody(const std::vector<Bone>& bones) {
                                         {0.7f, 0.04f},
                                         {0.725f, 0.038f},
                                         {0.735f, 0.024f}},
-                                       0.9f),
+                                       0.9f, build.limbs),
                                  12));
         {
             std::vector<std::vector<glm::vec3>> fist;
@@ -274,9 +372,9 @@ MeshBuilder BuildBody(const std::vector<Bone>& bones) {
             {-at(s + "Foot").y, bone(s + "LowerLeg"), bone(s + "Foot"), 0.03f}};
         m.weigh = [leg](const glm::vec3& p) { return AlongChain(-p.y, leg); };
         const glm::vec3 legLine(hip.x, 0, 0), down(0, -1, 0);
-        const auto legRings = [](std::initializer_list<std::pair<float, float>> heights) {
+        const auto legRings = [&build](std::initializer_list<std::pair<float, float>> heights) {
             std::vector<Ring> r;
-            for (auto [y, radius] : heights) r.push_back({-y, radius, 0.95f});
+            for (auto [y, radius] : heights) r.push_back({-y, radius * build.limbs, 0.95f});
             return r;
         };
         m.Loft(kTrousers, LatheRings(legLine, down, {1, 0, 0},

@@ -265,6 +265,12 @@ bool WriteHumanoid(const std::string& file) {
     const int bodyMesh = w.Mesh("Body", BuildBody(bones), 0);
     const int eyesMesh = w.Mesh("Eyes", BuildEyes(false), eyeMat);
     const int deadMesh = w.Mesh("DeadEyes", BuildEyes(true), deadMat);
+    const int heavyMesh = w.Mesh("BodyHeavy", BuildBody(bones, kHeavy), 0);
+    const int handMesh = w.Mesh("Hand", BuildHand(), 0);
+    const int hairMat = kHair;
+    const int faceMeshes[] = {w.Mesh("Beard", BuildBeard(), hairMat),
+                              w.Mesh("Moustache", BuildMoustache(), hairMat),
+                              w.Mesh("Scowl", BuildScowl(), hairMat)};
 
     // Nodes: the bones first (node index = bone index), then the eyes under the head, then the body.
     for (const Bone& b : bones) w.Node(b.name, b.parent, b.offset);
@@ -274,8 +280,17 @@ bool WriteHumanoid(const std::string& file) {
     tinygltf::Value::Object hidden;
     hidden["active"] = tinygltf::Value(false);  // the spare dead eyes wait, hidden, for the death
     w.model.nodes[dead].extras = tinygltf::Value(hidden);
+    // The faces and the heavy build wait hidden too: a body template switches on the ones it wears.
+    const char* faceNames[] = {"Beard", "Moustache", "Scowl"};
+    for (int i = 0; i < 3; ++i)
+        w.model.nodes[w.Node(faceNames[i], head, glm::vec3(0), faceMeshes[i])].extras =
+            tinygltf::Value(hidden);
     const int body = w.Node("Body", -1, glm::vec3(0), bodyMesh);
     w.model.nodes[body].skin = 0;
+    w.model.nodes[w.Node("Hand", -1, glm::vec3(0), handMesh)].extras = tinygltf::Value(hidden);
+    const int heavy = w.Node("BodyHeavy", -1, glm::vec3(0), heavyMesh);
+    w.model.nodes[heavy].skin = 0;
+    w.model.nodes[heavy].extras = tinygltf::Value(hidden);
 
     tinygltf::Skin skin;
     skin.name = "Humanoid";

@@ -614,7 +614,7 @@ TEST_F(EnemyTest, EveryEnemyTemplateIsWiredAndToldApartAtAGlance) {
                  {"templates/bodies/armed_brawler.json", false, true, 0, 0, 1},
                  {"templates/bodies/thrower.json", false, false, 2, 0, 0.92f},
                  {"templates/bodies/armored_brawler.json", true, false, 0, 4, 1},
-                 {"templates/bodies/boss.json", true, false, 0, 6, 1.25f}};
+                 {"templates/bodies/boss.json", true, false, 0, 3, 1.6f}};
     std::vector<glm::vec4> shirts;
     std::vector<Enemy*> enemies;
     float x = 0;

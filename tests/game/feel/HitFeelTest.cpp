@@ -9,7 +9,7 @@
 #include "game/flow/GameData.h"
 #include "game/flow/GameTime.h"
 #include "platform/services/Haptics.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/PhysicsFixture.h"
 
 namespace game {
 namespace {
@@ -23,7 +23,7 @@ protected:
     }
     void TearDown() override { GameTime::Normal(); }
 
-    hm::test::SceneFixture fx;
+    hm::test::PhysicsFixture fx;
     std::shared_ptr<GameData> data = std::make_shared<GameData>();
     HitFeel* feel = nullptr;
 };
@@ -151,6 +151,29 @@ TEST_F(HitFeelTest, BodyHitBurstsAreReused) {
     EXPECT_EQ(feel->transform()->ChildCount(), 6);
     const hm::Transform* last = feel->transform()->GetChild(1);  // the 20th hit used the second slot
     EXPECT_FLOAT_EQ(last->Position().z, 19);
+}
+
+// A body hit leaves a mark on the ground below it, not on the bodies in between, and the last
+// BloodMarkCount marks stay, reused in turn.
+TEST_F(HitFeelTest, BodyHitsMarkTheGroundBelow) {
+    fx.Ground();
+    hm::GameObject* body = fx.Box("Body", {0, 0.6f, 0}, true, 0.4f);  // a body part between
+    body->GetComponent<hm::Rigidbody>()->SetIsKinematic(true);
+    hm::GameObject* mark = fx.scene().CreateObject("Mark");
+    data->BloodMark = hm::Ref<hm::GameObject>(mark);
+    data->BloodMarkCount = 2;
+    fx.Frames(1);
+    for (int i = 0; i < 3; ++i) {
+        HitFeel::BodyHit({0.1f * static_cast<float>(i), 1.2f, 0}, {0, 0, 1});
+        fx.Frames(1);
+    }
+    EXPECT_EQ(feel->transform()->ChildCount(), 2);  // no level here: the marks lie under the feel
+    const hm::Transform* first = feel->transform()->GetChild(0);  // the third hit reused the first slot
+    EXPECT_NEAR(first->Position().y, 0, 0.02f);
+    EXPECT_FLOAT_EQ(first->Position().x, 0.2f);
+    HitFeel::BodyHit({50, 1, 0}, {0, 0, 1});  // over no ground: no mark
+    EXPECT_EQ(feel->transform()->ChildCount(), 2);
+    EXPECT_FLOAT_EQ(first->Position().x, 0.2f);
 }
 
 }  // namespace

@@ -134,6 +134,22 @@ TEST_F(CharacterTest, WeaponMoverAndHolderSettleOnTheTarget) {
     EXPECT_NEAR(glm::distance(c->CurrantWeapon()->transform()->Position(), rig.holder->Position()), 0, 1e-3f);
 }
 
+// The hand closes on the grip wherever the weapon goes, and goes with it when the weapon is dropped.
+TEST_F(CharacterTest, TheHandHoldsTheWeaponUntilItIsDropped) {
+    Character* c = MakePlayer();
+    c->_hand = scene().CreateObject("Hand", rig.root->transform())->transform();
+    Steps(1);
+    c->MoveWeapon(1, 0.5f);
+    Steps(20);
+    const hm::Transform* grip = c->CurrantWeapon()->transform();
+    EXPECT_NEAR(glm::distance(c->_hand->Position(), grip->Position()), 0, 1e-5f);
+    EXPECT_NEAR(std::abs(glm::dot(c->_hand->Rotation(), grip->Rotation())), 1, 1e-5f);
+    EXPECT_TRUE(c->_hand->gameObject()->ActiveSelf());
+    c->GetDamage(c->MaxHp);
+    Steps(1);
+    EXPECT_FALSE(c->_hand->gameObject()->ActiveSelf());
+}
+
 // ---- motion and facing --------------------------------------------------------------------
 
 TEST_F(CharacterTest, TrailsTheMovingPointAndStopsSmoothly) {

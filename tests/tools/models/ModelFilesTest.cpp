@@ -136,46 +136,48 @@ TEST_F(ModelFilesTest, HumanoidHasItsSlotsAndCleanWeights) {
 }
 
 // What a cut takes with a limb is the body triangles inside the limb's fragment box; a triangle that
-// follows the limb's bone but lies outside its box would be left hanging in the air.
+// follows the limb's bone but lies outside its box would be left hanging in the air. Both builds are cut
+// by the same boxes.
 TEST_F(ModelFilesTest, FragmentBoxesHoldTheTrianglesOfTheirBones) {
     const auto d = ModelCache::Load("models/humanoid.glb");
     std::ifstream in(ContentDir() / "data/humanoid_fragments.json");
     const auto set = nlohmann::json::parse(in);
-    const GltfMesh& mesh = d->meshes[d->nodes[FindNode(*d, "Body")].mesh];
     const GltfSkin& skin = d->skins[0];
-    for (const auto& f : set["Fragments"]) {
-        const std::string bone = f["Name"];
-        if (bone == "ROOT") continue;
-        SCOPED_TRACE(bone);
-        const int node = FindNode(*d, bone);
-        ASSERT_GE(node, 0);
-        const auto joint = std::find(skin.joints.begin(), skin.joints.end(), node) - skin.joints.begin();
-        const auto vec = [&](const char* key, glm::vec3 fallback) {
-            return f.contains(key) ? glm::vec3(f[key][0], f[key][1], f[key][2]) : fallback;
-        };
-        const glm::mat4 box = ModelSpace(*d, node) *
-                              glm::translate(glm::mat4(1), vec("Position", glm::vec3(0))) *
-                              glm::mat4_cast(EulerToQuat(vec("Rotation", glm::vec3(0)))) *
-                              glm::scale(glm::mat4(1), vec("Size", glm::vec3(1)));
-        const glm::mat4 toBox = glm::inverse(box);
-        int owned = 0, outside = 0;
-        for (const GltfPrimitive& p : mesh.primitives)
-            for (std::size_t t = 0; t + 2 < p.indices.size(); t += 3) {
-                bool mine = true;
-                glm::vec3 c(0);
-                for (int k = 0; k < 3; ++k) {
-                    const auto v = p.indices[t + k];
-                    mine = mine && p.joints[v].x == joint && p.weights[v].x > 0.5f;
-                    c += p.positions[v] / 3.0f;
+    for (const char* build : {"Body", "BodyHeavy"})
+        for (const auto& f : set["Fragments"]) {
+            const GltfMesh& mesh = d->meshes[d->nodes[FindNode(*d, build)].mesh];
+            const std::string bone = f["Name"];
+            if (bone == "ROOT") continue;
+            SCOPED_TRACE(std::string(build) + " " + bone);
+            const int node = FindNode(*d, bone);
+            ASSERT_GE(node, 0);
+            const auto joint = std::find(skin.joints.begin(), skin.joints.end(), node) - skin.joints.begin();
+            const auto vec = [&](const char* key, glm::vec3 fallback) {
+                return f.contains(key) ? glm::vec3(f[key][0], f[key][1], f[key][2]) : fallback;
+            };
+            const glm::mat4 box = ModelSpace(*d, node) *
+                                  glm::translate(glm::mat4(1), vec("Position", glm::vec3(0))) *
+                                  glm::mat4_cast(EulerToQuat(vec("Rotation", glm::vec3(0)))) *
+                                  glm::scale(glm::mat4(1), vec("Size", glm::vec3(1)));
+            const glm::mat4 toBox = glm::inverse(box);
+            int owned = 0, outside = 0;
+            for (const GltfPrimitive& p : mesh.primitives)
+                for (std::size_t t = 0; t + 2 < p.indices.size(); t += 3) {
+                    bool mine = true;
+                    glm::vec3 c(0);
+                    for (int k = 0; k < 3; ++k) {
+                        const auto v = p.indices[t + k];
+                        mine = mine && p.joints[v].x == joint && p.weights[v].x > 0.5f;
+                        c += p.positions[v] / 3.0f;
+                    }
+                    if (!mine) continue;
+                    ++owned;
+                    const glm::vec3 q(toBox * glm::vec4(c, 1));
+                    outside += glm::any(glm::greaterThan(glm::abs(q), glm::vec3(0.5f))) ? 1 : 0;
                 }
-                if (!mine) continue;
-                ++owned;
-                const glm::vec3 q(toBox * glm::vec4(c, 1));
-                outside += glm::any(glm::greaterThan(glm::abs(q), glm::vec3(0.5f))) ? 1 : 0;
-            }
-        EXPECT_GT(owned, 10);
-        EXPECT_EQ(outside, 0) << "of " << owned;
-    }
+            EXPECT_GT(owned, 10);
+            EXPECT_EQ(outside, 0) << "of " << owned;
+        }
 }
 
 }  // namespace
