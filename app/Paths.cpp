@@ -8,7 +8,6 @@ namespace fs = std::filesystem;
 namespace hm::app {
 
 namespace {
-fs::path dataDir;
 
 bool HoldsContent(const fs::path& dir) {
     std::error_code ec;
@@ -53,13 +52,6 @@ fs::path DefaultDataDir() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local/share/hollowmere";
     return fs::current_path() / "hollowmere-data";
-}
-
-void SetDataDir(const fs::path& dir) {
-    dataDir = dir;
-}
-const fs::path& DataDir() {
-    return dataDir;
 }
 
 std::string SceneRelativePath(const std::string& flag, const fs::path& contentRoot) {

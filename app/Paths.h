@@ -14,8 +14,6 @@ std::filesystem::path FindGeneratedRoot(const char* argv0);
 
 // $XDG_DATA_HOME/hollowmere, else ~/.local/share/hollowmere.
 std::filesystem::path DefaultDataDir();
-void SetDataDir(const std::filesystem::path& dir);
-const std::filesystem::path& DataDir();
 
 // --scene as a content-relative path: a path on disk inside the content root is made relative to it
 // ("content/scenes/x.json" from the source tree works), anything else is taken as content-relative.

@@ -246,7 +246,6 @@ bool OpenServices(const Options& o, const char* argv0, Replay& replay, Session& 
     // A store that cannot be written (a read-only folder or file, a full disk) has said why, once; the
     // game plays on with the defaults and saves nothing rather than refusing to start.
     Settings::Open(session.dataDir);
-    SetDataDir(session.dataDir);
     // The designer's shortcut writes the saved level counter, so the scene starts there like any resumed
     // game.
     if (o.level) Settings::SetInt(kLevelCounterKey, *o.level);
