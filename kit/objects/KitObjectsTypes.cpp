@@ -10,6 +10,7 @@
 #include "kit/objects/ObjectStateAnimator.h"
 #include "kit/objects/ObjectStateController.h"
 #include "kit/objects/ObjectTimerController.h"
+#include "kit/objects/ParameterLinkerController.h"
 
 namespace hm {
 
@@ -24,6 +25,7 @@ void RegisterKitObjectsTypes() {
     Registry::Register<ObjectStateAnimator>("ObjectStateAnimator");
     Registry::Register<ObjectStateController>("ObjectStateController");
     Registry::Register<ObjectTimerController>("ObjectTimerController");
+    Registry::Register<ParameterLinkerController>("ParameterLinkerController");
 }
 
 }  // namespace hm

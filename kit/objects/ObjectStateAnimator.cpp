@@ -13,7 +13,8 @@ void ObjectStateAnimator::State::Evaluate(Animator& animator) const {
 
 void ObjectStateAnimator::OnCreate() {
     animator = gameObject()->GetComponent<Animator>();
-    if (!animator) Log::Error("ObjectStateAnimator on \"" + gameObject()->Name() + "\": no Animator on the object");
+    if (!animator)
+        Log::Error("ObjectStateAnimator on \"" + gameObject()->Name() + "\": no Animator on the object");
     stateMap.clear();
     for (std::size_t i = 0; i < States.size(); ++i) {
         // The first state of a name is the one used; a second one can never be reached.

@@ -22,8 +22,8 @@ namespace {
 
 // Starts a timer of these sections and runs frames, noting what its events said in `heard`, one entry
 // per frame: index 0 is what StartTimer raised at once. Later events go on the last entry.
-ObjectTimerController* RunTimer(SceneFixture& fx, std::vector<std::string>& heard, const std::vector<float>& times,
-                                float dt, int frames) {
+ObjectTimerController* RunTimer(SceneFixture& fx, std::vector<std::string>& heard,
+                                const std::vector<float>& times, float dt, int frames) {
     heard.assign(1, "");
     auto* timer = fx.scene().CreateObject("Timer")->AddComponent<ObjectTimerController>();
     timer->Sequence.resize(times.size());
@@ -161,10 +161,18 @@ TEST(ObjectStateControllerTest, SelectionClampsWrapsAndRaisesBeforeThenSelect) {
         ASSERT_TRUE(log->heard.empty());
         states->stateIndex = c.start;
         switch (c.op) {
-            case Index: states->SetStateIndex(c.index); break;
-            case Name: states->SetStateName(c.name); break;
-            case Next: states->SelectNext(); break;
-            case Previous: states->SelectPrevious(); break;
+            case Index:
+                states->SetStateIndex(c.index);
+                break;
+            case Name:
+                states->SetStateName(c.name);
+                break;
+            case Next:
+                states->SelectNext();
+                break;
+            case Previous:
+                states->SelectPrevious();
+                break;
         }
         EXPECT_EQ(states->StateIndex(), c.want) << c.what;
         EXPECT_EQ(log->heard, c.heard) << c.what;
@@ -233,8 +241,8 @@ TEST_F(ObjectStateAnimatorTest, FloatsEaseByTheirLerpEveryFrame) {
         float lerp;
         std::vector<float> glow;  // after each frame
     };
-    for (const Case& c : {Case{1, {4, 4}}, Case{0, {0, 0}}, Case{0.5f, {2, 3}}, Case{2, {4, 4}},
-                          Case{-1, {0, 0}}}) {
+    for (const Case& c :
+         {Case{1, {4, 4}}, Case{0, {0, 0}}, Case{0.5f, {2, 3}}, Case{2, {4, 4}}, Case{-1, {0, 0}}}) {
         auto* s = Make([&](ObjectStateAnimator& a) {
             a.States.push_back(Glowing("On", 4, c.lerp, 3));
             a.ActiveState = "On";
