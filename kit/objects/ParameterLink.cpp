@@ -10,7 +10,8 @@ namespace hm {
 namespace {
 
 // The component of exactly the named type on the object the path finds from `start`.
-Object* FindEnd(Transform* start, const std::string& path, const std::string& typeName, std::string& problem) {
+Object* FindEnd(Transform* start, const std::string& path, const std::string& typeName,
+                std::string& problem) {
     Transform* t = Transform::FindByPath(start, path);
     if (!t) {
         problem = "object path \"" + path + "\" finds no object";
@@ -25,10 +26,14 @@ Object* FindEnd(Transform* start, const std::string& path, const std::string& ty
 
 ValueKind KindOf(AnimatorParameterType type) {
     switch (type) {
-        case AnimatorParameterType::Boolean: return ValueKind::Bool;
-        case AnimatorParameterType::Integer: return ValueKind::Int;
-        case AnimatorParameterType::Float: return ValueKind::Float;
-        case AnimatorParameterType::None: break;
+        case AnimatorParameterType::Boolean:
+            return ValueKind::Bool;
+        case AnimatorParameterType::Integer:
+            return ValueKind::Int;
+        case AnimatorParameterType::Float:
+            return ValueKind::Float;
+        case AnimatorParameterType::None:
+            break;
     }
     return ValueKind::None;
 }
@@ -96,15 +101,16 @@ void ParameterLink::Report(const std::string& problem, Transform* where) {
 
 void ParameterLink::Update() {
     if (!source || !target) return;
-    const Value v = GetValue(sourceOwner, SourceParameterName, sourceField, sourceProperty, sourceAnimator.Get(),
-                             SourceAnimatorParameterType);
+    const Value v = GetValue(sourceOwner, SourceParameterName, sourceField, sourceProperty,
+                             sourceAnimator.Get(), SourceAnimatorParameterType);
     if (std::holds_alternative<std::monostate>(v)) return;
     SetValue(targetOwner, TargetParameterName, targetField, targetProperty, targetAnimator.Get(),
              TargetAnimatorParameterType, v);
 }
 
 void ParameterLink::GetNestedParameter(Ref<Object>& source, void*& owner, const FieldInfo*& field,
-                                       const FieldInfo*& property, std::string_view path, std::string* error) {
+                                       const FieldInfo*& property, std::string_view path,
+                                       std::string* error) {
     if (!source) return;
     const MemberPath member = MemberPath::Resolve(source.Get(), path);
     if (!member.Valid()) {
@@ -122,11 +128,14 @@ void ParameterLink::GetNestedParameter(Ref<Object>& source, void*& owner, const 
 Value ParameterLink::GetValue(void* owner, std::string_view parameterName, const FieldInfo* field,
                               const FieldInfo* property, Animator* animator, AnimatorParameterType type) {
     switch (type) {
-        case AnimatorParameterType::Boolean: return animator ? Value(animator->GetBool(parameterName)) : Value();
+        case AnimatorParameterType::Boolean:
+            return animator ? Value(animator->GetBool(parameterName)) : Value();
         case AnimatorParameterType::Integer:
             return animator ? Value(animator->GetInteger(parameterName)) : Value();
-        case AnimatorParameterType::Float: return animator ? Value(animator->GetFloat(parameterName)) : Value();
-        case AnimatorParameterType::None: break;
+        case AnimatorParameterType::Float:
+            return animator ? Value(animator->GetFloat(parameterName)) : Value();
+        case AnimatorParameterType::None:
+            break;
     }
     const FieldInfo* m = field ? field : property;
     if (!m || !m->get || !owner) return {};

@@ -78,7 +78,8 @@ std::string SceneWith(const std::string& link) {
 }
 
 std::string Link(const std::string& sourcePath, const std::string& sourceType, const std::string& sourceName,
-                 const std::string& targetPath, const std::string& targetType, const std::string& targetName) {
+                 const std::string& targetPath, const std::string& targetType,
+                 const std::string& targetName) {
     return R"({"name": "probe", "SourceObjectPath": ")" + sourcePath + R"(", "SourceComponentType": ")" +
            sourceType + R"(", "SourceParameterName": ")" + sourceName + R"(", "TargetObjectPath": ")" +
            targetPath + R"(", "TargetComponentType": ")" + targetType + R"(", "TargetParameterName": ")" +
@@ -119,7 +120,8 @@ TEST_F(ParameterLinkTest, ValuesArriveConvertedToTheTargetsKind) {
         std::string want;
     };
     const Case cases[] = {
-        {"a float into a text property", Link("/Source", "LinkProbe", "value", "/Target", "LinkProbe", "Text"),
+        {"a float into a text property",
+         Link("/Source", "LinkProbe", "value", "/Target", "LinkProbe", "Text"),
          [](ParameterLinkTest& t) { return t.Probe("Target")->Text(); }, "1.50"},
         {"a float into a text field", Link("/Source", "LinkProbe", "value", "/Target", "LinkProbe", "text"),
          [](ParameterLinkTest& t) { return t.Probe("Target")->text; }, "1.50"},
@@ -133,14 +135,17 @@ TEST_F(ParameterLinkTest, ValuesArriveConvertedToTheTargetsKind) {
         {"a float into a float animation parameter",
          Link("/Source", "LinkProbe", "value", "/Anim", "Animator", "Level"),
          [](ParameterLinkTest& t) { return std::to_string(t.Anim()->GetFloat("Level")); }, "1.500000"},
-        {"an int into a bool animation parameter", Link("/Source", "LinkProbe", "count", "/Anim", "Animator", "Lit"),
+        {"an int into a bool animation parameter",
+         Link("/Source", "LinkProbe", "count", "/Anim", "Animator", "Lit"),
          [](ParameterLinkTest& t) { return std::string(t.Anim()->GetBool("Lit") ? "on" : "off"); }, "on"},
         {"a three-name path", Link("/A", "LinkProbe", "next.next.value", "/Target", "LinkProbe", "text"),
          [](ParameterLinkTest& t) { return t.Probe("Target")->text; }, "4.25"},
-        {"a three-name path as the target", Link("/Source", "LinkProbe", "count", "/A", "LinkProbe", "next.next.count"),
+        {"a three-name path as the target",
+         Link("/Source", "LinkProbe", "count", "/A", "LinkProbe", "next.next.count"),
          [](ParameterLinkTest& t) { return std::to_string(t.Probe("C")->count); }, "7"},
         // The animator has no parameter of that name: the name is one of the component's own members.
-        {"an animator without the parameter", Link("/Anim", "Animator", "controllerPath", "/Target", "LinkProbe", "text"),
+        {"an animator without the parameter",
+         Link("/Anim", "Animator", "controllerPath", "/Target", "LinkProbe", "text"),
          [](ParameterLinkTest& t) { return t.Probe("Target")->text; }, "probe.controller.json"},
     };
     for (const Case& c : cases) {
@@ -173,10 +178,14 @@ TEST_F(ParameterLinkTest, ALinkThatCannotResolveStaysInactiveAndSaysSoOnce) {
     const Case cases[] = {
         {"a missing middle", Link("/Empty", "LinkProbe", "next.next.value", "/Target", "LinkProbe", "text"),
          "next.next.value"},
-        {"a missing member", Link("/Source", "LinkProbe", "volume", "/Target", "LinkProbe", "text"), "volume"},
-        {"a missing object", Link("/Nowhere", "LinkProbe", "value", "/Target", "LinkProbe", "text"), "/Nowhere"},
-        {"a missing component", Link("/Source", "Animator", "value", "/Target", "LinkProbe", "text"), "Animator"},
-        {"a broken target", Link("/Source", "LinkProbe", "value", "/Target", "LinkProbe", "next.text"), "next.text"},
+        {"a missing member", Link("/Source", "LinkProbe", "volume", "/Target", "LinkProbe", "text"),
+         "volume"},
+        {"a missing object", Link("/Nowhere", "LinkProbe", "value", "/Target", "LinkProbe", "text"),
+         "/Nowhere"},
+        {"a missing component", Link("/Source", "Animator", "value", "/Target", "LinkProbe", "text"),
+         "Animator"},
+        {"a broken target", Link("/Source", "LinkProbe", "value", "/Target", "LinkProbe", "next.text"),
+         "next.text"},
         {"a trigger is no value", Link("/Anim", "Animator", "Kick", "/Target", "LinkProbe", "text"), "Kick"},
     };
     for (const Case& c : cases) {
@@ -265,7 +274,8 @@ TEST(ParameterLinkStaticsTest, AnimatorParameterTypesComeFromTheController) {
     }
     Ref<Animator> none;
     AnimatorParameterType type = AnimatorParameterType::Float;
-    ParameterLink::GetAnimatorParameterType(fx.scene().CreateObject("Plain")->transform(), none, "Mode", type);
+    ParameterLink::GetAnimatorParameterType(fx.scene().CreateObject("Plain")->transform(), none, "Mode",
+                                            type);
     EXPECT_EQ(type, AnimatorParameterType::Float) << "not an animator: the type stays";
     EXPECT_EQ(none.Get(), nullptr);
 }
