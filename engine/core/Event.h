@@ -24,6 +24,17 @@ public:
     Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
+    // Moved with its listeners (a list of records that carry events grows); tokens stay valid, since
+    // they are ids. Never while it is being raised.
+    Event(Event&& o) noexcept : slots_(std::move(o.slots_)), lastId_(o.lastId_) { o.slots_.clear(); }
+    Event& operator=(Event&& o) noexcept {
+        if (this != &o) {
+            slots_ = std::move(o.slots_);
+            o.slots_.clear();
+            lastId_ = o.lastId_;
+        }
+        return *this;
+    }
 
     EventToken Subscribe(Fn fn) { return Add(std::move(fn), nullptr); }
 

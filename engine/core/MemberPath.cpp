@@ -8,6 +8,7 @@ MemberPath MemberPath::Resolve(Object* root, std::string_view path) {
     MemberPath out;
     auto fail = [&](std::string why) {
         out.owner_ = nullptr;
+        out.holder_ = nullptr;
         out.member_ = nullptr;
         out.error_ = "member path \"" + std::string(path) + "\": " + std::move(why);
         return out;
@@ -16,6 +17,7 @@ MemberPath MemberPath::Resolve(Object* root, std::string_view path) {
     const TypeInfo* type = Registry::Of(*root);
     if (!type) return fail("the object's type is not registered");
     void* self = TypeInfo::Self(root);
+    Object* holder = root;
     std::string_view rest = path;
     while (true) {
         const std::size_t dot = rest.find('.');
@@ -25,6 +27,7 @@ MemberPath MemberPath::Resolve(Object* root, std::string_view path) {
         if (!f) return fail(type->name + " has no member \"" + name + "\"");
         if (dot == std::string_view::npos) {
             out.owner_ = self;
+            out.holder_ = holder;
             out.member_ = f;
             return out;
         }
@@ -42,6 +45,7 @@ MemberPath MemberPath::Resolve(Object* root, std::string_view path) {
         type = Registry::Of(**o);
         if (!type) return fail("\"" + name + "\" holds an object of an unregistered type");
         self = TypeInfo::Self(*o);
+        holder = *o;
     }
 }
 

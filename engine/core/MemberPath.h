@@ -20,6 +20,9 @@ public:
     const FieldInfo* Member() const { return member_; }
     // What holds the member: the object or record the last name was found on.
     void* Owner() const { return owner_; }
+    // The object the owner is or lies within (a record held in place or shared): while it lives, the
+    // owner does.
+    Object* Holder() const { return holder_; }
 
     // The member's value; empty when the path is not valid or the member is not a plain value.
     Value Get() const;
@@ -29,6 +32,7 @@ public:
 
 private:
     void* owner_ = nullptr;
+    Object* holder_ = nullptr;
     const FieldInfo* member_ = nullptr;
     std::string error_;
 };

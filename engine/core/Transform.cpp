@@ -305,4 +305,40 @@ void Transform::DetachChildren() {
     while (ChildCount() > 0) GetChild(0)->SetParent(nullptr, true);
 }
 
+namespace {
+
+GameObject* FindActiveByName(GameObject* obj, std::string_view name) {
+    if (!obj->ActiveInHierarchy()) return nullptr;
+    if (obj->Name() == name) return obj;
+    for (const auto& ch : obj->Children())
+        if (GameObject* g = FindActiveByName(ch.get(), name)) return g;
+    return nullptr;
+}
+
+}  // namespace
+
+Transform* Transform::FindByPath(Transform* t, std::string_view path) {
+    if (!path.empty() && path.front() == '/') {
+        Scene* scene = t ? t->scene() : Scene::Current();
+        if (!scene) return nullptr;
+        const std::string_view rest = path.substr(1);
+        if (rest.find('/') != std::string_view::npos) {
+            GameObject* g = scene->Find(rest);
+            return g && g->ActiveInHierarchy() ? g->transform() : nullptr;
+        }
+        for (GameObject* root : scene->Roots())
+            if (GameObject* g = FindActiveByName(root, rest)) return g->transform();
+        return nullptr;
+    }
+    Transform* cur = t;
+    while (cur) {
+        const auto slash = path.find('/');
+        const std::string_view segment = path.substr(0, slash);
+        cur = segment == ".." ? cur->Parent() : cur->Find(segment);
+        if (slash == std::string_view::npos) break;
+        path = path.substr(slash + 1);
+    }
+    return cur;
+}
+
 }  // namespace hm

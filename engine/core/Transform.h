@@ -63,6 +63,10 @@ public:
     Transform* GetChild(int index) const;
     // "a/b/c" relative to this transform; nullptr when any step is missing.
     Transform* Find(std::string_view path) const;
+    // Like Find, and ".." climbs to the parent; a path starting with "/" names an active object of t's
+    // scene (a top-level path "/Root/Child", or a bare name found anywhere). nullptr when any step is
+    // missing or there is no `t` to walk from.
+    static Transform* FindByPath(Transform* t, std::string_view path);
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }

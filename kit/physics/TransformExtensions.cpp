@@ -9,14 +9,6 @@ namespace hm {
 
 namespace {
 
-GameObject* FindActiveByName(GameObject* obj, std::string_view name) {
-    if (!obj->ActiveInHierarchy()) return nullptr;
-    if (obj->Name() == name) return obj;
-    for (const auto& ch : obj->Children())
-        if (GameObject* g = FindActiveByName(ch.get(), name)) return g;
-    return nullptr;
-}
-
 Transform* FirstWithTag(const GameObject& parent, const std::vector<std::string>& tags) {
     for (const auto& ch : parent.Children())
         for (const auto& tag : tags)
@@ -27,27 +19,7 @@ Transform* FirstWithTag(const GameObject& parent, const std::vector<std::string>
 }  // namespace
 
 Transform* TransformExtensions::FindByPath(Transform* t, std::string_view path) {
-    if (!path.empty() && path.front() == '/') {
-        Scene* scene = t ? t->scene() : Scene::Current();
-        if (!scene) return nullptr;
-        const std::string_view rest = path.substr(1);
-        if (rest.find('/') != std::string_view::npos) {
-            GameObject* g = scene->Find(rest);
-            return g && g->ActiveInHierarchy() ? g->transform() : nullptr;
-        }
-        for (GameObject* root : scene->Roots())
-            if (GameObject* g = FindActiveByName(root, rest)) return g->transform();
-        return nullptr;
-    }
-    Transform* cur = t;
-    while (cur) {
-        const auto slash = path.find('/');
-        const std::string_view segment = path.substr(0, slash);
-        cur = segment == ".." ? cur->Parent() : cur->Find(segment);
-        if (slash == std::string_view::npos) break;
-        path = path.substr(slash + 1);
-    }
-    return cur;
+    return Transform::FindByPath(t, path);
 }
 
 Transform* TransformExtensions::FindChildWithTag(Transform* transform, const std::vector<std::string>& tags) {
