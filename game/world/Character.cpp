@@ -240,9 +240,10 @@ void Character::WeaponMoveExecute() {
 void Character::HoldHand() {
     hm::Transform* hand = _hand.Get();
     if (!hand) return;
-    // The hand closes on the grip wherever the weapon is; with no weapon held (dropped at death) it goes.
+    // The hand closes on the grip wherever the weapon is; with no weapon in hand (dropped at death, put
+    // away in the lift) it goes with it.
     const Weapon* w = currantWeapon.Get();
-    const bool holding = w && !Dead();
+    const bool holding = w && w->gameObject()->ActiveSelf() && !Dead();
     if (hand->gameObject()->ActiveSelf() != holding) hand->gameObject()->SetActive(holding);
     if (holding) hand->SetPositionAndRotation(w->transform()->Position(), w->transform()->Rotation());
 }

@@ -134,7 +134,8 @@ TEST_F(CharacterTest, WeaponMoverAndHolderSettleOnTheTarget) {
     EXPECT_NEAR(glm::distance(c->CurrantWeapon()->transform()->Position(), rig.holder->Position()), 0, 1e-3f);
 }
 
-// The hand closes on the grip wherever the weapon goes, and goes with it when the weapon is dropped.
+// The hand closes on the grip wherever the weapon goes, and goes with it when the weapon is dropped or
+// put away (walking into the lift).
 TEST_F(CharacterTest, TheHandHoldsTheWeaponUntilItIsDropped) {
     Character* c = MakePlayer();
     c->_hand = scene().CreateObject("Hand", rig.root->transform())->transform();
@@ -144,6 +145,12 @@ TEST_F(CharacterTest, TheHandHoldsTheWeaponUntilItIsDropped) {
     const hm::Transform* grip = c->CurrantWeapon()->transform();
     EXPECT_NEAR(glm::distance(c->_hand->Position(), grip->Position()), 0, 1e-5f);
     EXPECT_NEAR(std::abs(glm::dot(c->_hand->Rotation(), grip->Rotation())), 1, 1e-5f);
+    EXPECT_TRUE(c->_hand->gameObject()->ActiveSelf());
+    c->CurrantWeapon()->gameObject()->SetActive(false);
+    Steps(1);
+    EXPECT_FALSE(c->_hand->gameObject()->ActiveSelf()) << "no hand without the weapon it holds";
+    c->CurrantWeapon()->gameObject()->SetActive(true);
+    Steps(1);
     EXPECT_TRUE(c->_hand->gameObject()->ActiveSelf());
     c->GetDamage(c->MaxHp);
     Steps(1);
