@@ -21,10 +21,12 @@ struct HealthLog {
             seen.push_back(what + "@" + std::to_string(static_cast<int>(h.Health())));
         };
         h.OnHealthChanged.AddListener([note](float a, float b) {
-            note("changed(" + std::to_string(static_cast<int>(a)) + "," + std::to_string(static_cast<int>(b)) + ")");
+            note("changed(" + std::to_string(static_cast<int>(a)) + "," +
+                 std::to_string(static_cast<int>(b)) + ")");
         });
         h.OnMaxHealthChanged.AddListener([note](float a, float b) {
-            note("max(" + std::to_string(static_cast<int>(a)) + "," + std::to_string(static_cast<int>(b)) + ")");
+            note("max(" + std::to_string(static_cast<int>(a)) + "," + std::to_string(static_cast<int>(b)) +
+                 ")");
         });
         h.OnHealthIncreased.AddListener([note] { note("increased"); });
         h.OnHealthDecreased.AddListener([note] { note("decreased"); });
@@ -74,7 +76,8 @@ TEST(ObjectHealthControllerTest, LoweringTheMaximumPullsTheHealthDownAfterItsOwn
     log.seen.clear();
     h->SetMaxHealth(-3);  // no negative maximum: 0, and the health dies with it
     EXPECT_EQ(h->MaxHealth(), 0);
-    EXPECT_EQ(log.seen, (std::vector<std::string>{"max(50,0)@50", "changed(50,0)@50", "death@50", "decreased@50"}));
+    EXPECT_EQ(log.seen,
+              (std::vector<std::string>{"max(50,0)@50", "changed(50,0)@50", "death@50", "decreased@50"}));
     EXPECT_EQ(h->NormalizedHealth(), 0);
 
     log.seen.clear();
