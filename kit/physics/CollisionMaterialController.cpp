@@ -11,8 +11,9 @@ void CollisionMaterialController::OnCreate() {
     eventMap.clear();
     for (std::size_t i = 0; i < MaterialEvents.size(); ++i) {
         if (!eventMap.emplace(MaterialEvents[i].name, i).second)
-            Log::Error("CollisionMaterialController on \"" + gameObject()->Name() + "\": the material event \"" +
-                       MaterialEvents[i].name + "\" is named twice; the first one is used");
+            Log::Error("CollisionMaterialController on \"" + gameObject()->Name() +
+                       "\": the material event \"" + MaterialEvents[i].name +
+                       "\" is named twice; the first one is used");
     }
 }
 

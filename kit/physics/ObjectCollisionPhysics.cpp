@@ -19,7 +19,8 @@ std::shared_ptr<CollisionData> ObjectCollisionPhysics::Add(Collider& c) {
 }
 
 void ObjectCollisionPhysics::Exit(const Collider* c) {
-    auto it = std::find_if(Collisions.begin(), Collisions.end(), [c](const Entry& e) { return e.first == c; });
+    auto it =
+        std::find_if(Collisions.begin(), Collisions.end(), [c](const Entry& e) { return e.first == c; });
     if (it == Collisions.end()) return;
     const std::shared_ptr<CollisionData> record = it->second;
     OnCollisionExitEvent.Invoke(record);

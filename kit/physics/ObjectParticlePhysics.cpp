@@ -13,7 +13,8 @@ void ObjectParticlePhysics::OnFirstFrame() {
     particle = GetComponent<ParticleSystem>();
     collisionEvents.clear();
     if (!particle) {
-        Log::Error("ObjectParticlePhysics on \"" + gameObject()->Name() + "\" has no particle system beside it");
+        Log::Error("ObjectParticlePhysics on \"" + gameObject()->Name() +
+                   "\" has no particle system beside it");
         return;
     }
     particle->collision = true;

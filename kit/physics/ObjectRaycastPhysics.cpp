@@ -70,9 +70,15 @@ void ObjectRaycastPhysics::PlaceMarker() {
     marker->SetPosition(hit->point);
     const glm::vec3 forward = transform()->Forward();
     switch (DirectionMode) {
-    case HitDirectionMode::SameAsTransform: marker->SetForward(forward); break;
-    case HitDirectionMode::AlongsideNormal: marker->SetForward(hit->normal); break;
-    case HitDirectionMode::Reflect: marker->SetForward(glm::reflect(forward, hit->normal)); break;
+        case HitDirectionMode::SameAsTransform:
+            marker->SetForward(forward);
+            break;
+        case HitDirectionMode::AlongsideNormal:
+            marker->SetForward(hit->normal);
+            break;
+        case HitDirectionMode::Reflect:
+            marker->SetForward(glm::reflect(forward, hit->normal));
+            break;
     }
 }
 
