@@ -6,6 +6,7 @@
 #include "kit/objects/ComponentBaseConfiguration.h"
 #include "kit/objects/ComponentExampleConfiguration.h"
 #include "kit/objects/ConfigurationEventController.h"
+#include "kit/objects/HealthBarVisual.h"
 #include "kit/objects/ObjectHealthController.h"
 
 namespace hm {
@@ -17,6 +18,7 @@ void RegisterKitObjectsTypes() {
     Registry::Register<ComponentBaseConfiguration>("ComponentBaseConfiguration");
     Registry::Register<ComponentExampleConfiguration>("ComponentExampleConfiguration");
     Registry::Register<ConfigurationEventController>("ConfigurationEventController");
+    Registry::Register<HealthBarVisual>("HealthBarVisual");
     Registry::Register<ObjectHealthController>("ObjectHealthController");
 }
 

@@ -15,9 +15,11 @@ void JointDismemberPhysics::OnCreate() {
     visual = GetComponentInParent<RagdollDismembermentVisual>();
     joint = GetComponent<Joint>();
     if (!visual)
-        Log::Error("JointDismemberPhysics on \"" + gameObject()->Name() + "\" finds no RagdollDismembermentVisual above it");
+        Log::Error("JointDismemberPhysics on \"" + gameObject()->Name() +
+                   "\" finds no RagdollDismembermentVisual above it");
     else
-        visual->OnDismemberCompleted.AddListener(this, [this](const std::string& name) { OnDismemberCompleted(name); });
+        visual->OnDismemberCompleted.AddListener(
+            this, [this](const std::string& name) { OnDismemberCompleted(name); });
 }
 
 bool JointDismemberPhysics::Overloaded(const glm::vec3& force, const glm::vec3& torque) const {
