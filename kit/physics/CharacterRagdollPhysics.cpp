@@ -127,6 +127,8 @@ void CharacterRagdollPhysics::Reflect(TypeBuilder<CharacterRagdollPhysics>& t) {
         .Field("AnimatorRootBone", &CharacterRagdollPhysics::AnimatorRootBone)
         .Field("DisableCollidersWhenKinematic", &CharacterRagdollPhysics::DisableCollidersWhenKinematic);
     t.Method("ResetRagdoll", &CharacterRagdollPhysics::ResetRagdoll);
+    // Switched off by a bound call (a hit), the ragdoll goes to physics.
+    t.Method("SetEnabled", &Behaviour::SetEnabled);
 }
 
 }  // namespace hm
