@@ -14,7 +14,7 @@ namespace {
 
 class RagdollDummyTest : public KitSandboxTest {};
 
-TEST_F(RagdollDummyTest, TheLogKnocksTheDummyDownAndCutsOffItsForearm) {
+TEST_F(RagdollDummyTest, TheSwingingLogKnocksTheDummyDownAndCutsOffItsForearm) {
     const std::string dummy = "Stations/Body/Ragdoll Dummy";
     const std::string arm = dummy + "/Ragdoll/Rig/Hips/Spine/Chest/LeftShoulder/LeftUpperArm";
     auto* ragdoll = Find(dummy)->GetComponent<CharacterRagdollPhysics>();
@@ -29,7 +29,8 @@ TEST_F(RagdollDummyTest, TheLogKnocksTheDummyDownAndCutsOffItsForearm) {
     Frames(90);
     EXPECT_FALSE(ragdoll->Enabled()) << "the hit handed the dummy to physics";
     EXPECT_FALSE(Find(dummy + "/Ragdoll/Rig/Hips")->GetComponent<Rigidbody>()->IsKinematic());
-    EXPECT_EQ(forearm->gameObject()->GetComponent<JointDismemberPhysics>(), nullptr) << "released after the cut";
+    EXPECT_EQ(forearm->gameObject()->GetComponent<JointDismemberPhysics>(), nullptr)
+        << "released after the cut";
     EXPECT_FALSE(forearm->IsChildOf(upperArm)) << "the forearm left the body";
     const glm::vec3 limb = forearm->Position() + forearm->Rotation() * glm::vec3(-0.15f, 0, 0);
     const glm::vec3 hips = Find(dummy + "/Ragdoll/Rig/Hips")->transform()->Position();
