@@ -1,6 +1,8 @@
 #pragma once
 #include <glm/glm.hpp>
 
+#include "engine/core/Reflection.h"
+
 namespace hm {
 
 class Collider;
@@ -18,3 +20,7 @@ struct RaycastHit {
 enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
 
 }  // namespace hm
+
+HM_ENUM_NAMES(hm::QueryTriggerInteraction, {"UseGlobal", hm::QueryTriggerInteraction::UseGlobal},
+              {"Ignore", hm::QueryTriggerInteraction::Ignore},
+              {"Collide", hm::QueryTriggerInteraction::Collide})

@@ -34,6 +34,9 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
     t.Field("maxParticles", &ParticleSystem::maxParticles).Mark("within", "0 100000");
     t.Field("worldSpace", &ParticleSystem::worldSpace);
     t.Field("additive", &ParticleSystem::additive);
+    t.Field("collision", &ParticleSystem::collision);
+    t.Field("collisionBounce", &ParticleSystem::collisionBounce);
+    t.Field("collisionLifetimeLoss", &ParticleSystem::collisionLifetimeLoss);
     t.Method("Play", static_cast<void (ParticleSystem::*)(bool)>(&ParticleSystem::Play));
     t.Method("Stop", static_cast<void (ParticleSystem::*)(bool)>(&ParticleSystem::Stop));
     t.Method("Emit", &ParticleSystem::Emit);
@@ -177,10 +180,15 @@ void ParticleSystem::Simulate(float dt) {
         }
     }
     const glm::vec3 gravity = glm::vec3(0, -9.81f, 0) * gravityModifier;
+    const bool colliding = collision && collisionQuery;
+    const glm::mat4& placement = transform()->LocalToWorld();
+    collisions_.clear();
     for (auto& p : particles_) {
         p.age += dt;
         p.velocity += gravity * dt;
+        const glm::vec3 from = p.position;
         p.position += p.velocity * dt;
+        if (colliding && p.age < p.lifetime) Collide(p, from, placement);
     }
     particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
                                     [](const Particle& p) { return p.age >= p.lifetime; }),
@@ -193,6 +201,44 @@ void ParticleSystem::Simulate(float dt) {
         largest = std::max(largest, p.size * std::max(sizeOverLifetimeStart, sizeOverLifetimeEnd));
     }
     bounds_.Expand(largest);
+    ReportCollisions();
+}
+
+void ParticleSystem::Collide(Particle& p, const glm::vec3& from, const glm::mat4& world) {
+    auto toWorld = [&](const glm::vec3& v) { return worldSpace ? v : glm::vec3(world * glm::vec4(v, 1)); };
+    const glm::vec3 a = toWorld(from), b = toWorld(p.position);
+    if (a == b) return;
+    std::optional<ParticleCollisionEvent> hit = collisionQuery(a, b);
+    if (!hit || !hit->collider) return;
+    const glm::vec3 velocity = worldSpace ? p.velocity : glm::vec3(world * glm::vec4(p.velocity, 0));
+    hit->velocity = velocity;
+    collisions_.push_back(*hit);
+    // Back onto the surface, the speed into it turned round by the bounce.
+    const glm::vec3 n = glm::normalize(hit->normal);
+    const glm::vec3 bounced = velocity - (1 + collisionBounce) * glm::dot(velocity, n) * n;
+    const glm::mat4 toLocal = glm::inverse(world);
+    p.position = worldSpace ? hit->intersection : glm::vec3(toLocal * glm::vec4(hit->intersection, 1));
+    p.velocity = worldSpace ? bounced : glm::vec3(toLocal * glm::vec4(bounced, 0));
+    p.lifetime -= p.lifetime * std::clamp(collisionLifetimeLoss, 0.0f, 1.0f);
+}
+
+void ParticleSystem::ReportCollisions() {
+    if (collisions_.empty() || !OnParticleCollision) return;
+    // Once per object, in the order first hit; the handler fetches that object's collisions.
+    std::vector<GameObject*> objects;
+    for (const auto& e : collisions_) {
+        GameObject* o = e.collider->gameObject();
+        if (std::find(objects.begin(), objects.end(), o) == objects.end()) objects.push_back(o);
+    }
+    for (GameObject* o : objects) OnParticleCollision(*o);
+}
+
+int ParticleSystem::GetCollisionEvents(const GameObject& other,
+                                       std::vector<ParticleCollisionEvent>& out) const {
+    out.clear();
+    for (const auto& e : collisions_)
+        if (e.collider && e.collider->gameObject() == &other) out.push_back(e);
+    return static_cast<int>(out.size());
 }
 
 Bounds ParticleSystem::WorldBounds() const {

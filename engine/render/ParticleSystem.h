@@ -1,5 +1,7 @@
 #pragma once
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -16,6 +18,21 @@ struct ParticleBurst {
         t.Field("count", &ParticleBurst::count);
     }
 };
+
+// One particle meeting the world: where, the surface's normal, the particle's velocity before it, and
+// the component it hit (the world's shape: a collider) on its object.
+struct ParticleCollisionEvent {
+    glm::vec3 intersection{0};
+    glm::vec3 normal{0};
+    glm::vec3 velocity{0};
+    Component* collider = nullptr;
+};
+
+// The world test a colliding particle system moves its particles with: the first surface on the segment
+// from `from` to `to` (world space), if any. Supplied by whatever owns the shapes (the physics), so the
+// renderer needs no physics of its own.
+using ParticleCollisionQuery =
+    std::function<std::optional<ParticleCollisionEvent>(const glm::vec3& from, const glm::vec3& to)>;
 
 enum class ParticleShape { Sphere, Cone, Point };
 HM_ENUM_NAMES(ParticleShape, {"Sphere", ParticleShape::Sphere}, {"Cone", ParticleShape::Cone},
@@ -49,6 +66,14 @@ public:
     // Without a material of its own a particle is a round dot: a soft glow added to what is behind
     // (light: sparks) or, with additive off, a drop with a solid core blended over it (matter: blood).
     bool additive = true;
+    // With a query set, particles stop at the surfaces it finds: they bounce off with `collisionBounce`
+    // of their speed along the normal and lose `collisionLifetimeLoss` of their lifetime (1: they die
+    // where they land). Each simulation step then tells `OnParticleCollision` once per object hit.
+    bool collision = false;
+    float collisionBounce = 0;
+    float collisionLifetimeLoss = 1;
+    ParticleCollisionQuery collisionQuery;
+    std::function<void(GameObject& other)> OnParticleCollision;
 
     void Play(bool withChildren = true);
     void Stop(bool withChildren = true);  // stops emitting; live particles finish their lives
@@ -58,6 +83,10 @@ public:
     int ParticleCount() const { return static_cast<int>(particles_.size()); }
     // Advances the simulation; the frame does this by itself.
     void Simulate(float dt);
+
+    // The collisions of the last simulation step with that object, in the order they happened; the
+    // number of them.
+    int GetCollisionEvents(const GameObject& other, std::vector<ParticleCollisionEvent>& out) const;
 
     Bounds WorldBounds() const override;
     static void Reflect(TypeBuilder<ParticleSystem>& t);
@@ -77,6 +106,9 @@ private:
         glm::vec4 color;
     };
     std::vector<Particle> particles_;
+    std::vector<ParticleCollisionEvent> collisions_;  // of the last step
+    void Collide(Particle& p, const glm::vec3& from, const glm::mat4& world);
+    void ReportCollisions();
     bool emitting_ = false;
     float time_ = 0;
     float emitDebt_ = 0;

@@ -7,6 +7,8 @@
 #include "kit/objects/ComponentBaseConfiguration.h"
 #include "kit/objects/ComponentExampleConfiguration.h"
 #include "kit/objects/ConfigurationEventController.h"
+#include "kit/objects/HealthBarVisual.h"
+#include "kit/objects/ObjectHealthController.h"
 #include "kit/objects/ObjectStateAnimator.h"
 #include "kit/objects/ObjectStateController.h"
 #include "kit/objects/ObjectTimerController.h"
@@ -22,6 +24,8 @@ void RegisterKitObjectsTypes() {
     Registry::Register<ComponentBaseConfiguration>("ComponentBaseConfiguration");
     Registry::Register<ComponentExampleConfiguration>("ComponentExampleConfiguration");
     Registry::Register<ConfigurationEventController>("ConfigurationEventController");
+    Registry::Register<HealthBarVisual>("HealthBarVisual");
+    Registry::Register<ObjectHealthController>("ObjectHealthController");
     Registry::Register<ObjectStateAnimator>("ObjectStateAnimator");
     Registry::Register<ObjectStateController>("ObjectStateController");
     Registry::Register<ObjectTimerController>("ObjectTimerController");

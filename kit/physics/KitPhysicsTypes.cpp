@@ -8,6 +8,16 @@
 #include "kit/objects/KitObjectsTypes.h"
 #include "kit/physics/BodyFragmentBinder.h"
 #include "kit/physics/BodyFragmentSet.h"
+#include "kit/physics/CharacterRagdollPhysics.h"
+#include "kit/physics/CollisionDismembermentPhysics.h"
+#include "kit/physics/CollisionHealthController.h"
+#include "kit/physics/CollisionMaterialController.h"
+#include "kit/physics/JointDismemberPhysics.h"
+#include "kit/physics/ObjectColliderPhysics.h"
+#include "kit/physics/ObjectCollisionPhysics.h"
+#include "kit/physics/ObjectParticlePhysics.h"
+#include "kit/physics/ObjectRaycastPhysics.h"
+#include "kit/physics/ObjectTriggerPhysics.h"
 #include "kit/physics/RagdollDismembermentVisual.h"
 
 namespace hm {
@@ -22,6 +32,17 @@ void RegisterKitPhysicsTypes() {
     Registry::Register<RagdollDismembermentVisual>("RagdollDismembermentVisual");
     Registry::Register<BodyFragmentSet>("BodyFragmentSet");
     Registry::Register<BodyFragmentBinder>("BodyFragmentBinder");
+    Registry::Register<CharacterRagdollPhysics>("CharacterRagdollPhysics");
+    Registry::Register<CollisionDismembermentPhysics>("CollisionDismembermentPhysics");
+    Registry::Register<JointDismemberPhysics>("JointDismemberPhysics");
+    Registry::Register<RagdollLink>("RagdollLink");
+    Registry::Register<CollisionHealthController>("CollisionHealthController");
+    Registry::Register<CollisionMaterialController>("CollisionMaterialController");
+    Registry::Register<ObjectColliderPhysics>("ObjectColliderPhysics");
+    Registry::Register<ObjectCollisionPhysics>("ObjectCollisionPhysics");
+    Registry::Register<ObjectParticlePhysics>("ObjectParticlePhysics");
+    Registry::Register<ObjectRaycastPhysics>("ObjectRaycastPhysics");
+    Registry::Register<ObjectTriggerPhysics>("ObjectTriggerPhysics");
 }
 
 }  // namespace hm
