@@ -12,7 +12,9 @@ namespace hm {
 
 namespace {
 
-bool IsMouseAxis(std::string_view name) { return name == "Mouse X" || name == "Mouse Y"; }
+bool IsMouseAxis(std::string_view name) {
+    return name == "Mouse X" || name == "Mouse Y";
+}
 
 bool IsGamepadAxis(std::string_view name) {
     for (int a = 0; a < static_cast<int>(GamepadAxis::Count); ++a)

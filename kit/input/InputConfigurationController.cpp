@@ -18,7 +18,8 @@ void InputConfigurationController::OnFirstFrame() {
         GameObject* parent = c->gameObject()->Parent();
         const std::string inputName = parent ? parent->Name() : std::string();
         const std::string& deviceName = c->gameObject()->Name();
-        const bool applied = manager && manager->ApplyInputConfiguration(*c, playerIndex, inputName, deviceName);
+        const bool applied =
+            manager && manager->ApplyInputConfiguration(*c, playerIndex, inputName, deviceName);
         if (!applied && deviceName != "Touchscreen")
             Log::Warning("Input config not found! playerIndex = " + std::to_string(playerIndex) +
                          " input name = " + inputName + " device name = " + deviceName);

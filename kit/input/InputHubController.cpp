@@ -15,11 +15,16 @@ constexpr Mode kPriority[] = {Mode::Touchscreen, Mode::Gamepad, Mode::Mouse, Mod
 
 InputComponentController* InputHubController::Controller(Mode mode) const {
     switch (mode) {
-        case Mode::Keyboard: return Keyboard.Get();
-        case Mode::Mouse: return Mouse.Get();
-        case Mode::Gamepad: return Gamepad.Get();
-        case Mode::Touchscreen: return Touchscreen.Get();
-        case Mode::None: break;
+        case Mode::Keyboard:
+            return Keyboard.Get();
+        case Mode::Mouse:
+            return Mouse.Get();
+        case Mode::Gamepad:
+            return Gamepad.Get();
+        case Mode::Touchscreen:
+            return Touchscreen.Get();
+        case Mode::None:
+            break;
     }
     return nullptr;
 }

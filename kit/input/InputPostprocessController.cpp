@@ -37,7 +37,9 @@ void InputPostprocessController::OnPhysicsStep() {
     }
     const VirtualInputComponent& in = *h->Input;
     switch (entry->Type) {
-        case InputType::Button: entry->SetPressed(in.isPressed()); break;
+        case InputType::Button:
+            entry->SetPressed(in.isPressed());
+            break;
         case InputType::Direction: {
             glm::vec2 d = in.Direction;
             const float len = glm::length(d);

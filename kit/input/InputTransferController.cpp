@@ -47,9 +47,15 @@ void InputTransferController::OnFrame() {
         VirtualInputComponent* d = to->Find(name);
         if (!s || !d) continue;
         switch (d->Type) {
-            case InputType::Button: d->SetPressed(s->isPressed()); break;
-            case InputType::Direction: d->Direction = s->Direction; break;
-            case InputType::Axis: d->Axis = s->Axis; break;
+            case InputType::Button:
+                d->SetPressed(s->isPressed());
+                break;
+            case InputType::Direction:
+                d->Direction = s->Direction;
+                break;
+            case InputType::Axis:
+                d->Axis = s->Axis;
+                break;
         }
     }
 }

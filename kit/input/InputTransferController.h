@@ -37,5 +37,6 @@ private:
 
 }  // namespace hm
 
-HM_ENUM_NAMES(hm::InputTransferController::TransferMode, {"Send", hm::InputTransferController::TransferMode::Send},
+HM_ENUM_NAMES(hm::InputTransferController::TransferMode,
+              {"Send", hm::InputTransferController::TransferMode::Send},
               {"Receive", hm::InputTransferController::TransferMode::Receive})

@@ -21,9 +21,13 @@ GameObject* Child(const GameObject* parent, std::string_view name) {
 
 }  // namespace
 
-ManagerInputController* ManagerInputController::Instance() { return Current().Get(); }
+ManagerInputController* ManagerInputController::Instance() {
+    return Current().Get();
+}
 
-void ManagerInputController::OnCreate() { Current() = this; }
+void ManagerInputController::OnCreate() {
+    Current() = this;
+}
 
 void ManagerInputController::OnDestroy() {
     if (Current().Get() == this) Current() = nullptr;
@@ -35,7 +39,8 @@ bool ManagerInputController::ApplyInputConfiguration(InputComponentController& t
     GameObject* player = Child(gameObject(), "Player" + std::to_string(playerIndex));
     GameObject* input = player ? Child(player, inputName) : nullptr;
     GameObject* device = input ? Child(input, deviceName) : nullptr;
-    const InputComponentController* source = device ? device->GetComponent<InputComponentController>() : nullptr;
+    const InputComponentController* source =
+        device ? device->GetComponent<InputComponentController>() : nullptr;
     if (!source || source == &target) return false;
     return CopyFields(target, *source, RecordCopy::Share);
 }

@@ -15,8 +15,8 @@ public:
 
     // Copies the template's fields for (playerIndex, inputName, deviceName) onto `target`; the two then
     // share one virtual input record. False when the tree has no such template or it is of another type.
-    bool ApplyInputConfiguration(InputComponentController& target, int playerIndex, const std::string& inputName,
-                                 const std::string& deviceName) const;
+    bool ApplyInputConfiguration(InputComponentController& target, int playerIndex,
+                                 const std::string& inputName, const std::string& deviceName) const;
 
     static void Reflect(TypeBuilder<ManagerInputController>& t) { t.Base<Behaviour>(); }
 

@@ -13,7 +13,8 @@ void PlayerCameraController::Attach() {
     for (GameObject* g = gameObject(); g; g = g->Parent())
         if (auto* a = g->GetComponent<AvatarOverallInput>()) avatar = a;
     if (!avatar) {
-        Log::Error("PlayerCameraController on \"" + gameObject()->Name() + "\": no AvatarOverallInput on it or above");
+        Log::Error("PlayerCameraController on \"" + gameObject()->Name() +
+                   "\": no AvatarOverallInput on it or above");
         return;
     }
     AvatarOverallInput* previous = ControllableAvatar.Get();
@@ -38,7 +39,8 @@ void PlayerCameraController::Attach() {
 
 void PlayerCameraController::Reflect(TypeBuilder<PlayerCameraController>& t) {
     t.Base<Behaviour>();
-    MarkField(t.Field("ControllableAvatar", &PlayerCameraController::ControllableAvatar), ReadOnlyField(false));
+    MarkField(t.Field("ControllableAvatar", &PlayerCameraController::ControllableAvatar),
+              ReadOnlyField(false));
     t.Field("AvatarLayoutParent", &PlayerCameraController::AvatarLayoutParent)
         .Field("PlayerIndex", &PlayerCameraController::PlayerIndex)
         .Field("lastAvatarLayout", &PlayerCameraController::lastAvatarLayout);

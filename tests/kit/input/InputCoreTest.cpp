@@ -71,7 +71,9 @@ protected:
         GameObject* rig = Object("Rig", a);
         rig->AddComponent<PlayerCameraController>();
         GameObject* in = Object("Move", rig);
-        for (auto [name, slot] : {std::pair{"Keyboard", &keyboard}, {"Mouse", &mouse}, {"Gamepad", &gamepad},
+        for (auto [name, slot] : {std::pair{"Keyboard", &keyboard},
+                                  {"Mouse", &mouse},
+                                  {"Gamepad", &gamepad},
                                   {"Touchscreen", &touch}})
             *slot = Object(name, in)->AddComponent<HandDevice>();
         hub = in->AddComponent<InputHubController>();
@@ -125,12 +127,9 @@ TEST_F(InputPipelineTest, ThePostprocessorWritesTheEntryNormalisedByItsType) {
         float wantAxis;
     };
     const Case cases[] = {
-        {"Move", {3, 4}, 0, true, {0.6f, 0.8f}, 0},
-        {"Move", {3, 4}, 0, false, {3, 4}, 0},
-        {"Move", {0.3f, -0.4f}, 0, true, {0.3f, -0.4f}, 0},
-        {"Steer", {0, 0}, -2.5f, true, {0, 0}, -1},
-        {"Steer", {0, 0}, -2.5f, false, {0, 0}, -2.5f},
-        {"Steer", {0, 0}, 0.25f, true, {0, 0}, 0.25f},
+        {"Move", {3, 4}, 0, true, {0.6f, 0.8f}, 0},         {"Move", {3, 4}, 0, false, {3, 4}, 0},
+        {"Move", {0.3f, -0.4f}, 0, true, {0.3f, -0.4f}, 0}, {"Steer", {0, 0}, -2.5f, true, {0, 0}, -1},
+        {"Steer", {0, 0}, -2.5f, false, {0, 0}, -2.5f},     {"Steer", {0, 0}, 0.25f, true, {0, 0}, 0.25f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.entry) + (c.normalize ? " normalised" : " raw"));
@@ -192,8 +191,12 @@ TEST_F(DeviceReadingTest, TwoKeysMakeAnAxis) {
         float want;
     };
     const Case cases[] = {
-        {{KeyCode::D}, false, 1, 1},  {{KeyCode::A}, false, 1, -1}, {{KeyCode::A, KeyCode::D}, false, 1, 0},
-        {{KeyCode::D}, true, 1, -1},  {{KeyCode::D}, false, 2.5f, 2.5f}, {{}, false, 1, 0},
+        {{KeyCode::D}, false, 1, 1},
+        {{KeyCode::A}, false, 1, -1},
+        {{KeyCode::A, KeyCode::D}, false, 1, 0},
+        {{KeyCode::D}, true, 1, -1},
+        {{KeyCode::D}, false, 2.5f, 2.5f},
+        {{}, false, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.held.size() << " held, invert " << c.invert);
@@ -261,7 +264,8 @@ protected:
                          const std::string& device) {
         GameObject* p = manager->transform()->Find(player) ? manager->transform()->Find(player)->gameObject()
                                                            : Object(player, manager);
-        GameObject* i = p->transform()->Find(input) ? p->transform()->Find(input)->gameObject() : Object(input, p);
+        GameObject* i =
+            p->transform()->Find(input) ? p->transform()->Find(input)->gameObject() : Object(input, p);
         return Object(device, i)->AddComponent<HandDevice>();
     }
     // A rig for `player` with Jump/Keyboard, Jump/Touchscreen and Move/Gamepad controllers.
@@ -305,8 +309,10 @@ TEST_F(InputConfigurationTest, ControllersTakeTheirTemplatesAndShareTheirRecords
     EXPECT_EQ(one[0]->DeviceIndex, 0);
     EXPECT_NE(one[0]->VirtualInput, keys->VirtualInput);
     EXPECT_EQ(log.Count("Input config not found! playerIndex = "), 2);
-    EXPECT_TRUE(log.Contains("Input config not found! playerIndex = 1 input name = Jump device name = Keyboard"));
-    EXPECT_TRUE(log.Contains("Input config not found! playerIndex = 1 input name = Move device name = Gamepad"));
+    EXPECT_TRUE(
+        log.Contains("Input config not found! playerIndex = 1 input name = Jump device name = Keyboard"));
+    EXPECT_TRUE(
+        log.Contains("Input config not found! playerIndex = 1 input name = Move device name = Gamepad"));
     EXPECT_FALSE(log.Contains("device name = Touchscreen"));
 
     // Each rig is configured once, at its first frame.
@@ -327,7 +333,8 @@ TEST_F(InputConfigurationTest, ATemplateOfAnotherTypeIsNotApplied) {
 
 class InputTransferTest : public InputKitTest {
 protected:
-    AvatarOverallInput* Avatar(const std::string& name, std::initializer_list<std::pair<const char*, InputType>> in) {
+    AvatarOverallInput* Avatar(const std::string& name,
+                               std::initializer_list<std::pair<const char*, InputType>> in) {
         auto* a = Object(name)->AddComponent<AvatarOverallInput>();
         for (auto [n, type] : in) Entry(*a, n, type);
         return a;
@@ -335,14 +342,14 @@ protected:
 };
 
 TEST_F(InputTransferTest, SharedNamesAreCopiedAndZeroedOnDisconnect) {
-    AvatarOverallInput* walker =
-        Avatar("Walker", {{"Movement", InputType::Direction},
-                          {"Jump", InputType::Button},
-                          {"ViewDelta", InputType::Direction},
-                          {"Interact", InputType::Button},
-                          {"CameraRise", InputType::Button}});
-    AvatarOverallInput* car = Avatar("Car", {{"Movement", InputType::Direction}, {"Jump", InputType::Button},
-                                             {"Horn", InputType::Button}});
+    AvatarOverallInput* walker = Avatar("Walker", {{"Movement", InputType::Direction},
+                                                   {"Jump", InputType::Button},
+                                                   {"ViewDelta", InputType::Direction},
+                                                   {"Interact", InputType::Button},
+                                                   {"CameraRise", InputType::Button}});
+    AvatarOverallInput* car = Avatar(
+        "Car",
+        {{"Movement", InputType::Direction}, {"Jump", InputType::Button}, {"Horn", InputType::Button}});
     auto* transfer = walker->gameObject()->AddComponent<InputTransferController>();
     EXPECT_FALSE(transfer->Enabled());
     transfer->SetOtherAvatar(walker);
