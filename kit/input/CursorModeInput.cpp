@@ -11,11 +11,19 @@ CursorLockMode& Shared() {
 }
 }  // namespace
 
-CursorLockMode CursorModeInput::lockMode() { return Shared(); }
-void CursorModeInput::SetLockMode(CursorLockMode mode) { Shared() = mode; }
+CursorLockMode CursorModeInput::lockMode() {
+    return Shared();
+}
+void CursorModeInput::SetLockMode(CursorLockMode mode) {
+    Shared() = mode;
+}
 
-void CursorModeInput::OnEnable() { routine_ = StartRoutine(Hold()); }
-void CursorModeInput::OnDisable() { StopRoutine(routine_); }
+void CursorModeInput::OnEnable() {
+    routine_ = StartRoutine(Hold());
+}
+void CursorModeInput::OnDisable() {
+    StopRoutine(routine_);
+}
 
 Routine CursorModeInput::Hold() {
     for (;;) {

@@ -1,5 +1,6 @@
 #include "kit/input/KitInputTypes.h"
 
+#include "engine/animation/AnimationTypes.h"
 #include "engine/core/Reflection.h"
 #include "engine/input/InputTypes.h"
 #include "engine/ui/UiTypes.h"
@@ -17,6 +18,8 @@
 #include "kit/input/MechanicalControllers.h"
 #include "kit/input/MechanicalPromptsUI.h"
 #include "kit/input/PlayerCameraController.h"
+#include "kit/input/TouchscreenAnimators.h"
+#include "kit/input/TouchscreenControllers.h"
 #include "kit/objects/KitObjectsTypes.h"
 #include "platform/services/PlatformServicesTypes.h"
 
@@ -26,6 +29,7 @@ void RegisterKitInputTypes() {
     RegisterKitObjectsTypes();
     RegisterInputTypes();
     RegisterUiTypes();
+    RegisterAnimationTypes();
     RegisterPlatformServicesTypes();
     // A new component of this area gets its line here, under the name files know it by.
     Registry::Register<AvatarOverallInput>("AvatarOverallInput");
@@ -33,6 +37,7 @@ void RegisterKitInputTypes() {
     Registry::Register<CursorModeInput>("CursorModeInput");
     Registry::Register<InputComponentController>("InputComponentController");
     Registry::Register<InputConfigurationController>("InputConfigurationController");
+    Registry::Register<InputButtonAnimator>("InputButtonAnimator");
     Registry::Register<InputHubController>("InputHubController");
     Registry::Register<InputPostprocessController>("InputPostprocessController");
     Registry::Register<InputTransferController>("InputTransferController");
@@ -44,6 +49,12 @@ void RegisterKitInputTypes() {
     Registry::Register<MechanicalDirection2DController>("MechanicalDirection2DController");
     Registry::Register<MechanicalPromptsUI>("MechanicalPromptsUI");
     Registry::Register<PlayerCameraController>("PlayerCameraController");
+    Registry::Register<TouchscreenButtonController>("TouchscreenButtonController");
+    Registry::Register<TouchscreenJoystickAnimator>("TouchscreenJoystickAnimator");
+    Registry::Register<TouchscreenJoystickController>("TouchscreenJoystickController");
+    Registry::Register<TouchscreenSteerAnimator>("TouchscreenSteerAnimator");
+    Registry::Register<TouchscreenSteerController>("TouchscreenSteerController");
+    Registry::Register<TouchscreenTrackpadController>("TouchscreenTrackpadController");
 }
 
 }  // namespace hm

@@ -12,11 +12,17 @@ void LayoutSwitchUI::OnFirstFrame() {
         hub->OnInputModeChanged.AddListener(this, [this, h] {
             if (!h.Get()) return;
             switch (h->inputMode()) {
-                case InputHubController::Mode::Gamepad: OnGamepadInput.Invoke(); break;
-                case InputHubController::Mode::Touchscreen: OnTouchscreenInput.Invoke(); break;
+                case InputHubController::Mode::Gamepad:
+                    OnGamepadInput.Invoke();
+                    break;
+                case InputHubController::Mode::Touchscreen:
+                    OnTouchscreenInput.Invoke();
+                    break;
                 case InputHubController::Mode::None:
                 case InputHubController::Mode::Keyboard:
-                case InputHubController::Mode::Mouse: OnKeyboardMouseInput.Invoke(); break;
+                case InputHubController::Mode::Mouse:
+                    OnKeyboardMouseInput.Invoke();
+                    break;
             }
         });
     }

@@ -14,7 +14,9 @@ void MechanicalAxisController::Reflect(TypeBuilder<MechanicalAxisController>& t)
         .Field("Sensitivity", &MechanicalAxisController::Sensitivity);
 }
 
-void MechanicalButtonController::Process() { VirtualInput->SetPressed(GetButton(Name, Invert, Threshold)); }
+void MechanicalButtonController::Process() {
+    VirtualInput->SetPressed(GetButton(Name, Invert, Threshold));
+}
 
 void MechanicalButtonController::Reflect(TypeBuilder<MechanicalButtonController>& t) {
     t.Base<InputComponentController>();

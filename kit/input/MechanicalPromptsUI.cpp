@@ -21,7 +21,8 @@ std::string Part(const InputComponentController& c) {
         if (!b.Name.empty()) return " " + b.Name;
     } else if (type == &Registry::Get<MechanicalAxisController>()) {
         const auto& a = static_cast<const MechanicalAxisController&>(c);
-        if (!a.NegativeName.empty() && !a.PositiveName.empty()) return " " + Pair(a.NegativeName, a.PositiveName);
+        if (!a.NegativeName.empty() && !a.PositiveName.empty())
+            return " " + Pair(a.NegativeName, a.PositiveName);
     } else if (type == &Registry::Get<MechanicalDirection2DController>()) {
         const auto& d = static_cast<const MechanicalDirection2DController&>(c);
         if (!d.HorizontalNegativeName.empty() && !d.HorizontalPositiveName.empty() &&

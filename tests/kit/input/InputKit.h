@@ -42,16 +42,15 @@ protected:
         Input::Reset();
         Input::SetScreenSize({720, 1280});
         Input::SetSource(input);
+        Input::Attach(scene());
     }
     void TearDown() override { Input::Reset(); }
 
-    // Runs `n` frames of 1/60 s with the physics step at the same length, so that each frame is one step.
+    // Runs `n` frames of 1/60 s, each reading the scripted input first, with the physics step at the same
+    // length, so that each frame is one step.
     void Frames(int n) {
         Time::SetFixedDeltaTime(1.0f / 60.0f);
-        for (int i = 0; i < n; ++i) {
-            Input::Update();
-            fixture.scene().Frame(1.0f / 60.0f);
-        }
+        for (int i = 0; i < n; ++i) fixture.scene().Frame(1.0f / 60.0f);
     }
     Scene& scene() { return fixture.scene(); }
 

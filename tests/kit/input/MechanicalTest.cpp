@@ -68,7 +68,8 @@ protected:
         layoutObject = Object("Layout");
         layout = layoutObject->AddComponent<LayoutSwitchUI>();
         for (auto [event, name] : {std::pair{&layout->OnKeyboardMouseInput, "KeyboardMouse"},
-                                   {&layout->OnGamepadInput, "Gamepad"}, {&layout->OnTouchscreenInput, "Touch"}})
+                                   {&layout->OnGamepadInput, "Gamepad"},
+                                   {&layout->OnTouchscreenInput, "Touch"}})
             event->AddListener([this, n = name] { layouts.push_back(n); });
 
         GameObject* moveObject = Object("Move", layoutObject);
@@ -244,14 +245,17 @@ TEST_F(VibrationTest, OnlyTheTouchScreenVibratesForOneFrame) {
     };
     const std::vector<std::string> frame{"vibrate 16 ms"};
     const Case cases[] = {
-        {Mode::Touchscreen, 0.2f, 0, 1, frame},   {Mode::Touchscreen, 0, 0.9f, 0.1f, frame},
-        {Mode::Touchscreen, 0, 0, 1, {}},         {Mode::Touchscreen, 0.2f, 0, 0, {}},
-        {Mode::Gamepad, 1, 1, 1, {}},             {Mode::Keyboard, 1, 1, 1, {}},
+        {Mode::Touchscreen, 0.2f, 0, 1, frame},
+        {Mode::Touchscreen, 0, 0.9f, 0.1f, frame},
+        {Mode::Touchscreen, 0, 0, 1, {}},
+        {Mode::Touchscreen, 0.2f, 0, 0, {}},
+        {Mode::Gamepad, 1, 1, 1, {}},
+        {Mode::Keyboard, 1, 1, 1, {}},
         {Mode::None, 1, 1, 1, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << static_cast<int>(c.mode) << " " << c.low << " " << c.high << " "
-                                        << c.power);
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.mode) << " " << c.low << " " << c.high << " " << c.power);
         hub->InputMode = c.mode;
         vibration->Power = c.power;
         EXPECT_EQ(Vibrations(c.low, c.high), c.want);
@@ -275,9 +279,9 @@ TEST(AndroidVibrationTest, EveryCallReachesThePlatformsMotor) {
     std::vector<std::string> debug;
     for (const auto& l : log.Lines())
         if (l.level == LogLevel::Debug) debug.push_back(l.text);
-    EXPECT_EQ(debug, (std::vector<std::string>{"vibrate", "vibrate 250 ms",
-                                               "vibrate pattern 0,100,50,200 ms, repeat 2",
-                                               "vibrate pattern 0,100,50,200 ms, repeat -1", "vibrate cancel"}));
+    EXPECT_EQ(debug, (std::vector<std::string>{
+                         "vibrate", "vibrate 250 ms", "vibrate pattern 0,100,50,200 ms, repeat 2",
+                         "vibrate pattern 0,100,50,200 ms, repeat -1", "vibrate cancel"}));
     EXPECT_EQ(Haptics::Requests() - before, 4);
     EXPECT_EQ(log.Count(LogLevel::Error), 2);
 }
