@@ -44,10 +44,12 @@ void TouchscreenJoystickAnimator::OnFrame() {
     Graphic* base = Base.Get();
     RectTransform* ring = base ? base->Rect() : nullptr;
     if (ring) {
-        if (std::optional<glm::vec2> at = InFrame(frame_.Get(), c->StartPosition())) ring->anchoredPosition = *at;
+        if (std::optional<glm::vec2> at = InFrame(frame_.Get(), c->StartPosition()))
+            ring->anchoredPosition = *at;
     }
     if (Graphic* knob = Button.Get())
-        if (RectTransform* k = knob->Rect()) k->anchoredPosition = c->VirtualInput->Direction * (ring ? ring->Size().x : 0);
+        if (RectTransform* k = knob->Rect())
+            k->anchoredPosition = c->VirtualInput->Direction * (ring ? ring->Size().x : 0);
 }
 
 void TouchscreenJoystickAnimator::Reflect(TypeBuilder<TouchscreenJoystickAnimator>& t) {

@@ -12,7 +12,9 @@
 namespace hm {
 
 namespace {
-float Sign(bool invert) { return invert ? -1.0f : 1.0f; }
+float Sign(bool invert) {
+    return invert ? -1.0f : 1.0f;
+}
 }  // namespace
 
 void TouchscreenButtonController::OnFirstFrame() {

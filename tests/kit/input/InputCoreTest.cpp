@@ -7,6 +7,8 @@
 #include "kit/input/InputConfigurationController.h"
 #include "kit/input/InputTransferController.h"
 #include "kit/input/ManagerInputController.h"
+#include "kit/objects/QuaternionField.h"
+#include "kit/objects/ReadOnlyField.h"
 #include "tests/kit/input/InputKit.h"
 
 namespace hm::test {
@@ -434,4 +436,31 @@ TEST_F(InputKitTest, TheRigControlsTheOutermostAvatarAndSwitchesOnReparenting) {
 
 }  // namespace
 
+}  // namespace hm::test
+
+namespace hm::test {
+namespace {
+
+TEST(InputMarkersTest, StateTheToolMustNotEditIsReadOnlyAndTheLookRotationARotation) {
+    struct Case {
+        const TypeInfo& type;
+        const char* field;
+    };
+    const Case readOnly[] = {{Registry::Get<AvatarOverallInput>(), "hasPlayer"},
+                             {Registry::Get<InputTransferController>(), "OtherAvatar"},
+                             {Registry::Get<InputHubController>(), "InputMode"},
+                             {Registry::Get<PlayerCameraController>(), "ControllableAvatar"}};
+    for (const Case& c : readOnly) {
+        SCOPED_TRACE(c.field);
+        const FieldInfo* f = c.type.Field(c.field);
+        ASSERT_NE(f, nullptr);
+        const std::optional<ReadOnlyField> marker = ReadOnlyField::Of(*f);
+        ASSERT_TRUE(marker.has_value());
+        EXPECT_FALSE(marker->RuntimeReadOnly);  // always, not only while running
+    }
+    EXPECT_TRUE(QuaternionField::On(*Registry::Get<AvatarOverallInput>().Field("LookRotation")));
+    EXPECT_FALSE(ReadOnlyField::Of(*Registry::Get<AvatarOverallInput>().Field("Inputs")).has_value());
+}
+
+}  // namespace
 }  // namespace hm::test
