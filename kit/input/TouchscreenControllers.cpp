@@ -12,9 +12,19 @@
 namespace hm {
 
 namespace {
+
 float Sign(bool invert) {
     return invert ? -1.0f : 1.0f;
 }
+
+// Where the first touch in `area` began, when it began this frame.
+std::optional<glm::vec2> BeganIn(const Ref<RectTransform>& area) {
+    const RectTransform* a = area.Get();
+    const std::optional<Touch> touch = a ? FirstTouchIn(*a) : std::nullopt;
+    if (touch && touch->phase == TouchPhase::Began) return touch->position;
+    return std::nullopt;
+}
+
 }  // namespace
 
 void TouchscreenButtonController::OnFirstFrame() {
@@ -54,6 +64,10 @@ void TouchscreenJoystickController::Process() {
     VirtualInput->Direction = dir;
 }
 
+void TouchscreenJoystickController::OnFrame() {
+    if (std::optional<glm::vec2> began = BeganIn(area_)) start_ = *began;
+}
+
 void TouchscreenJoystickController::Reflect(TypeBuilder<TouchscreenJoystickController>& t) {
     t.Base<InputComponentController>();
     t.Field("HorizontalInvert", &TouchscreenJoystickController::HorizontalInvert)
@@ -73,6 +87,10 @@ void TouchscreenSteerController::Process() {
     }
     if (touch->phase == TouchPhase::Began) start_ = touch->position;
     VirtualInput->Axis = std::clamp((touch->position.x - start_.x) * Sign(Invert) * Sensitivity, -1.0f, 1.0f);
+}
+
+void TouchscreenSteerController::OnFrame() {
+    if (std::optional<glm::vec2> began = BeganIn(area_)) start_ = *began;
 }
 
 void TouchscreenSteerController::Reflect(TypeBuilder<TouchscreenSteerController>& t) {

@@ -42,6 +42,8 @@ public:
 
 protected:
     void OnCreate() override { area_ = GetComponent<RectTransform>(); }
+    // A touch that begins in a frame without a physics step is still measured from where it began.
+    void OnFrame() override;
 
 private:
     Ref<RectTransform> area_;
@@ -61,6 +63,8 @@ public:
 
 protected:
     void OnCreate() override { area_ = GetComponent<RectTransform>(); }
+    // A touch that begins in a frame without a physics step is still measured from where it began.
+    void OnFrame() override;
 
 private:
     Ref<RectTransform> area_;
