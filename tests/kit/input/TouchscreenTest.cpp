@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/animation/AnimatorController.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -98,6 +101,44 @@ TEST_F(TouchscreenTest, TheJoystickMeasuresFromWhereTheTouchBeganAndShortens) {
     EXPECT_EQ(ring->color.a, 0);
     EXPECT_EQ(knob->color.a, 0);
     EXPECT_EQ(stick->StartPosition(), glm::vec2(500, 300));  // kept for a touch that slides in
+}
+
+TEST_F(TouchscreenTest, ATouchBeganInAFrameWithoutAPhysicsStepIsMeasuredFromWhereItBegan) {
+    auto* stick = Control<TouchscreenJoystickController>("Stick", {0, 0}, {1, 0.5f});
+    auto* wheel = Control<TouchscreenSteerController>("Wheel", {0, 0.5f}, {1, 1});
+    input->TouchDown(0, {300, 300});
+    input->TouchDown(1, {300, 900});
+    Frames(1);  // no step reads the controls in this frame
+    input->TouchMove(0, {330, 340});
+    input->TouchMove(1, {250, 900});
+    Step(stick);
+    wheel->Process();
+    EXPECT_EQ(stick->StartPosition(), glm::vec2(300, 300));
+    EXPECT_NEAR(stick->VirtualInput->Direction.x, 0.3f, 1e-5f);
+    EXPECT_NEAR(stick->VirtualInput->Direction.y, 0.4f, 1e-5f);
+    EXPECT_FLOAT_EQ(wheel->VirtualInput->Axis, -0.5f);
+}
+
+TEST_F(TouchscreenTest, TheButtonAnimatorShowsTheHubsPressedState) {
+    GameObject* o = Object("Jump");
+    auto* hub = o->AddComponent<InputHubController>();
+    auto* device = Object("Touchscreen", o)->AddComponent<HandDevice>();
+    hub->Touchscreen = device;
+    auto* animator = o->AddComponent<Animator>();
+    animator->SetController(AnimatorController::FromJson(
+        nlohmann::json::parse(R"({"parameters": [{"type": "bool", "name": "IsPressed"}],
+            "clips": {"Idle": {"length": 1, "tracks": []}},
+            "layers": [{"name": "Base", "defaultState": "Up", "states": [{"name": "Up", "clip": "Idle"}]}]})"),
+        "test", {}));
+    o->AddComponent<InputButtonAnimator>()->hub = hub;
+    device->VirtualInput->SetPressed(true);
+    hub->Process();
+    Frames(1);
+    EXPECT_TRUE(animator->GetBool("IsPressed"));
+    device->VirtualInput->SetPressed(false);
+    hub->Process();
+    Frames(1);
+    EXPECT_FALSE(animator->GetBool("IsPressed"));
 }
 
 TEST_F(TouchscreenTest, OnlyTheFirstTouchInsideTheAreaCounts) {

@@ -1,7 +1,9 @@
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/input/Gamepad.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Label.h"
@@ -26,6 +28,7 @@ protected:
         if (IsSkipped()) return;
         walker = Find("Stations/Input/Walker")->GetComponent<AvatarOverallInput>();
         follower = Find("Stations/Input/Follower")->GetComponent<AvatarOverallInput>();
+        log = std::make_unique<LogCapture>();
         Frames(2);  // the rig configures its controllers and the interface lays itself out
         layout = Find("Stations/Input/Walker/Rig/Screen")->transform()->Find("Input Layout")->gameObject();
         move = layout->transform()->Find("Movement")->gameObject()->GetComponent<InputHubController>();
@@ -39,6 +42,7 @@ protected:
         return layout->transform()->Find("Prompts")->gameObject()->GetComponent<Label>()->Text();
     }
 
+    std::unique_ptr<LogCapture> log;
     AvatarOverallInput* walker = nullptr;
     AvatarOverallInput* follower = nullptr;
     GameObject* layout = nullptr;
@@ -50,8 +54,13 @@ TEST_F(InputStationTest, KeysAPadAndTheOnScreenJoystickEachMoveTheWalker) {
     EXPECT_TRUE(walker->HasPlayer());
     EXPECT_FALSE(follower->HasPlayer());
     // Configured from the manager's tree for player 0.
-    auto* keys = layout->transform()->Find("Movement/Keyboard")->gameObject()->GetComponent<MechanicalDirection2DController>();
+    auto* keys = layout->transform()
+                     ->Find("Movement/Keyboard")
+                     ->gameObject()
+                     ->GetComponent<MechanicalDirection2DController>();
     EXPECT_EQ(keys->HorizontalPositiveName, "D");
+    EXPECT_EQ(log->Count("Input config not found!"), 0);
+    EXPECT_EQ(log->Count(LogLevel::Error), 0);
     EXPECT_EQ(move->inputMode(), Mode::None);
     EXPECT_TRUE(Shown("Mode/Mode Touch"));
     EXPECT_EQ(Prompts(), "");  // the touch layout has no prompts
@@ -94,7 +103,9 @@ TEST_F(InputStationTest, KeysAPadAndTheOnScreenJoystickEachMoveTheWalker) {
 
     Shoot("kit_sandbox_input_joystick.png");
     // The knob is drawn under the finger; the ring, lighter and see-through, where the touch began.
-    const auto pixel = [&](glm::vec2 p) { return At(static_cast<int>(p.x), kScreen.y - 1 - static_cast<int>(p.y)); };
+    const auto pixel = [&](glm::vec2 p) {
+        return At(static_cast<int>(p.x), kScreen.y - 1 - static_cast<int>(p.y));
+    };
     const glm::vec4 knob = pixel(start + glm::vec2(40, 24));
     EXPECT_GT(knob.r, 0.7f);
     EXPECT_LT(knob.g, 0.35f);
