@@ -1,8 +1,11 @@
 #include "game/audio/SoundManagment.h"
 
+#include <cmath>
 #include "engine/assets/Assets.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "game/flow/GameData.h"
 #include "game/flow/LevelManagement.h"
@@ -25,12 +28,43 @@ void SoundManagment::OnFirstFrame() {
     PlayMusic();
 }
 
+// The jingle's silence and the mute switch are taken once per physics step; the duck is applied on top of
+// them every frame, as it runs on unscaled time and a slowed or frozen game takes fewer steps.
 void SoundManagment::OnPhysicsStep() {
-    hm::AudioSource* music = MusicSource.Get();
-    if (!music) return;
     GameData* data = GameData::Default();
     const bool muteMusic = data && data->MuteMusic;
-    music->volume = MusicVol * (localMusicMute ? 0.0f : 1.0f) * (muteMusic ? 0.0f : 1.0f);
+    stepVolume_ = MusicVol * (localMusicMute ? 0.0f : 1.0f) * (muteMusic ? 0.0f : 1.0f);
+    ApplyMusicVolume();
+}
+
+void SoundManagment::OnFrame() {
+    ApplyMusicVolume();
+}
+
+void SoundManagment::ApplyMusicVolume() {
+    // Before the music has started its authored volume is still to be read.
+    if (stepVolume_ < 0) return;
+    if (hm::AudioSource* music = MusicSource.Get()) music->volume = stepVolume_ * DuckGain();
+}
+
+float SoundManagment::DuckDepth() const {
+    const auto t = static_cast<float>(hm::Time::UnscaledTimeSinceStart() - lastKill_);
+    if (t < 0 || t >= DuckAttack + DuckHold + DuckRelease) return 0;
+    if (t < DuckAttack) return depthAtKill_ + (1 - depthAtKill_) * t / std::max(DuckAttack, 1e-4f);
+    if (t <= DuckAttack + DuckHold) return 1;
+    return 1 - (t - DuckAttack - DuckHold) / std::max(DuckRelease, 1e-4f);
+}
+
+float SoundManagment::DuckGain() const {
+    return std::pow(10.0f, DuckDb * DuckDepth() / 20.0f);
+}
+
+void SoundManagment::OnEnemyKilled() {
+    // A kill while the music is still down keeps it down rather than starting the dip over.
+    depthAtKill_ = DuckDepth();
+    lastKill_ = hm::Time::UnscaledTimeSinceStart();
+    ApplyMusicVolume();
+    if (!KillSound.empty() && Data && Data->Find(KillSound)) PlaySound(KillSound);
 }
 
 void SoundManagment::PlayMusic() {
@@ -39,6 +73,7 @@ void SoundManagment::PlayMusic() {
     hm::AudioSource* music = self->MusicSource.Get();
     if (!music) return;
     self->MusicVol = music->volume;
+    self->stepVolume_ = music->volume;
     music->Play();
 }
 
@@ -71,7 +106,7 @@ hm::AudioSource* SoundManagment::Spawn(const std::string& id, hm::GameObject* ob
     }
     source->clip = item->Clip();
     source->volume = item->Volume;
-    source->pitch = item->Pitch;
+    source->pitch = item->PlayPitch();
     source->spatialBlend = item->SpatialBlend;
     source->maxDistance = item->MaxDistance;
     source->PlayDelayed(delay);
@@ -116,6 +151,11 @@ void SoundManagment::Reflect(hm::TypeBuilder<SoundManagment>& t) {
     t.Field("SoundSource", &SoundManagment::SoundSource);
     t.Field("MusicSource", &SoundManagment::MusicSource);
     t.Field("MusicClip", &SoundManagment::MusicClip);
+    t.Field("DuckDb", &SoundManagment::DuckDb);
+    t.Field("DuckAttack", &SoundManagment::DuckAttack);
+    t.Field("DuckHold", &SoundManagment::DuckHold);
+    t.Field("DuckRelease", &SoundManagment::DuckRelease);
+    t.Field("KillSound", &SoundManagment::KillSound);
 }
 
 }  // namespace game

@@ -28,6 +28,13 @@ public:
     std::string MusicClip;
     float MusicVol = 1;
     bool localMusicMute = false;
+    // On a kill the music steps back for a moment: down by DuckDb within DuckAttack seconds, held for
+    // DuckHold, back over DuckRelease; the kill stinger (KillSound, when set) plays over it.
+    float DuckDb = -6;
+    float DuckAttack = 0.03f;
+    float DuckHold = 0.45f;
+    float DuckRelease = 0.5f;
+    std::string KillSound = "kill";
 
     static SoundManagment* Active() { return hm::SceneSingleton<SoundManagment>::Get(); }
 
@@ -39,6 +46,10 @@ public:
 
     // The flow's way in (it cannot name this class).
     void PlayMusic(const std::string& id) override { PlayMusicSound(id); }
+    void OnEnemyKilled() override;
+
+    // The music's share of its volume the duck leaves it now: 1 when no kill is near.
+    float DuckGain() const;
 
     static void Reflect(hm::TypeBuilder<SoundManagment>& t);
 
@@ -46,13 +57,21 @@ protected:
     void OnCreate() override;
     void OnFirstFrame() override;
     void OnPhysicsStep() override;
+    void OnFrame() override;
 
 private:
     static bool EffectsMuted();
+    void ApplyMusicVolume();
     // Steps shared by both plays: the lookup, the source object and its settings. Null when nothing plays.
     hm::AudioSource* Spawn(const std::string& id, hm::GameObject* obj, float delay);
     hm::Routine CleanUpCour(hm::Ref<hm::AudioSource> source, float delay);
     hm::Routine MusicCleanUpCour(hm::Ref<hm::AudioSource> source, float delay);
+
+    float DuckDepth() const;  // the share of DuckDb applied now, 0 to 1
+
+    double lastKill_ = -1e9;  // unscaled seconds: a slow-motion finisher does not stretch the duck
+    float depthAtKill_ = 0;
+    float stepVolume_ = -1;  // the music's volume as the last physics step set it, before the duck
 };
 
 }  // namespace game

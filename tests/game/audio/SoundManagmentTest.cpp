@@ -1,5 +1,7 @@
+#include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,39 @@ TEST_F(SoundTest, MusicIsSilentUnderAJingleAndBackOneStepAfter) {
     Steps(1);
     EXPECT_FLOAT_EQ(music->volume, kMusicVolume);
     EXPECT_TRUE(music->IsPlaying());
+}
+
+// On a kill the music dips about 6 dB for a moment and the stinger plays; a second kill inside the dip
+// keeps it down instead of starting it over; a second and a half later the music is back.
+TEST_F(SoundTest, AKillDucksTheMusicForAMomentAndPlaysTheStinger) {
+    AddItem("kill", {ClipOf("kill", 0.3f)});
+    Steps(1);
+    manager->OnEnemyKilled();
+    EXPECT_EQ(Named("source: kill"), 1);
+    Steps(5);  // 0.1 s
+    EXPECT_NEAR(20 * std::log10(music->volume / kMusicVolume), -6.0, 0.3);
+    manager->OnEnemyKilled();
+    for (int i = 0; i < 3; ++i) {
+        Steps(1);
+        EXPECT_NEAR(20 * std::log10(music->volume / kMusicVolume), -6.0, 0.3) << i;
+    }
+    Steps(75);
+    EXPECT_FLOAT_EQ(music->volume, kMusicVolume);
+}
+
+TEST_F(SoundTest, APitchJitterTunesEachPlayWithinItsRange) {
+    game::SoundItem item;
+    item.Pitch = 1.2f;
+    EXPECT_FLOAT_EQ(item.PlayPitch(), 1.2f) << "no jitter, no random draw";
+    item.PitchJitter = 1;
+    std::set<float> pitches;
+    for (int i = 0; i < 50; ++i) {
+        const float p = item.PlayPitch();
+        EXPECT_GE(p, 1.2f * std::exp2(-1.0f / 12) - 1e-5f);
+        EXPECT_LE(p, 1.2f * std::exp2(1.0f / 12) + 1e-5f);
+        pitches.insert(p);
+    }
+    EXPECT_GT(pitches.size(), 40u);
 }
 
 TEST_F(SoundTest, MutedMusicStaysSilentAfterAJingle) {
