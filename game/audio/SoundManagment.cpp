@@ -1,5 +1,7 @@
 #include "game/audio/SoundManagment.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include "engine/assets/Assets.h"
 
@@ -8,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "game/flow/GameData.h"
+#include "game/flow/GameManagement.h"
 #include "game/flow/LevelManagement.h"
 
 namespace game {
@@ -17,15 +20,80 @@ void SoundManagment::OnCreate() {
     ISoundManagment::SetCurrent(this);
 }
 
+namespace {
+
+hm::AudioClip* LoadMusic(const std::string& path) {
+    try {
+        return hm::AudioClip::Load(hm::Assets::Resolve(path).string());
+    } catch (const hm::AssetError& e) {
+        hm::Log::Error(std::string("Background music: ") + e.what());
+    }
+    return nullptr;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
 void SoundManagment::OnFirstFrame() {
     if (hm::AudioSource* music = MusicSource.Get(); music && !music->clip && !MusicClip.empty()) {
-        try {
-            music->clip = hm::AudioClip::Load(hm::Assets::Resolve(MusicClip).string());
-        } catch (const hm::AssetError& e) {
-            hm::Log::Error(std::string("Background music: ") + e.what());
-        }
+        music->clip = LoadMusic(MusicClip);
+        if (music->clip) currentMusic_ = MusicClip;
     }
     PlayMusic();
+    // The fight has its theme's track; the start and done screens the calm one.
+    hm::Scene* s = scene();
+    GameManagement::OnGameStarted(s).Subscribe(this, [this] {
+        const std::string theme = LevelTheme();
+        const std::size_t at = ThemeMusic.find("{}");
+        if (!theme.empty() && at != std::string::npos)
+            SwitchMusic(std::string(ThemeMusic).replace(at, 2, theme));
+    });
+    GameManagement::OnGameInit(s).Subscribe(this, [this] { SwitchMusic(MusicClip); });
+    GameManagement::OnGameWin(s).Subscribe(this, [this] { SwitchMusic(MusicClip); });
+    GameManagement::OnGameFailed(s).Subscribe(this, [this] { SwitchMusic(MusicClip); });
+}
+
+std::string SoundManagment::LevelTheme() const {
+    hm::Transform* level = LevelManagement::Default() ? LevelManagement::GetLevel() : nullptr;
+    if (!level) return {};
+    // Breadth first: the pieces of the road are the level's children, their names say what they are.
+    std::vector<hm::Transform*> open = {level};
+    for (std::size_t i = 0; i < open.size() && i < 4096; ++i) {
+        const std::string name = Lower(open[i]->gameObject()->Name());
+        for (const std::string& theme : Themes)
+            if (!theme.empty() && name.find(Lower(theme)) != std::string::npos) return theme;
+        for (int c = 0; c < open[i]->ChildCount(); ++c) open.push_back(open[i]->GetChild(c));
+    }
+    return {};
+}
+
+void SoundManagment::SwitchMusic(const std::string& clip) {
+    hm::AudioSource* music = MusicSource.Get();
+    if (!music || clip.empty() || clip == currentMusic_) return;
+    hm::AudioClip* next = LoadMusic(clip);
+    if (!next) return;
+    if (!outgoing_) {
+        outgoing_ = music->gameObject()->AddComponent<hm::AudioSource>();
+        outgoing_->loop = true;
+    }
+    // The track playing now carries on, fading, on the second source; the music source starts the new one.
+    outgoing_->Stop();
+    outgoing_->clip = music->clip;
+    outgoing_->spatialBlend = music->spatialBlend;
+    if (music->IsPlaying() && music->clip) {
+        outgoing_->Play();
+        outgoing_->SetTime(music->Time());
+    }
+    music->clip = next;
+    music->Play();
+    currentMusic_ = clip;
+    hm::Log::Info("Music: " + clip);
+    fade_ = CrossFade > 0 ? 0.0f : 1.0f;
+    ApplyMusicVolume();
 }
 
 // The jingle's silence and the mute switch are taken once per physics step; the duck is applied on top of
@@ -38,13 +106,20 @@ void SoundManagment::OnPhysicsStep() {
 }
 
 void SoundManagment::OnFrame() {
+    if (fade_ < 1) fade_ = std::min(1.0f, fade_ + hm::Time::UnscaledDeltaTime() / std::max(CrossFade, 1e-3f));
     ApplyMusicVolume();
 }
 
 void SoundManagment::ApplyMusicVolume() {
     // Before the music has started its authored volume is still to be read.
     if (stepVolume_ < 0) return;
-    if (hm::AudioSource* music = MusicSource.Get()) music->volume = stepVolume_ * DuckGain();
+    // Equal power: the two tracks together stay as loud as one through the fade.
+    const float in = std::sin(fade_ * 1.5707964f), out = std::cos(fade_ * 1.5707964f);
+    if (hm::AudioSource* music = MusicSource.Get()) music->volume = stepVolume_ * DuckGain() * in;
+    if (hm::AudioSource* old = outgoing_.Get()) {
+        old->volume = stepVolume_ * DuckGain() * out;
+        if (fade_ >= 1 && old->IsPlaying()) old->Stop();
+    }
 }
 
 float SoundManagment::DuckDepth() const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Behaviour.h"
@@ -35,6 +36,12 @@ public:
     float DuckHold = 0.45f;
     float DuckRelease = 0.5f;
     std::string KillSound = "kill";
+    // The fight music of a level is chosen by its theme: the first of Themes named by a piece of the level
+    // (its objects' names, any case), played from ThemeMusic with "{}" replaced by the theme. The start
+    // and done screens play MusicClip. A change of track cross-fades over CrossFade seconds.
+    std::vector<std::string> Themes = {"street", "warehouse", "rooftop", "dojo"};
+    std::string ThemeMusic = "sounds/music_{}.ogg";
+    float CrossFade = 1.5f;
 
     static SoundManagment* Active() { return hm::SceneSingleton<SoundManagment>::Get(); }
 
@@ -50,6 +57,11 @@ public:
 
     // The music's share of its volume the duck leaves it now: 1 when no kill is near.
     float DuckGain() const;
+    // Cross-fades to the clip at a content path (nothing when it is the one playing or cannot be read).
+    void SwitchMusic(const std::string& clip);
+    // The theme of the level being played, or empty when no piece of it names one.
+    std::string LevelTheme() const;
+    const std::string& CurrentMusic() const { return currentMusic_; }
 
     static void Reflect(hm::TypeBuilder<SoundManagment>& t);
 
@@ -71,7 +83,11 @@ private:
 
     double lastKill_ = -1e9;  // unscaled seconds: a slow-motion finisher does not stretch the duck
     float depthAtKill_ = 0;
-    float stepVolume_ = -1;  // the music's volume as the last physics step set it, before the duck
+    float stepVolume_ = -1;
+    std::string currentMusic_;
+    hm::Ref<hm::AudioSource> outgoing_;  // the track fading out, on the music's object
+    float fade_ = 1;  // 0 to 1 through a cross-fade  // the music's volume as the last physics step set it,
+                      // before the duck
 };
 
 }  // namespace game

@@ -132,8 +132,9 @@ TEST(AudioMixProgramTest, ABossLevelsMixHoldsItsHeadroomAndMakesRoomForTheBlows)
         // The music while the duck holds, and a second and a half on, against the same music unducked.
         const double duck = Db(Rms(music, t + 0.1, 0.3) / Rms(plain, t + 0.1, 0.3));
         const double after = Db(Rms(music, t + 1.5, 0.3) / Rms(plain, t + 1.5, 0.3));
-        levels += "; at " + std::to_string(t) + " s: hit " + std::to_string(hit) + " dB over the music, duck " +
-                  std::to_string(duck) + " dB, then " + std::to_string(after) + " dB";
+        levels += "; at " + std::to_string(t) + " s: hit " + std::to_string(hit) +
+                  " dB over the music, duck " + std::to_string(duck) + " dB, then " + std::to_string(after) +
+                  " dB";
         EXPECT_GE(hit, 10.0) << t;
         if (!alone) continue;
         EXPECT_LE(duck, -4.0) << t;

@@ -82,10 +82,6 @@ void AddNoise(Buffer& b, double start, double length, double c0, double c1, doub
     }
 }
 
-double Note(int semitonesFromA4) {
-    return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
-}
-
 void Normalise(Buffer& b, double peak) {
     double m = 0;
     for (double v : b) m = std::max(m, std::abs(v));
@@ -117,16 +113,6 @@ bool Write(const std::filesystem::path& file, Buffer b, double peak = 0.8) {
     out.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(bytes));
     if (!out) std::fprintf(stderr, "hm_make_sounds: cannot write %s\n", file.string().c_str());
     return static_cast<bool>(out);
-}
-
-// A short run of notes (semitones from A4), each `step` seconds apart.
-Buffer Melody(const std::vector<int>& notes, double step, double hold, double decay,
-              std::vector<double> harmonics) {
-    Buffer b = Silence(step * static_cast<double>(notes.size()) + hold);
-    for (std::size_t i = 0; i < notes.size(); ++i)
-        AddTone(b, step * static_cast<double>(i), hold, Note(notes[i]), Note(notes[i]), 0.5, decay,
-                harmonics);
-    return b;
 }
 
 // The layers hits are built from: each a short source of its own, so that one impact is a bright crack,
@@ -270,24 +256,6 @@ Buffer Buzz() {
     return b;
 }
 
-Buffer Bell(int v) {
-    Buffer b = Silence(1.4);
-    double f = Note(v == 0 ? 15 : 12);  // C6 or A5
-    // Inharmonic partials of a small bell.
-    AddTone(b, 0, 1.4, f, f, 0.5, 3.0, {1.0});
-    AddTone(b, 0, 1.0, f * 2.76, f * 2.76, 0.25, 5.0, {1.0});
-    AddTone(b, 0, 0.6, f * 5.4, f * 5.4, 0.12, 9.0, {1.0});
-    return b;
-}
-
-Buffer Coins(int v) {
-    Buffer b = Silence(0.5);
-    const int notes[2][3] = {{19, 24, 31}, {21, 26, 33}};
-    for (int i = 0; i < 3; ++i)
-        AddTone(b, 0.07 * i, 0.3, Note(notes[v][i]), Note(notes[v][i]), 0.4, 12, {1.0, 0.4, 0.15});
-    return b;
-}
-
 Buffer SlidingDoor() {
     Buffer b = Silence(1.0);
     AddNoise(b, 0, 0.9, 0.04, 0.12, 0.6, 1.0, 41u, 0.15);
@@ -362,27 +330,6 @@ Buffer Creak() {
     return b;
 }
 
-// The background tune: eight bars of a gentle arpeggio over a bass, an exact number of beats long so
-// that it loops without a seam.
-Buffer Music() {
-    const double beat = 0.3;
-    const int chords[4][3] = {{-9, -5, -2}, {-4, 0, 3}, {-7, -4, 0}, {-2, 2, 5}};  // C, F, A minor, G
-    const int bass[4] = {-21, -16, -24, -14};
-    Buffer b = Silence(beat * 32);
-    for (int bar = 0; bar < 8; ++bar) {
-        const int c = bar % 4;
-        const double t0 = bar * 4 * beat;
-        AddTone(b, t0, 4 * beat - 0.02, Note(bass[c]), Note(bass[c]), 0.35, 0.8, {1.0, 0.3});
-        const int pattern[8] = {0, 1, 2, 1, 0, 2, 1, 2};
-        for (int s = 0; s < 8; ++s) {
-            int n = chords[c][pattern[s]] + 12;
-            AddTone(b, t0 + s * beat / 2, beat * 0.9, Note(n), Note(n), 0.22, 4, {1.0, 0.2, 0.1});
-        }
-    }
-    b.resize(static_cast<std::size_t>(Samples(beat * 32)));
-    return b;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -401,18 +348,6 @@ int main(int argc, char** argv) {
         {"click_1", [] { return Click(0); }},
         {"click_2", [] { return Click(1); }},
         {"no_money", Buzz},
-        {"fail",
-         [] {
-             return Melody({3, 2, 1, -2}, 0.22, 0.45, 3, {1.0, 0.3, 0.2});
-         }},
-        {"finish",
-         [] {
-             return Melody({3, 7, 10, 15}, 0.14, 0.6, 2.5, {1.0, 0.4, 0.2});
-         }},
-        {"money_1", [] { return Coins(0); }},
-        {"money_2", [] { return Coins(1); }},
-        {"bell_1", [] { return Bell(0); }},
-        {"bell_2", [] { return Bell(1); }},
         {"elevator_open", SlidingDoor},
         {"character_damage_1", [] { return Voice(180, 140, 0.3, 0.3, 21u); }},
         {"character_damage_2", [] { return Voice(200, 150, 0.28, 0.35, 22u); }},
@@ -444,7 +379,6 @@ int main(int argc, char** argv) {
         {"wood_break_3", [] { return Splinter(2); }},
         {"kill_1", [] { return KillStinger(0); }},
         {"kill_2", [] { return KillStinger(1); }},
-        {"music", Music},
     };
     bool ok = true;
     for (const Clip& c : clips) ok = Write(dir / (std::string(c.name) + ".wav"), c.make(), 0.8) && ok;
