@@ -67,6 +67,8 @@ const char* Usage() {
            "                        level counter, screen, level file and ads answer (docs/REPLAYS.md)\n"
            "  --replay FILE         headless: play a recorded run back; it takes its seed, level counter,\n"
            "                        screen, level file, ads answer and length from the file\n"
+           "  --audio-out FILE      headless: write the game's mix (44.1 kHz stereo WAV), exactly as long\n"
+           "                        as the simulated time; the same bytes again with the same --seed\n"
            "  --check-levels        check every level of the list the --scene names (or the --level-file)\n"
            "                        and print one row per level; non-zero when a level has a problem\n"
            "  --autoplay            a bot plays through the input system: Play, swings at what comes near,\n"
@@ -191,7 +193,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.checkLevels = true;
         } else if (a == "--data-dir" || a == "--content" || a == "--scene" || a == "--screenshot" ||
                    a == "--level-file" || a == "--drags" || a == "--record" || a == "--replay" ||
-                   a == "--summary-json") {
+                   a == "--summary-json" || a == "--audio-out") {
             const std::string* v = value("a path");
             if (!v) return std::nullopt;
             if (a == "--data-dir")
@@ -206,6 +208,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 o.replay = *v;
             else if (a == "--summary-json")
                 o.summaryJson = *v;
+            else if (a == "--audio-out")
+                o.audioOut = *v;
             else if (a == "--content")
                 o.contentDir = *v;
             else if (a == "--scene")
@@ -253,6 +257,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     if (!o.summaryJson.empty() && !o.levels)
         return error = "--summary-json needs --levels N: the rows it writes are the levels' ends",
                std::nullopt;
+    // A window plays to the sound card in real time; the file is the mix of simulated time.
+    if (!o.audioOut.empty() && !o.headless) return error = "--audio-out needs --headless", std::nullopt;
     if (o.noSteer && !o.autoplay) return error = "--no-steer needs --autoplay", std::nullopt;
     if (!o.replay.empty()) {
         // A replay is one input source and one start; anything that would change either breaks it.

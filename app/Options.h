@@ -27,6 +27,7 @@ struct Options {
     std::string drags;      // a file of scripted finger drags fed through the input system (headless)
     std::string record;     // write every input event the game receives, and what the run started from
     std::string replay;     // play a recorded run back through the input system (headless)
+    std::string audioOut;   // headless: the game's own mix, rendered for the simulated time, as a WAV file
     // Check every level of the list (or the --level-file) instead of playing.
     bool checkLevels = false;
     int screenWidth = 720;

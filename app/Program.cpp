@@ -267,7 +267,9 @@ bool OpenServices(const Options& o, const char* argv0, Replay& replay, Session& 
     session.display = Display::Create(displayOptions);
     if (!session.display) return false;
     session.realTime = !o.headless && session.display->Mode() == DisplayMode::Window;
-    Audio::Open(o.headless ? AudioBackend::Null : AudioBackend::Auto);
+    Audio::Open(!o.headless          ? AudioBackend::Auto
+                : o.audioOut.empty() ? AudioBackend::Null
+                                     : AudioBackend::Loopback);
     session.ads = session.realTime ? AdsAnswer::Screen : AdsAnswer::Watch;
     session.adsWord = !o.ads.empty() ? o.ads : session.realTime ? "screen" : "watch";
     if (!o.ads.empty()) AdsLayer::ParseAnswer(o.ads, session.ads);  // the parser has checked the word
@@ -402,6 +404,18 @@ bool LoadGame(const Options& o, Session& session, Game& game) {
             return false;
         }
     }
+    if (!o.audioOut.empty()) {
+        if (Audio::Backend() != AudioBackend::Loopback) {
+            std::fprintf(stderr,
+                         "hollowmere: --audio-out %s: OpenAL's loopback device is not available here\n",
+                         o.audioOut.c_str());
+            return false;
+        }
+        if (!game.audioOut.Open(o.audioOut, why)) {
+            std::fprintf(stderr, "hollowmere: --audio-out %s\n", why.c_str());
+            return false;
+        }
+    }
     game.scenePath = FindScene(o, session.content, session.generated);
     if (game.scenePath.empty()) return false;
     if (!o.levelFile.empty()) {
@@ -462,6 +476,7 @@ LoopResult Loop(const Options& o, Session& session, Game& game) {
             }
             if (session.bot) session.bot->Think(scene);
             scene.Frame(dt);
+            game.audioOut.Advance(dt);
             const auto& rows = game.report->Results();
             for (; reported < rows.size(); ++reported)
                 std::printf("%s\n", LevelReport::Line(rows[reported]).c_str());
@@ -516,6 +531,9 @@ int Report(const Options& o, const Session& session, Game& game, LoopResult& loo
     const std::uint64_t stateHash = StateHash(*game.scene);
     if (!o.record.empty() && !(recordingOk = game.recording.Finish(loop.frames, stateHash, why)))
         std::fprintf(stderr, "hollowmere: --record %s\n", why.c_str());
+    bool audioOk = true;
+    if (!o.audioOut.empty() && !(audioOk = game.audioOut.Finish(why)))
+        std::fprintf(stderr, "hollowmere: --audio-out %s\n", why.c_str());
     if (loop.meter && !loop.statsPrinted && loop.meter->Flush(std::chrono::steady_clock::now()))
         std::printf("stats: %s\n", JoinStats(StatsLines(loop.meter->Figures())).c_str());
     if (!o.screenshot.empty() && !loop.screenshotTaken) {
@@ -538,7 +556,7 @@ int Report(const Options& o, const Session& session, Game& game, LoopResult& loo
     if (o.stateHash) std::printf("%s\n", StateHashLine(stateHash).c_str());
     // An edited or stale recording is noticed, but it is still a run: the exit code stays 0.
     if (session.replayed) std::printf("%s\n", ReproducedLine(*session.replayed, stateHash).c_str());
-    return screenshotOk && recordingOk && summaryOk ? 0 : 1;
+    return screenshotOk && recordingOk && summaryOk && audioOk ? 0 : 1;
 }
 
 void Close(std::unique_ptr<Game>& game, Session& session) {

@@ -14,6 +14,7 @@
 #include "app/Options.h"
 #include "app/Replay.h"
 #include "app/StatsOverlay.h"
+#include "engine/audio/MixRecorder.h"
 #include "engine/core/Runtime.h"
 #include "platform/services/AdsLayer.h"
 
@@ -87,6 +88,7 @@ struct Game {
     std::string levelFile;  // content-relative; empty when the level list is played
     LevelSummaryFile summary;
     ReplayWriter recording;
+    MixRecorder audioOut;  // --audio-out; finished before the audio output closes
     std::unique_ptr<Scene> scene;
     std::unique_ptr<LevelReport> report;
     std::unique_ptr<StatsOverlay> statsOverlay;

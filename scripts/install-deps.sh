@@ -15,6 +15,7 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev libgmock-dev libbenchmark-dev
   sox libsox-fmt-base
+  fluidsynth timgm6mb-soundfont
 )
 # `make fuzz` only (install-deps.sh --fuzz): clang with libFuzzer and its sanitizer runtimes.
 fuzz_packages=(clang libclang-rt-dev)

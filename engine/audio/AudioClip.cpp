@@ -1,6 +1,8 @@
 #include "engine/audio/AudioClip.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -198,6 +200,35 @@ AudioClip* AudioClip::Create(std::string name, std::vector<std::int16_t> samples
     AudioClip* raw = clip.get();
     Cache()[std::move(name)] = std::move(clip);
     return raw;
+}
+
+float AudioClip::Peak() const {
+    if (peak_ < 0) {
+        const int frames = SampleFrames();
+        const int blocks = (frames + kPeakBlock - 1) / kPeakBlock;
+        blockPeaks_.assign(static_cast<std::size_t>(blocks), 0.0f);
+        peak_ = 0;
+        for (int i = 0; i < frames * channels_; ++i) {
+            const float v = std::abs(static_cast<float>(samples_[static_cast<std::size_t>(i)])) / 32768.0f;
+            float& block = blockPeaks_[static_cast<std::size_t>(i / channels_ / kPeakBlock)];
+            block = std::max(block, v);
+            peak_ = std::max(peak_, v);
+        }
+    }
+    return peak_;
+}
+
+float AudioClip::Peak(float from, float to) const {
+    Peak();
+    if (blockPeaks_.empty() || to <= from) return 0;
+    const auto blocks = static_cast<int>(blockPeaks_.size());
+    const int first =
+        std::clamp(static_cast<int>(from * static_cast<float>(frequency_)) / kPeakBlock, 0, blocks);
+    const int last =
+        std::clamp(static_cast<int>(to * static_cast<float>(frequency_)) / kPeakBlock + 1, 0, blocks);
+    float most = 0;
+    for (int b = first; b < last; ++b) most = std::max(most, blockPeaks_[static_cast<std::size_t>(b)]);
+    return most;
 }
 
 }  // namespace hm

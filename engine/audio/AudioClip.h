@@ -30,6 +30,10 @@ public:
     int SampleFrames() const { return static_cast<int>(samples_.size()) / channels_; }
     float Length() const { return static_cast<float>(SampleFrames()) / static_cast<float>(frequency_); }
     const std::vector<std::int16_t>& Samples() const { return samples_; }
+    // The largest sample's size, 0 to 1, over the whole clip or over [from, to) seconds into it; what the
+    // mix's headroom is reckoned from.
+    float Peak() const;
+    float Peak(float from, float to) const;
 
     static void Reflect(TypeBuilder<AudioClip>&) {}
 
@@ -42,6 +46,9 @@ private:
     int channels_ = 1;
     int frequency_ = 44100;
     std::vector<std::int16_t> samples_;
+    mutable std::vector<float> blockPeaks_;  // per kPeakBlock frames, reckoned on first ask
+    mutable float peak_ = -1;
+    static constexpr int kPeakBlock = 256;
 };
 
 }  // namespace hm

@@ -52,7 +52,56 @@ struct AudioScene final : SceneExtension {
         snapshot.assign(sources.begin(), sources.end());
         for (const auto& r : snapshot)
             if (AudioSource* s = r.Get()) s->Advance(dt);
+        CapVoices();
+        KeepHeadroom(dt);
     }
+
+    // Past the cap the quietest one-off sounds stop first; loops (music, ambience) are never dropped, as
+    // they would not come back.
+    void CapVoices() {
+        int voices = 0;
+        std::vector<AudioSource*> droppable;
+        for (const auto& r : sources) {
+            AudioSource* s = r.Get();
+            if (!s || s->Voices() == 0) continue;
+            voices += s->Voices();
+            if (!s->loop) droppable.push_back(s);
+        }
+        if (voices <= kMaxVoices) return;
+        std::stable_sort(droppable.begin(), droppable.end(), [](const AudioSource* a, const AudioSource* b) {
+            return a->PeakLevel(kLookAhead) < b->PeakLevel(kLookAhead);
+        });
+        for (AudioSource* s : droppable) {
+            if (voices <= kMaxVoices) break;
+            voices -= s->Voices();
+            s->Stop();
+        }
+    }
+
+    // The sum of every voice's peak is held under the ceiling by one gain on the whole mix: it drops at
+    // once when voices pile up and recovers over a few tenths of a second, so hits that land together
+    // never clip and the music does not pump on every hit.
+    void KeepHeadroom(float dt) {
+        float sum = 0;
+        for (const auto& r : sources)
+            if (const AudioSource* s = r.Get()) sum += s->PeakLevel(std::max(dt, 0.0f) * 1.5f + kLookAhead);
+        const float target = sum > kCeiling ? kCeiling / sum : 1.0f;
+        if (target < bus)
+            bus = target;
+        else
+            bus += (target - bus) * (1 - std::exp(-std::max(dt, 0.0f) / kRecovery));
+        if (Audio::IsOpen() && Audio::Backend() != AudioBackend::Null) alListenerf(AL_GAIN, bus);
+    }
+
+    static constexpr int kMaxVoices = 24;
+    // −2 dBFS: below the −1 dBFS the mix must never pass, with room for resampling overshoot and
+    // for the panning of placed sounds.
+    static constexpr float kCeiling = 0.79f;
+    static constexpr float kRecovery = 0.2f;  // seconds
+    // How far past the next frame each voice's peak is looked up: a frame late is not yet too late.
+    static constexpr float kLookAhead = 0.02f;
+
+    float bus = 1;
     Scene& scene;
     Scene::SlotToken token;
     std::vector<Ref<AudioSource>> sources;
@@ -173,6 +222,31 @@ float AudioSource::AudibleGain() const {
     }
     const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
     return std::max(volume, 0.0f) * ((1 - blend) + blend * distanceGain);
+}
+
+float AudioSource::PeakLevel(float seconds) const {
+    if (mute || !IsPlaying()) return 0;
+    // A placed sound leans into one channel, but no channel hears more than the source's gain.
+    const float gain = AudibleGain();
+    const float p = std::max(pitch, 0.01f);
+    auto ahead = [&](const Voice& v) {
+        if (!v.clip) return 0.0f;
+        const float wait = v.started ? 0.0f : v.delay;
+        if (wait >= seconds) return 0.0f;
+        const float from = v.time, to = v.time + (seconds - wait) * p, length = v.clip->Length();
+        float most = v.clip->Peak(from, to);
+        if (v.loop && to > length) most = std::max(most, v.clip->Peak(0, to - length));
+        return most * v.gainScale;
+    };
+    float sum = mainActive_ ? ahead(main_) : 0.0f;
+    for (const Voice& v : shots_) sum += ahead(v);
+    return gain * sum;
+}
+
+int AudioSource::Voices() const {
+    int n = mainActive_ && main_.started ? 1 : 0;
+    for (const Voice& v : shots_) n += v.started ? 1 : 0;
+    return n;
 }
 
 void AudioSource::StartVoice(Voice& v) {

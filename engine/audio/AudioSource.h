@@ -33,6 +33,11 @@ public:
 
     // The gain the listener hears from this source now (volume, mute, distance); for tests and meters.
     float AudibleGain() const;
+    // The most this source can add to either channel of the mix over the next `seconds`: each voice's
+    // gain times the peak of the stretch of its clip it will play (voices whose delay ends in that time
+    // count too). The mix keeps the sum over all sources under its ceiling.
+    float PeakLevel(float seconds) const;
+    int Voices() const;  // sounding voices: the clip and every one-shot, delays over
 
     static void Reflect(TypeBuilder<AudioSource>& t);
 

@@ -1,5 +1,7 @@
 #include "game/audio/SoundData.h"
 
+#include <cmath>
+
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -20,6 +22,11 @@ void SoundItem::SetClips(const std::vector<hm::AudioClip*>& clips) {
         loaded_.emplace_back(c);
     }
     failed_.assign(clips.size(), false);
+}
+
+float SoundItem::PlayPitch() const {
+    if (PitchJitter <= 0) return Pitch;
+    return Pitch * std::exp2(hm::Random::Range(-PitchJitter, PitchJitter) / 12.0f);
 }
 
 hm::AudioClip* SoundItem::Clip() const {

@@ -18,6 +18,12 @@ struct SoundItem {
     float Pitch = 1;
     float SpatialBlend = 0;
     float MaxDistance = 500;
+    // Each play is tuned up or down by up to this many semitones (the engine's seeded random source), so a
+    // sound heard many times in a fight does not repeat itself exactly.
+    float PitchJitter = 0;
+
+    // The pitch of one play: Pitch, moved by the jitter.
+    float PlayPitch() const;
 
     // One variant, each equally likely; loaded on first use. Null (with an error naming the file) when
     // the chosen file cannot be read, or when the entry has no clip at all.
@@ -34,6 +40,7 @@ struct SoundItem {
         t.Field("Pitch", &SoundItem::Pitch);
         t.Field("SpatialBlend", &SoundItem::SpatialBlend).Mark("range", "0 1");
         t.Field("MaxDistance", &SoundItem::MaxDistance);
+        t.Field("PitchJitter", &SoundItem::PitchJitter);
     }
 
 private:

@@ -104,6 +104,7 @@ void GameManagement::OnGameFailedAction() {
 void GameManagement::OnEnemyKilled() {
     if (GameData* d = Data()) currantLevelMoney = hm::SaturatingAdd(currantLevelMoney, d->MoneyPerEnemy);
     if (IKillsLine* line = IKillsLine::Current()) line->OnKillEnemy();
+    if (ISoundManagment* sounds = ISoundManagment::Current()) sounds->OnEnemyKilled();
 }
 
 std::string GameManagement::LevelString() {

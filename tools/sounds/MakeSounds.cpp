@@ -1,6 +1,6 @@
-// Writes the game's sound clips as 16-bit mono WAV files into the folder given on the command line (the
-// build then encodes the music to Ogg Vorbis).
-// Everything is synthesised from a fixed seed, so every build writes the same bytes.
+// Writes the game's sound clips as 16-bit mono WAV files at 44.1 kHz into the folder given on the command
+// line (the build then encodes the music to Ogg Vorbis). Everything is synthesised from a fixed seed, so
+// every build writes the same bytes.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kRate = 22050;
+constexpr int kRate = 44100;
 constexpr double kTau = 2 * std::numbers::pi;
 
 using Buffer = std::vector<double>;
@@ -82,10 +82,6 @@ void AddNoise(Buffer& b, double start, double length, double c0, double c1, doub
     }
 }
 
-double Note(int semitonesFromA4) {
-    return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
-}
-
 void Normalise(Buffer& b, double peak) {
     double m = 0;
     for (double v : b) m = std::max(m, std::abs(v));
@@ -119,13 +115,129 @@ bool Write(const std::filesystem::path& file, Buffer b, double peak = 0.8) {
     return static_cast<bool>(out);
 }
 
-// A short run of notes (semitones from A4), each `step` seconds apart.
-Buffer Melody(const std::vector<int>& notes, double step, double hold, double decay,
-              std::vector<double> harmonics) {
-    Buffer b = Silence(step * static_cast<double>(notes.size()) + hold);
-    for (std::size_t i = 0; i < notes.size(); ++i)
-        AddTone(b, step * static_cast<double>(i), hold, Note(notes[i]), Note(notes[i]), 0.5, decay,
-                harmonics);
+// The layers hits are built from: each a short source of its own, so that one impact is a bright crack,
+// a body underneath and, for cuts, a wet part, mixed at the levels each sound wants.
+
+// A transient: a few milliseconds of noise with its low end taken away, the part that makes a hit land.
+void AddCrack(Buffer& b, double start, double length, double gain, std::uint32_t seed) {
+    Noise noise(seed);
+    double low = 0;
+    const int first = Samples(start);
+    const int n = Samples(length);
+    if (b.size() < static_cast<std::size_t>(first + n)) b.resize(static_cast<std::size_t>(first + n), 0.0);
+    for (int i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double x = noise.Next();
+        low += 0.08 * (x - low);
+        b[static_cast<std::size_t>(first + i)] +=
+            (x - low) * gain * Envelope(t, length, 0.0005, 6.0 / length);
+    }
+}
+
+// A body: a low sine dropping fast in pitch, the weight of a blow into something soft and heavy.
+void AddThump(Buffer& b, double start, double length, double f0, double f1, double gain) {
+    double phase = 0;
+    const int first = Samples(start);
+    const int n = Samples(length);
+    if (b.size() < static_cast<std::size_t>(first + n)) b.resize(static_cast<std::size_t>(first + n), 0.0);
+    for (int i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double f = f1 + (f0 - f1) * std::exp(-t * 30.0);
+        phase += kTau * f / kRate;
+        // A little saturation gives the thump a chest rather than a pure tone.
+        const double v = std::tanh(1.8 * std::sin(phase)) / std::tanh(1.8);
+        b[static_cast<std::size_t>(first + i)] += v * gain * Envelope(t, length, 0.001, 5.0 / length);
+    }
+}
+
+// A wet part: band-passed noise opened and closed by small random blips, the squelch of a cut.
+void AddWet(Buffer& b, double start, double length, double gain, std::uint32_t seed) {
+    Noise noise(seed), blips(seed * 7u + 3u);
+    double lo = 0, hi = 0, gate = 0;
+    const int first = Samples(start);
+    const int n = Samples(length);
+    if (b.size() < static_cast<std::size_t>(first + n)) b.resize(static_cast<std::size_t>(first + n), 0.0);
+    for (int i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double x = noise.Next();
+        hi += 0.25 * (x - hi);
+        lo += 0.03 * (x - lo);
+        if (i % Samples(0.008) == 0) gate = 0.4 + 0.6 * std::abs(blips.Next());
+        b[static_cast<std::size_t>(first + i)] +=
+            (hi - lo) * gate * gain * Envelope(t, length, 0.004, 3.5 / length);
+    }
+}
+
+// Metal: inharmonic partials ringing down, a blade on armour.
+void AddClank(Buffer& b, double start, double length, double f, double gain) {
+    const double ratios[] = {1.0, 2.32, 4.25, 6.63};
+    const double gains[] = {1.0, 0.6, 0.35, 0.2};
+    for (int k = 0; k < 4; ++k)
+        AddTone(b, start, length * (1.0 - 0.18 * k), f * ratios[k], f * ratios[k] * 0.998, gain * gains[k],
+                (5.0 + 3.0 * k) / length, {1.0}, 0.0008);
+}
+
+// Air: noise through a band that sweeps up and back down, loudest in the middle, a blade passing.
+void AddWhoosh(Buffer& b, double start, double length, double gain, double brightness, std::uint32_t seed) {
+    Noise noise(seed);
+    double lo = 0, hi = 0;
+    const int first = Samples(start);
+    const int n = Samples(length);
+    if (b.size() < static_cast<std::size_t>(first + n)) b.resize(static_cast<std::size_t>(first + n), 0.0);
+    for (int i = 0; i < n; ++i) {
+        const double u = static_cast<double>(i) / n;
+        const double bell = std::sin(std::numbers::pi * u);
+        const double c = 0.02 + brightness * bell * bell;
+        const double x = noise.Next();
+        hi += c * (x - hi);
+        lo += 0.2 * c * (x - lo);
+        b[static_cast<std::size_t>(first + i)] += (hi - lo) * gain * std::pow(bell, 1.5);
+    }
+}
+
+Buffer BodyHit(int v) {
+    const auto s = static_cast<std::uint32_t>(v);
+    Buffer b = Silence(0.35);
+    AddCrack(b, 0, 0.010 + 0.003 * v, 0.9, 201u + s);
+    AddThump(b, 0.002, 0.22 + 0.03 * v, 170.0 - 15 * v, 48.0 + 4 * v, 0.9);
+    AddNoise(b, 0, 0.06, 0.3, 0.08, 0.5, 40, 211u + s);  // the slap of skin and cloth
+    AddWet(b, 0.01, 0.09 + 0.02 * v, 0.35 + 0.15 * v, 221u + s);
+    return b;
+}
+
+Buffer ObjectHit(int v) {
+    const auto s = static_cast<std::uint32_t>(v);
+    Buffer b = Silence(0.35);
+    AddCrack(b, 0, 0.008, 0.8, 231u + s);
+    AddTone(b, 0, 0.18, 410.0 + 70 * v, 360.0 + 70 * v, 0.55, 26, {1.0, 0.0, 0.45, 0.2});
+    AddThump(b, 0.001, 0.15, 140, 70, 0.45);
+    if (v == 2) AddClank(b, 0, 0.3, 820, 0.25);
+    return b;
+}
+
+Buffer Swing(int v) {
+    Buffer b = Silence(0.3);
+    AddWhoosh(b, 0, 0.24 + 0.03 * v, 1.0, 0.18 + 0.05 * v, 51u + static_cast<std::uint32_t>(v));
+    return b;
+}
+
+Buffer Collide(int v) {
+    const auto s = static_cast<std::uint32_t>(v);
+    Buffer b = Silence(0.32);
+    AddThump(b, 0, 0.28, 110.0 + 12 * v, 40, 1.0);
+    AddCrack(b, 0, 0.006, 0.35, 241u + s);
+    AddNoise(b, 0, 0.08, 0.12, 0.04, 0.5, 35, 251u + s);  // dust and cloth
+    return b;
+}
+
+// The kill: a deep hit with a bright ring over it, short enough to sit under the next blow.
+Buffer KillStinger(int v) {
+    const auto s = static_cast<std::uint32_t>(v);
+    Buffer b = Silence(0.9);
+    AddCrack(b, 0, 0.015, 0.8, 261u + s);
+    AddThump(b, 0, 0.55, 95.0 + 10 * v, 32, 1.0);
+    AddClank(b, 0.005, 0.8, v == 0 ? 1046.5 : 1174.7, 0.28);
+    AddNoise(b, 0, 0.4, 0.25, 0.02, 0.3, 7, 271u + s, 0.001);  // the air after it
     return b;
 }
 
@@ -144,24 +256,6 @@ Buffer Buzz() {
     return b;
 }
 
-Buffer Bell(int v) {
-    Buffer b = Silence(1.4);
-    double f = Note(v == 0 ? 15 : 12);  // C6 or A5
-    // Inharmonic partials of a small bell.
-    AddTone(b, 0, 1.4, f, f, 0.5, 3.0, {1.0});
-    AddTone(b, 0, 1.0, f * 2.76, f * 2.76, 0.25, 5.0, {1.0});
-    AddTone(b, 0, 0.6, f * 5.4, f * 5.4, 0.12, 9.0, {1.0});
-    return b;
-}
-
-Buffer Coins(int v) {
-    Buffer b = Silence(0.5);
-    const int notes[2][3] = {{19, 24, 31}, {21, 26, 33}};
-    for (int i = 0; i < 3; ++i)
-        AddTone(b, 0.07 * i, 0.3, Note(notes[v][i]), Note(notes[v][i]), 0.4, 12, {1.0, 0.4, 0.15});
-    return b;
-}
-
 Buffer SlidingDoor() {
     Buffer b = Silence(1.0);
     AddNoise(b, 0, 0.9, 0.04, 0.12, 0.6, 1.0, 41u, 0.15);
@@ -175,26 +269,6 @@ Buffer Voice(double f0, double f1, double length, double rough, std::uint32_t se
     // A rough vowel: a buzzy fundamental with formant-like harmonics, plus breath.
     AddTone(b, 0, length, f0, f1, 0.5, 2.5, {1.0, 0.8, 0.6, 0.5, 0.3, 0.25, 0.15}, 0.02);
     AddNoise(b, 0, length, 0.2, 0.1, rough, 3.0, seed, 0.01);
-    return b;
-}
-
-Buffer Swoosh(int v) {
-    Buffer b = Silence(0.35);
-    AddNoise(b, 0, 0.32, 0.05 + 0.02 * v, 0.35, 0.9, 4.0, 51u + static_cast<std::uint32_t>(v), 0.12);
-    return b;
-}
-
-Buffer Knock(int v) {
-    Buffer b = Silence(0.25);
-    AddTone(b, 0, 0.2, 420.0 + 60 * v, 380.0 + 60 * v, 0.6, 28, {1.0, 0.0, 0.4});
-    AddNoise(b, 0, 0.03, 0.5, 0.2, 0.4, 120, 61u + static_cast<std::uint32_t>(v));
-    return b;
-}
-
-Buffer MeatyHit(int v) {
-    Buffer b = Silence(0.3);
-    AddTone(b, 0, 0.25, 130.0 + 20 * v, 60, 0.7, 16, {1.0, 0.5});
-    AddNoise(b, 0, 0.12, 0.25, 0.05, 0.6, 30, 71u + static_cast<std::uint32_t>(v));
     return b;
 }
 
@@ -221,8 +295,10 @@ Buffer Slurp() {
 Buffer Crockery(int v) {
     Buffer b = Silence(0.6);
     Noise pick(101u + static_cast<std::uint32_t>(v));
-    // A crack, then shards ringing at scattered high pitches.
-    AddNoise(b, 0, 0.08, 0.8, 0.4, 0.8, 30, 111u + static_cast<std::uint32_t>(v));
+    // A crack, the cup's body giving, then shards ringing at scattered high pitches.
+    AddCrack(b, 0, 0.01, 0.9, 281u + static_cast<std::uint32_t>(v));
+    AddThump(b, 0, 0.08, 420, 260, 0.3);
+    AddNoise(b, 0, 0.08, 0.8, 0.4, 0.6, 30, 111u + static_cast<std::uint32_t>(v));
     for (int k = 0; k < 7; ++k) {
         double start = 0.02 + 0.06 * k + 0.02 * pick.Next();
         double f = 2600 + 1400 * pick.Next();
@@ -235,8 +311,9 @@ Buffer Splinter(int v) {
     Buffer b = Silence(0.55);
     Noise pick(131u + static_cast<std::uint32_t>(v));
     // A dry crack, the body of the wood giving way, then boards clattering down at woody pitches.
-    AddNoise(b, 0, 0.06, 0.9, 0.3, 0.9, 45, 141u + static_cast<std::uint32_t>(v));
-    AddTone(b, 0, 0.2, 150, 70, 0.6, 18, {1.0, 0.4});
+    AddCrack(b, 0, 0.012, 0.9, 291u + static_cast<std::uint32_t>(v));
+    AddNoise(b, 0, 0.06, 0.9, 0.3, 0.7, 45, 141u + static_cast<std::uint32_t>(v));
+    AddThump(b, 0, 0.22, 150.0 - 10 * v, 60, 0.6);
     for (int k = 0; k < 5; ++k) {
         const double start = 0.05 + 0.07 * k + 0.02 * pick.Next();
         const double f = 380 + 160 * pick.Next();
@@ -250,27 +327,6 @@ Buffer Creak() {
     Buffer b = Silence(0.8);
     AddTone(b, 0, 0.7, 210, 160, 0.35, 1.5, {1.0, 0.7, 0.5, 0.4}, 0.05);
     AddTone(b, 0.7, 0.1, 120, 90, 0.4, 25, {1.0, 0.4});
-    return b;
-}
-
-// The background tune: eight bars of a gentle arpeggio over a bass, an exact number of beats long so
-// that it loops without a seam.
-Buffer Music() {
-    const double beat = 0.3;
-    const int chords[4][3] = {{-9, -5, -2}, {-4, 0, 3}, {-7, -4, 0}, {-2, 2, 5}};  // C, F, A minor, G
-    const int bass[4] = {-21, -16, -24, -14};
-    Buffer b = Silence(beat * 32);
-    for (int bar = 0; bar < 8; ++bar) {
-        const int c = bar % 4;
-        const double t0 = bar * 4 * beat;
-        AddTone(b, t0, 4 * beat - 0.02, Note(bass[c]), Note(bass[c]), 0.35, 0.8, {1.0, 0.3});
-        const int pattern[8] = {0, 1, 2, 1, 0, 2, 1, 2};
-        for (int s = 0; s < 8; ++s) {
-            int n = chords[c][pattern[s]] + 12;
-            AddTone(b, t0 + s * beat / 2, beat * 0.9, Note(n), Note(n), 0.22, 4, {1.0, 0.2, 0.1});
-        }
-    }
-    b.resize(static_cast<std::size_t>(Samples(beat * 32)));
     return b;
 }
 
@@ -292,43 +348,37 @@ int main(int argc, char** argv) {
         {"click_1", [] { return Click(0); }},
         {"click_2", [] { return Click(1); }},
         {"no_money", Buzz},
-        {"fail",
-         [] {
-             return Melody({3, 2, 1, -2}, 0.22, 0.45, 3, {1.0, 0.3, 0.2});
-         }},
-        {"finish",
-         [] {
-             return Melody({3, 7, 10, 15}, 0.14, 0.6, 2.5, {1.0, 0.4, 0.2});
-         }},
-        {"money_1", [] { return Coins(0); }},
-        {"money_2", [] { return Coins(1); }},
-        {"bell_1", [] { return Bell(0); }},
-        {"bell_2", [] { return Bell(1); }},
         {"elevator_open", SlidingDoor},
         {"character_damage_1", [] { return Voice(180, 140, 0.3, 0.3, 21u); }},
         {"character_damage_2", [] { return Voice(200, 150, 0.28, 0.35, 22u); }},
         {"character_die", [] { return Voice(260, 90, 1.0, 0.4, 23u); }},
-        {"swing_1", [] { return Swoosh(0); }},
-        {"swing_2", [] { return Swoosh(1); }},
-        {"swing_3", [] { return Swoosh(2); }},
-        {"hit_object_1", [] { return Knock(0); }},
-        {"hit_object_2", [] { return Knock(1); }},
-        {"hit_enemy_1", [] { return MeatyHit(0); }},
-        {"hit_enemy_2", [] { return MeatyHit(1); }},
-        {"hit_enemy_3", [] { return MeatyHit(2); }},
+        {"swing_1", [] { return Swing(0); }},
+        {"swing_2", [] { return Swing(1); }},
+        {"swing_3", [] { return Swing(2); }},
+        {"hit_object_1", [] { return ObjectHit(0); }},
+        {"hit_object_2", [] { return ObjectHit(1); }},
+        {"hit_object_3", [] { return ObjectHit(2); }},
+        {"hit_enemy_1", [] { return BodyHit(0); }},
+        {"hit_enemy_2", [] { return BodyHit(1); }},
+        {"hit_enemy_3", [] { return BodyHit(2); }},
         {"ouch_1", [] { return Voice(320, 240, 0.25, 0.2, 31u); }},
         {"ouch_2", [] { return Voice(290, 210, 0.3, 0.2, 32u); }},
         {"falling", Whistle},
-        {"collide_1", [] { return Thud(0); }},
-        {"collide_2", [] { return Thud(1); }},
+        {"collide_1", [] { return Collide(0); }},
+        {"collide_2", [] { return Collide(1); }},
+        {"collide_3", [] { return Collide(2); }},
         {"cleanet_getIn", Slurp},
         {"broke_cup_1", [] { return Crockery(0); }},
         {"broke_cup_2", [] { return Crockery(1); }},
+        {"broke_cup_3", [] { return Crockery(3); }},
         {"door_kick", [] { return Thud(2); }},
         {"door_creak", Creak},
         {"prop_break", [] { return Crockery(2); }},
-        {"wood_break", [] { return Splinter(0); }},
-        {"music", Music},
+        {"wood_break_1", [] { return Splinter(0); }},
+        {"wood_break_2", [] { return Splinter(1); }},
+        {"wood_break_3", [] { return Splinter(2); }},
+        {"kill_1", [] { return KillStinger(0); }},
+        {"kill_2", [] { return KillStinger(1); }},
     };
     bool ok = true;
     for (const Clip& c : clips) ok = Write(dir / (std::string(c.name) + ".wav"), c.make(), 0.8) && ok;

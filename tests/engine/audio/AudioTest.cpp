@@ -182,6 +182,64 @@ TEST_P(LoopbackMixTest, SpatialBlendPansTowardsThePlacedSource) {
     EXPECT_LT(beyond.Rms(), 1e-4);
 }
 
+// Thirty loud hits landing together, each at nearly full scale: the mix keeps under -1 dBFS, the voices
+// past the cap stop (the quietest first), and once the pile has passed a lone sound is heard at its level.
+TEST_P(LoopbackMixTest, OverlappingSoundsNeitherClipNorPassTheVoiceCap) {
+    std::vector<std::int16_t> loud(44100 / 2);
+    for (std::size_t i = 0; i < loud.size(); ++i)
+        loud[i] =
+            static_cast<std::int16_t>(32000 * std::sin(2 * M_PI * 220 * static_cast<double>(i) / 44100));
+    AudioClip* hit = AudioClip::Create("loud", std::move(loud), 1, 44100);
+    source->clip = Sine("alone", 3);
+    source->loop = true;
+    source->Play();
+    Tick(2);
+    const double alone = Measure(Tick(6)).Rms();
+    std::vector<AudioSource*> pile;
+    for (int i = 0; i < 30; ++i) {
+        AudioSource* s = fx.scene().CreateObject("Hit")->AddComponent<AudioSource>();
+        s->clip = hit;
+        s->volume = 0.5f + 0.01f * static_cast<float>(i);  // the first is the quietest
+        s->Play();
+        pile.push_back(s);
+    }
+    std::vector<float> mix = Tick(1);
+    int playing = 0;
+    for (AudioSource* s : pile) playing += s->IsPlaying() ? 1 : 0;
+    EXPECT_EQ(playing, 23) << "24 voices, the loop among them";
+    const std::vector<float> rest = Tick(40);
+    mix.insert(mix.end(), rest.begin(), rest.end());
+    float peak = 0;
+    for (float v : mix) peak = std::max(peak, std::abs(v));
+    EXPECT_LE(20 * std::log10(peak), -1.0);
+    EXPECT_GT(peak, 0.3f);
+    Tick(60);
+    EXPECT_NEAR(Measure(Tick(6)).Rms() / alone, 1.0, 0.05);
+}
+
+TEST_P(AudioTest, PastTheVoiceCapTheQuietestSoundsStopFirst) {
+    source->clip = Sine("loop", 2);
+    source->loop = true;
+    source->volume = 0.01f;  // the quietest of all, but a loop: it plays on
+    source->Play();
+    AudioClip* shortClip = Sine("short", 0.5f);
+    std::vector<AudioSource*> pile;
+    for (int i = 0; i < 30; ++i) {
+        AudioSource* s = fx.scene().CreateObject("Hit")->AddComponent<AudioSource>();
+        s->clip = shortClip;
+        s->volume = 0.2f + 0.02f * static_cast<float>(i);
+        s->Play();
+        pile.push_back(s);
+    }
+    Tick(1);
+    int playing = 0;
+    for (AudioSource* s : pile) playing += s->IsPlaying() ? 1 : 0;
+    EXPECT_EQ(playing, 23) << "a cap of 24 voices, one of them the loop";
+    EXPECT_TRUE(source->IsPlaying());
+    for (int i = 0; i < 7; ++i) EXPECT_FALSE(pile[static_cast<std::size_t>(i)]->IsPlaying()) << i;
+    EXPECT_TRUE(pile.back()->IsPlaying());
+}
+
 INSTANTIATE_TEST_SUITE_P(Loopback, LoopbackMixTest, ::testing::Values(AudioBackend::Loopback));
 
 TEST(AudioClipTest, ReadsWavAndNamesTheFileOnBadInput) {

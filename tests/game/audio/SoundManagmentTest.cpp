@@ -1,5 +1,7 @@
+#include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,64 @@ TEST_F(SoundTest, MusicIsSilentUnderAJingleAndBackOneStepAfter) {
     EXPECT_TRUE(music->IsPlaying());
 }
 
+// On a kill the music dips about 6 dB for a moment and the stinger plays; a second kill inside the dip
+// keeps it down instead of starting it over; a second and a half later the music is back.
+TEST_F(SoundTest, AKillDucksTheMusicForAMomentAndPlaysTheStinger) {
+    AddItem("kill", {ClipOf("kill", 0.3f)});
+    Steps(1);
+    manager->OnEnemyKilled();
+    EXPECT_EQ(Named("source: kill"), 1);
+    Steps(5);  // 0.1 s
+    EXPECT_NEAR(20 * std::log10(music->volume / kMusicVolume), -6.0, 0.3);
+    manager->OnEnemyKilled();
+    for (int i = 0; i < 3; ++i) {
+        Steps(1);
+        EXPECT_NEAR(20 * std::log10(music->volume / kMusicVolume), -6.0, 0.3) << i;
+    }
+    Steps(75);
+    EXPECT_FLOAT_EQ(music->volume, kMusicVolume);
+}
+
+// A new track fades in on the music source while the old one fades out on a second source, at equal
+// power; after the cross-fade only the new one plays, at the music's volume.
+TEST_F(SoundTest, ChangingTheTrackCrossFades) {
+    manager->CrossFade = 0.5f;
+    Steps(1);
+    hm::AudioClip* before = music->clip.Get();
+    manager->SwitchMusic("sounds/music_dojo.ogg");
+    ASSERT_NE(music->clip.Get(), before);
+    EXPECT_EQ(manager->CurrentMusic(), "sounds/music_dojo.ogg");
+    auto sources = music->gameObject()->GetComponents<hm::AudioSource>();
+    ASSERT_EQ(sources.size(), 2u);
+    hm::AudioSource* old = sources[0] == music ? sources[1] : sources[0];
+    EXPECT_EQ(old->clip.Get(), before);
+    Steps(12);  // half way
+    EXPECT_GT(music->volume, 0.3f * kMusicVolume);
+    EXPECT_GT(old->volume, 0.3f * kMusicVolume);
+    EXPECT_NEAR(music->volume * music->volume + old->volume * old->volume, kMusicVolume * kMusicVolume, 0.01);
+    Steps(20);
+    EXPECT_FLOAT_EQ(music->volume, kMusicVolume);
+    EXPECT_FALSE(old->IsPlaying());
+    EXPECT_TRUE(music->IsPlaying());
+    manager->SwitchMusic("sounds/music_dojo.ogg");  // already playing: nothing changes
+    EXPECT_FLOAT_EQ(music->volume, kMusicVolume);
+}
+
+TEST_F(SoundTest, APitchJitterTunesEachPlayWithinItsRange) {
+    game::SoundItem item;
+    item.Pitch = 1.2f;
+    EXPECT_FLOAT_EQ(item.PlayPitch(), 1.2f) << "no jitter, no random draw";
+    item.PitchJitter = 1;
+    std::set<float> pitches;
+    for (int i = 0; i < 50; ++i) {
+        const float p = item.PlayPitch();
+        EXPECT_GE(p, 1.2f * std::exp2(-1.0f / 12) - 1e-5f);
+        EXPECT_LE(p, 1.2f * std::exp2(1.0f / 12) + 1e-5f);
+        pitches.insert(p);
+    }
+    EXPECT_GT(pitches.size(), 40u);
+}
+
 TEST_F(SoundTest, MutedMusicStaysSilentAfterAJingle) {
     data->MuteMusic = true;
     Steps(1);
@@ -204,24 +264,33 @@ TEST(ShippedSounds, EveryRequestedIdHasPlayableClips) {
     int withVariants = 0;
     for (const char* id : {"click", "no_money", "fail", "finish", "money", "bell", "elevator_open",
                            "character_damage", "character_die", "swing", "hit_object", "hit_enemy", "ouch",
-                           "falling", "collide", "cleanet_getIn", "broke_cup"}) {
+                           "falling", "collide", "cleanet_getIn", "broke_cup", "kill"}) {
         const game::SoundItem* item = table->Find(id);
         ASSERT_NE(item, nullptr) << id;
         ASSERT_FALSE(item->_clips.empty()) << id;
         if (item->_clips.size() > 1) ++withVariants;
-        hm::LogCapture log;
-        for (int i = 0; i < 8; ++i) {
-            hm::AudioClip* c = item->Clip();
-            ASSERT_NE(c, nullptr) << id;
-            EXPECT_GT(c->Length(), 0.03f) << id;
-            EXPECT_LT(c->Length(), 2.0f) << id;
-        }
-        EXPECT_EQ(log.Count(hm::LogLevel::Error), 0) << id;
     }
-    EXPECT_GE(withVariants, 5);
-    hm::AudioClip* tune = hm::AudioClip::Load(hm::Assets::Resolve("sounds/music.ogg").string());
-    ASSERT_NE(tune, nullptr);
-    EXPECT_GT(tune->Length(), 5.0f);
+    EXPECT_GE(withVariants, 8);
+    // Every variant of every entry, requested or designer-set, is a clip one can hear.
+    for (const game::SoundItem& item : table->soundItems)
+        for (const std::string& path : item._clips) {
+            hm::LogCapture log;
+            hm::AudioClip* c = hm::AudioClip::Load(hm::Assets::Resolve(path).string());
+            ASSERT_NE(c, nullptr) << item.id << " " << path;
+            EXPECT_GT(c->Length(), 0.03f) << path;
+            EXPECT_LT(c->Length(), 2.0f) << path;
+            EXPECT_GT(c->Peak(), 0.25f) << path << ": too quiet to hear";
+            EXPECT_EQ(log.Count(hm::LogLevel::Error), 0) << path;
+        }
+    for (const char* track : {"sounds/music.ogg", "sounds/music_street.ogg", "sounds/music_warehouse.ogg",
+                              "sounds/music_rooftop.ogg", "sounds/music_dojo.ogg"}) {
+        hm::AudioClip* tune = hm::AudioClip::Load(hm::Assets::Resolve(track).string());
+        ASSERT_NE(tune, nullptr) << track;
+        EXPECT_GT(tune->Length(), 10.0f) << track;
+        EXPECT_EQ(tune->Channels(), 2) << track;
+        EXPECT_EQ(tune->Frequency(), 44100) << track;
+        EXPECT_GT(tune->Peak(), 0.25f) << track;
+    }
 }
 
 class SoundHolderTest : public ::testing::Test {
