@@ -77,6 +77,9 @@ void Transform::SetLocalPose(const glm::vec3& p, const glm::quat& q) {
     localRotation_ = glm::normalize(q);
     MarkMoved();
 }
+glm::vec3 Transform::LocalEulerAngles() const {
+    return QuatToEuler(localRotation_);
+}
 void Transform::SetLocalEulerAngles(const glm::vec3& d) {
     SetLocalRotation(EulerToQuat(d));
 }

@@ -22,6 +22,7 @@ public:
     void SetLocalRotation(const glm::quat& q);
     glm::vec3 LocalScale() const { return localScale_; }
     void SetLocalScale(const glm::vec3& s);
+    glm::vec3 LocalEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
     void SetLocalPose(const glm::vec3& p, const glm::quat& q);
 

@@ -367,6 +367,9 @@ void Input::SetLockState(CursorLockMode mode) {
         S().cursorDirty = false;
     }
 }
+bool Input::CursorVisible() {
+    return S().cursorVisible;
+}
 void Input::SetCursorVisible(bool visible) {
     if (S().cursorVisible == visible) return;
     S().cursorVisible = visible;

@@ -75,6 +75,7 @@ public:
 
     static CursorLockMode LockState();
     static void SetLockState(CursorLockMode mode);
+    static bool CursorVisible();
     static void SetCursorVisible(bool visible);
 
     // The pixel size of the pointer surface (the window's drawable, or --screen in headless runs).

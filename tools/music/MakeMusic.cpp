@@ -25,7 +25,7 @@ struct Note {
 
 struct Song {
     int bpm = 120;
-    int beats = 0;                          // the length; a loop is exactly this long
+    int beats = 0;                              // the length; a loop is exactly this long
     std::vector<std::pair<int, int>> programs;  // channel, General MIDI program (0-based)
     std::vector<Note> notes;
 
@@ -51,7 +51,8 @@ bool WriteMidi(const std::filesystem::path& file, const Song& song, int passes) 
     };
     std::vector<Event> events;
     const int usPerBeat = 60'000'000 / song.bpm;
-    events.push_back({0, 0,
+    events.push_back({0,
+                      0,
                       {0xff, 0x51, 0x03, static_cast<unsigned char>(usPerBeat >> 16),
                        static_cast<unsigned char>(usPerBeat >> 8), static_cast<unsigned char>(usPerBeat)}});
     for (auto [channel, program] : song.programs)
@@ -61,12 +62,14 @@ bool WriteMidi(const std::filesystem::path& file, const Song& song, int passes) 
     for (int pass = 0; pass < passes; ++pass)
         for (const Note& n : song.notes) {
             const int at = n.tick + pass * length;
-            events.push_back({at, 3,
-                              {static_cast<unsigned char>(0x90 | n.channel), static_cast<unsigned char>(n.key),
-                               static_cast<unsigned char>(n.velocity)}});
-            events.push_back({at + n.length, 2,
-                              {static_cast<unsigned char>(0x80 | n.channel), static_cast<unsigned char>(n.key),
-                               0}});
+            events.push_back({at,
+                              3,
+                              {static_cast<unsigned char>(0x90 | n.channel),
+                               static_cast<unsigned char>(n.key), static_cast<unsigned char>(n.velocity)}});
+            events.push_back(
+                {at + n.length,
+                 2,
+                 {static_cast<unsigned char>(0x80 | n.channel), static_cast<unsigned char>(n.key), 0}});
         }
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
         return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
@@ -79,7 +82,8 @@ bool WriteMidi(const std::filesystem::path& file, const Song& song, int passes) 
         track.insert(track.end(), e.bytes.begin(), e.bytes.end());
     }
     // Two seconds past the end keep the tail that the instruments ring out; the build trims loops.
-    VarLen(track, static_cast<std::uint32_t>(std::max(0, passes * length - last) + 2 * song.bpm * kTicksPerBeat / 60));
+    VarLen(track, static_cast<std::uint32_t>(std::max(0, passes * length - last) +
+                                             2 * song.bpm * kTicksPerBeat / 60));
     track.insert(track.end(), {0xff, 0x2f, 0x00});
     std::ofstream out(file, std::ios::binary);
     auto u32 = [&](std::uint32_t v) {
@@ -100,7 +104,16 @@ bool WriteMidi(const std::filesystem::path& file, const Song& song, int passes) 
 }
 
 // General MIDI percussion keys.
-enum Drum { Kick = 36, Snare = 38, Clap = 39, ClosedHat = 42, OpenHat = 46, Crash = 49, Ride = 51, Taiko = 116 };
+enum Drum {
+    Kick = 36,
+    Snare = 38,
+    Clap = 39,
+    ClosedHat = 42,
+    OpenHat = 46,
+    Crash = 49,
+    Ride = 51,
+    Taiko = 116
+};
 
 struct Theme {
     int bpm;
@@ -140,7 +153,8 @@ Song Fight(const Theme& t) {
             s.Add(b0 + 3, 0.25, kDrums, Snare, 115);
         }
         if (bar == 7)
-            for (int k = 0; k < 4; ++k) s.Add(b0 + 3 + k * 0.25, 0.2, kDrums, Snare, 80 + 10 * k);  // the fill
+            for (int k = 0; k < 4; ++k)
+                s.Add(b0 + 3 + k * 0.25, 0.2, kDrums, Snare, 80 + 10 * k);  // the fill
         // The pad: the chord's root, minor third and fifth, an octave up.
         for (int i : {12, 15, 19}) s.Add(b0, 3.9, 1, chord + i, 55);
         for (std::size_t e = 0; e < t.riff.size(); ++e)
@@ -156,7 +170,7 @@ Song Calm() {
     s.bpm = 84;
     s.beats = 32;
     s.programs = {{0, 4}, {1, 89}, {2, 32}};  // electric piano, warm pad, acoustic bass
-    const int roots[] = {48, 45, 41, 43};       // C, A, F, G
+    const int roots[] = {48, 45, 41, 43};     // C, A, F, G
     const int shapes[4][4] = {{0, 4, 7, 11}, {0, 3, 7, 10}, {0, 4, 7, 11}, {0, 4, 7, 10}};
     for (int bar = 0; bar < 8; ++bar) {
         const int c = bar % 4;
@@ -169,7 +183,8 @@ Song Calm() {
     return s;
 }
 
-Song Jingle(int bpm, int program, const std::vector<std::pair<double, int>>& notes, double hold, int velocity) {
+Song Jingle(int bpm, int program, const std::vector<std::pair<double, int>>& notes, double hold,
+            int velocity) {
     Song s;
     s.bpm = bpm;
     s.programs = {{0, program}};
@@ -192,10 +207,14 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = argv[1];
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    const Theme street{150, 40, {0, 0, 3, 5}, 29, 48, 33, {0, -1, 0, 3, -1, 5, 3, -1}, false};  // overdriven guitar
-    const Theme warehouse{140, 38, {0, 1, 0, -2}, 81, 90, 38, {0, 0, 7, 0, 10, 0, 7, 12}, false};  // saw lead, synth bass
-    const Theme rooftop{160, 43, {0, -4, -2, -5}, 61, 48, 33, {7, -1, 5, 7, -1, 10, 7, 5}, false};  // brass, strings
-    const Theme dojo{128, 45, {0, 0, -2, -5}, 77, 107, 33, {0, 3, 5, 7, -1, 10, 7, 5}, true};  // shakuhachi, koto, taiko
+    const Theme street{150,  40, {0, 0, 3, 5}, 29, 48, 33, {0, -1, 0, 3, -1, 5, 3, -1},
+                       false};  // overdriven guitar
+    const Theme warehouse{140,  38, {0, 1, 0, -2}, 81, 90, 38, {0, 0, 7, 0, 10, 0, 7, 12},
+                          false};  // saw lead, synth bass
+    const Theme rooftop{160,  43, {0, -4, -2, -5}, 61, 48, 33, {7, -1, 5, 7, -1, 10, 7, 5},
+                        false};  // brass, strings
+    const Theme dojo{128, 45, {0, 0, -2, -5}, 77, 107, 33, {0, 3, 5, 7, -1, 10, 7, 5},
+                     true};  // shakuhachi, koto, taiko
     struct Out {
         const char* name;
         std::function<Song()> make;
@@ -208,15 +227,39 @@ int main(int argc, char** argv) {
         {"music_dojo", [&] { return Fight(dojo); }, 2},
         {"music", Calm, 2},
         // A falling phrase on a muted trumpet: the level is lost.
-        {"fail", [] { return Jingle(100, 59, {{0, 67}, {0.5, 66}, {1, 65}, {1.5, 62}}, 1.2, 100); }, 1},
+        {"fail",
+         [] {
+             return Jingle(100, 59, {{0, 67}, {0.5, 66}, {1, 65}, {1.5, 62}}, 1.2, 100);
+         },
+         1},
         // A rising fanfare on brass: the level is won.
-        {"finish", [] { return Jingle(132, 61, {{0, 60}, {0.33, 64}, {0.67, 67}, {1, 72}, {1, 76}}, 1.5, 110); }, 1},
+        {"finish",
+         [] {
+             return Jingle(132, 61, {{0, 60}, {0.33, 64}, {0.67, 67}, {1, 72}, {1, 76}}, 1.5, 110);
+         },
+         1},
         // The lift's bell: tubular bells, two pitches.
-        {"bell_1", [] { return Jingle(120, 14, {{0, 84}}, 1, 110); }, 1},
-        {"bell_2", [] { return Jingle(120, 14, {{0, 81}}, 1, 110); }, 1},
+        {"bell_1",
+         [] {
+             return Jingle(120, 14, {{0, 84}}, 1, 110);
+         },
+         1},
+        {"bell_2",
+         [] {
+             return Jingle(120, 14, {{0, 81}}, 1, 110);
+         },
+         1},
         // Coins: a glockenspiel's quick run.
-        {"money_1", [] { return Jingle(160, 9, {{0, 88}, {0.25, 91}, {0.5, 96}}, 0.6, 100); }, 1},
-        {"money_2", [] { return Jingle(160, 9, {{0, 89}, {0.25, 93}, {0.5, 98}}, 0.6, 100); }, 1},
+        {"money_1",
+         [] {
+             return Jingle(160, 9, {{0, 88}, {0.25, 91}, {0.5, 96}}, 0.6, 100);
+         },
+         1},
+        {"money_2",
+         [] {
+             return Jingle(160, 9, {{0, 89}, {0.25, 93}, {0.5, 98}}, 0.6, 100);
+         },
+         1},
     };
     bool ok = true;
     for (const Out& o : outs) ok = WriteMidi(dir / (std::string(o.name) + ".mid"), o.make(), o.passes) && ok;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <glm/glm.hpp>
 
+#include "engine/audio/AudioSource.h"
 #include "kit/objects/ObjectHealthController.h"
 #include "kit/physics/CollisionMaterialController.h"
 #include "kit/physics/ObjectRaycastPhysics.h"
@@ -33,18 +34,26 @@ TEST_F(SensorStationsTest, HazardLaserBellAndSprinklerWorkFromTheFileAlone) {
     EXPECT_NEAR(dot->transform()->Position().z, 0.95f, 0.01f);
     EXPECT_NEAR(laser->Distance(), 2.1f, 0.01f);
 
-    // Both balls land on the bell in turn; each lights the tone of its material.
-    bool metalRang = false, woodRang = false;
+    // Both balls land on the bell in turn; each lights and sounds the tone of its material.
+    auto* metalSound = metal->GetComponent<AudioSource>();
+    auto* woodSound = wood->GetComponent<AudioSource>();
+    ASSERT_TRUE(metalSound && woodSound && metalSound->clip && woodSound->clip)
+        << "the tones have their clips";
+    bool metalRang = false, woodRang = false, metalSounded = false, woodSounded = false;
     std::vector<std::string> materials;
     for (int i = 0; i < 90; ++i) {
         Frames(1);
         metalRang |= metal->ActiveSelf();
         woodRang |= wood->ActiveSelf();
+        metalSounded |= metalSound->IsPlaying();
+        woodSounded |= woodSound->IsPlaying();
         if (materials.empty() || materials.back() != bell->Material())
             if (!bell->Material().empty()) materials.push_back(bell->Material());
     }
     EXPECT_TRUE(metalRang);
     EXPECT_TRUE(woodRang);
+    EXPECT_TRUE(metalSounded);
+    EXPECT_TRUE(woodSounded);
     ASSERT_GE(materials.size(), 2u);
     EXPECT_EQ(materials[0], "Metal");
     EXPECT_EQ(materials[1], "Wood");
