@@ -13,12 +13,14 @@ mkdir -p "$out"
 # name frame [level]: the moment it shows; the test course unless a designed level's counter is given
 shots=(
   "level-start 40"  # just after Play: the first enemies ahead, the kill line full
-  "fight 5866"      # the fourth level: a cut forearm flies over the body it left
+  "fight 6040"      # the fourth level: a cut forearm flies, blood in the air, two "+10"s
   "done 1420"       # the first level won: the gem multiplier with its needle
   "shop 3568"       # the bot's visit to the shop before the third level, the machete just affordable
   "contact 405 0"      # the first designed level: the first pair at arm's length, seen whole
   "win_frame 1610 0"   # the first designed level won: the lift framed, the level's money counted up
   "done_screen 1720 0" # its done screen: the counted money, the needle, the gems flying to the purse
+  "trail 1060 0"       # the second pair: the bat's ribbon mid-swing, a "+10" over the kill
+  "finisher 1120 0"    # the level's last kill in slow motion: the body in the air, every icon crossed
 )
 
 pids=()

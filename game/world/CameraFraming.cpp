@@ -10,8 +10,9 @@
 namespace game {
 
 namespace {
-constexpr int kRefreshSteps = 30;  // enemies of a level come and go rarely
-constexpr float kHeadTop = 0.2f;   // from the head bone to the top of the head
+constexpr int kRefreshSteps = 30;      // enemies of a level come and go rarely
+constexpr float kHeadTop = 0.2f;       // from the head bone to the top of the head
+constexpr float kOverTheEyes = 0.05f;  // metres from the eyes, across, that count as over them
 
 glm::vec3 Flat(const glm::vec3& v) {
     const glm::vec3 f{v.x, 0, v.z};
@@ -74,11 +75,17 @@ void CameraFraming::Step(hm::Scene& scene, const Human& self, const glm::vec3& e
         want = (back + right * kSidePerPull + glm::vec3(0, kRisePerPull, 0)) * pull;
     }
     // Up quicker than back: the view leaves the character's head over its top, never through its face.
+    // On the way back in it keeps its height until it is over the eyes, so that it comes down through the
+    // top of the head (unseen from inside) rather than through the back of it (which would fill the
+    // picture).
     const float across = std::clamp(dt * kEaseRate, 0.0f, 1.0f);
     const float upDown = std::clamp(dt * kEaseRate * kRiseFirst, 0.0f, 1.0f);
+    const float flatNow = std::hypot(offset_.x, offset_.z);
+    float wantY = want.y;
+    if (std::hypot(want.x, want.z) < flatNow && flatNow > kOverTheEyes) wantY = std::max(wantY, offset_.y);
     offset_.x += (want.x - offset_.x) * across;
     offset_.z += (want.z - offset_.z) * across;
-    offset_.y += (want.y - offset_.y) * upDown;
+    offset_.y += (wantY - offset_.y) * upDown;
 }
 
 glm::quat CameraFraming::Aim(const glm::quat& eyes) const {
