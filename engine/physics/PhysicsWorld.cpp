@@ -17,17 +17,6 @@
 
 namespace hm {
 
-namespace {
-constexpr float kAngularSleepingThreshold = 4.0f;  // rad/s
-// Bullet lets a body sleep after two seconds below 0.8 m/s. Slower than 0.3 m/s for one second is as
-// still as the eye sees, and a pile of bodies that has settled stops costing the solver a second sooner.
-constexpr float kLinearSleepingThreshold = 0.3f;  // m/s
-constexpr float kSleepAfter = 1.0f;               // s
-// Bullet's default is 10. Six keep a ragdoll's chain of joints together when it is yanked by a blade or
-// carried on a spear, and a pile of a dozen bodies costs the solver 40% less.
-constexpr int kSolverIterations = 6;
-}  // namespace
-
 struct PhysicsFilter : btOverlapFilterCallback {
     explicit PhysicsFilter(const PhysicsWorld& w) : world(w) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
