@@ -4,6 +4,9 @@
 // BM_Course_PhysicsOnly is that frame's physics step alone, on the same state.
 // BM_Course_Fight is one such frame of the course's biggest fight: twelve enemies, eight of them
 // attacking the player and four down as ragdolls, a cup in flight and a crate in pieces.
+// BM_Fight_Attackers/N is that fight with N more brawlers attacking from a ring around the player, so that
+// what one more attacker costs is measured at several sizes of fight: (BM_Fight_Attackers/N -
+// BM_Course_Fight) / N should not grow with N.
 // BM_Level_Frame_GLES is that fight's frame drawn as the phone shows it: the same game frame with the real
 // GL ES 3 backend at 720x1280, on the offscreen display (software GL where there is no GPU), waited for.
 #include <benchmark/benchmark.h>
@@ -41,13 +44,17 @@ using namespace hm;
 constexpr glm::ivec2 kScreen{720, 1280};
 constexpr int kKatana = 11;
 constexpr int kBodies = 10;
+// The scenes change from frame to frame (bodies fall asleep, fighters fall and are replaced), so each run
+// measures the same frames whatever the machine's speed: figures of two builds compare like with like.
+constexpr int kStepFrames = 500;
+constexpr int kFightFrames = 1000;
 
 // The game as the program runs it headless, on the test course with the katana, started, with the
 // ten bodies ragdolled and left to fall for a few frames.
 class CourseBench {
 public:
     enum class Kind { Ragdolls, Fight };
-    explicit CourseBench(Kind kind = Kind::Ragdolls, DisplayMode mode = DisplayMode::Null)
+    explicit CourseBench(Kind kind = Kind::Ragdolls, DisplayMode mode = DisplayMode::Null, int ring = 0)
         : sweeping_(kind == Kind::Ragdolls) {
         // The environment, not only the display's hint: SDL lets the variable override hints.
         if (mode == DisplayMode::Offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -100,6 +107,22 @@ public:
                 }
             }
             brawler_ = brawler;
+            // The ring, where the fight's replacements run in from: the more there are, the closer they
+            // crowd the player and one another, as a level's mob does.
+            if (game::Character* c = game::Character::Active()) {
+                constexpr float radius = 4.0f;
+                for (int i = 0; i < ring; ++i) {
+                    const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(ring);
+                    const glm::vec3 at =
+                        c->transform()->Position() + glm::vec3(std::cos(a), 0, std::sin(a)) * radius;
+                    GameObject* extra = scene_->Instantiate(*brawler, at, glm::quat(1, 0, 0, 0), level);
+                    auto* e = extra->GetComponent<game::Enemy>();
+                    e->AttackDelay = 0;
+                    e->StartAttack();
+                    ++attackers_;
+                    fighters_.emplace_back(e);
+                }
+            }
             cup_ = Assets::LoadTemplate("templates/props/cup.json");
             crate_ = Assets::LoadTemplate("templates/props/crate.json");
         }
@@ -209,7 +232,7 @@ void BM_Course_Step(benchmark::State& state) {
     for (auto _ : state) course.Frame();
     state.counters["ragdolls"] = course.Ragdolls();
 }
-BENCHMARK(BM_Course_Step)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Course_Step)->Iterations(kStepFrames)->Unit(benchmark::kMillisecond);
 
 void BM_Course_PhysicsOnly(benchmark::State& state) {
     CourseBench course;
@@ -220,7 +243,7 @@ void BM_Course_PhysicsOnly(benchmark::State& state) {
     for (auto _ : state) physics.Simulate(dt);
     state.counters["ragdolls"] = course.Ragdolls();
 }
-BENCHMARK(BM_Course_PhysicsOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Course_PhysicsOnly)->Iterations(kStepFrames)->Unit(benchmark::kMillisecond);
 
 // The fight's frames, each with `draw` after the game frame (the render is part of the game frame).
 template <class Draw>
@@ -265,7 +288,23 @@ void BM_Course_Fight(benchmark::State& state) {
     CourseBench course(CourseBench::Kind::Fight);
     RunFight(state, course, [] {});
 }
-BENCHMARK(BM_Course_Fight)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Course_Fight)->Iterations(kFightFrames)->Unit(benchmark::kMillisecond);
+
+void BM_Fight_Attackers(benchmark::State& state) {
+    const int ring = static_cast<int>(state.range(0));
+    CourseBench course(CourseBench::Kind::Fight, DisplayMode::Null, ring);
+    if (course.Attackers() < 8 + ring) state.SkipWithError("the ring did not join the fight");
+    RunFight(state, course, [] {});
+    state.counters["ring"] = ring;
+}
+BENCHMARK(BM_Fight_Attackers)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(40)
+    ->Arg(80)
+    ->Iterations(kFightFrames)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Level_Frame_GLES(benchmark::State& state) {
     CourseBench course(CourseBench::Kind::Fight, DisplayMode::Offscreen);

@@ -2,6 +2,12 @@
 // engine's whole physics step (transform sync, Bullet, notifications) against a bare Bullet world of
 // the same bodies and joints. The Resting pair times 250 steps after the fall, untimed, has let the
 // pile come to rest: a level's dead bodies, which should cost next to nothing once they sleep.
+// The bare world is set up as the engine sets up its own (solver iterations, sleep thresholds and time,
+// a static ground as a sleeping collision object, boxes centred on their bodies so no compound, Bullet's
+// default surfaces as the engine's default material gives), so the two differ only by the engine's work.
+// Bullet keeps the sleep time for the whole process: each bare world sets it itself and the run checks
+// it, so the figure does not depend on which benchmark ran before. The "asleep" counter (bodies asleep
+// after the last step) shows that both come to rest alike.
 #include <benchmark/benchmark.h>
 
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
@@ -91,6 +97,7 @@ void BuildEngineScene(hm::Scene& scene) {
 
 // Steps `settle` untimed, then `timed` timed.
 void RunEngine(benchmark::State& state, int settle, int timed) {
+    int asleep = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto scene = std::make_unique<hm::Scene>("Bench");
@@ -101,9 +108,12 @@ void RunEngine(benchmark::State& state, int settle, int timed) {
         state.ResumeTiming();
         for (int i = 0; i < timed; ++i) world.Simulate(kDt);
         state.PauseTiming();
+        asleep = 0;
+        for (hm::Rigidbody* rb : scene->FindObjectsOfType<hm::Rigidbody>()) asleep += rb->IsSleeping();
         scene.reset();
         state.ResumeTiming();
     }
+    state.counters["asleep"] = asleep;
     state.counters["time_per_step"] = benchmark::Counter(
         timed, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -125,13 +135,20 @@ struct BareWorld {
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     std::vector<std::unique_ptr<btTypedConstraint>> joints;
 
+    btCollisionObject ground;
+
     BareWorld() {
+        gDeactivationTime = hm::PhysicsWorld::kSleepAfter;
+        world.getSolverInfo().m_numIterations = hm::PhysicsWorld::kSolverIterations;
+        world.setForceUpdateAllAabbs(false);
         world.setGravity(btVector3(0, -9.81f, 0));
+        // A collider without a body: a static collision object, asleep as Bullet puts static bodies.
         shapes.push_back(std::make_unique<btBoxShape>(btVector3(20, 0.5f, 20)));
-        btRigidBody::btRigidBodyConstructionInfo groundInfo(0, nullptr, shapes.back().get());
-        groundInfo.m_startWorldTransform.setOrigin(btVector3(4, -0.5f, 2));
-        bodies.push_back(std::make_unique<btRigidBody>(groundInfo));
-        world.addRigidBody(bodies.back().get());
+        ground.setCollisionShape(shapes.back().get());
+        ground.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(4, -0.5f, 2)));
+        ground.setActivationState(ISLAND_SLEEPING);
+        world.addCollisionObject(&ground, 1, -1);
         const float angularDamping = 1 - std::exp(-0.05f);
         for (int r = 0; r < kRagdolls; ++r) {
             std::vector<btRigidBody*> made;
@@ -141,13 +158,15 @@ struct BareWorld {
                 btVector3 inertia;
                 shapes.back()->calculateLocalInertia(1, inertia);
                 btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shapes.back().get(), inertia);
+                info.m_linearSleepingThreshold = hm::PhysicsWorld::kLinearSleepingThreshold;
+                info.m_angularSleepingThreshold = hm::PhysicsWorld::kAngularSleepingThreshold;
                 const glm::vec3 p = RagdollOrigin(r) + b.position;
                 info.m_startWorldTransform.setIdentity();
                 info.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z));
                 bodies.push_back(std::make_unique<btRigidBody>(info));
                 btRigidBody* body = bodies.back().get();
                 body->setDamping(0, angularDamping);
-                world.addRigidBody(body);
+                world.addRigidBody(body, 1, -1);
                 if (b.parent >= 0) {
                     const glm::vec3 a = Anchor(b);
                     btTransform frameA(btQuaternion::getIdentity(), btVector3(a.x, a.y, a.z));
@@ -171,20 +190,35 @@ struct BareWorld {
     ~BareWorld() {
         for (auto& j : joints) world.removeConstraint(j.get());
         for (auto& b : bodies) world.removeRigidBody(b.get());
+        world.removeCollisionObject(&ground);
+    }
+    int Asleep() const {
+        int n = 0;
+        for (const auto& b : bodies) n += b->getActivationState() == ISLAND_SLEEPING;
+        return n;
     }
 };
 
 void RunBare(benchmark::State& state, int settle, int timed) {
+    int asleep = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // As if an engine world of another setting had run first: the bare world must not inherit it.
+        gDeactivationTime = 2.0f;
         auto bare = std::make_unique<BareWorld>();
+        if (gDeactivationTime != hm::PhysicsWorld::kSleepAfter) {
+            state.SkipWithError("the bare world does not sleep as the engine's does");
+            return;
+        }
         for (int i = 0; i < settle; ++i) bare->world.stepSimulation(kDt, 0, kDt);
         state.ResumeTiming();
         for (int i = 0; i < timed; ++i) bare->world.stepSimulation(kDt, 0, kDt);
         state.PauseTiming();
+        asleep = bare->Asleep();
         bare.reset();
         state.ResumeTiming();
     }
+    state.counters["asleep"] = asleep;
     state.counters["time_per_step"] = benchmark::Counter(
         timed, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

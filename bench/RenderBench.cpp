@@ -89,8 +89,9 @@ void RunSubmit(benchmark::State& state, Display* display) {
     }
     for (auto _ : state) {
         rs.Render();
+        if (!display) continue;  // pausing the clock alone costs a good part of a null frame
         state.PauseTiming();
-        if (display) display->Present();  // keeps the driver's queue from growing without bound
+        display->Present();  // keeps the driver's queue from growing without bound
         state.ResumeTiming();
     }
     state.counters["draw_calls"] = rs.LastFrame().drawCalls;

@@ -505,6 +505,17 @@ int Animator::Bind(const AnimationTrack& track) {
         }
         if (ok) {
             index = static_cast<int>(bindings_.size());
+            if (track.property == TrackProperty::Position || track.property == TrackProperty::Rotation) {
+                const auto other = track.property == TrackProperty::Position ? TrackProperty::Rotation
+                                                                             : TrackProperty::Position;
+                const auto o =
+                    bindingIndex_.find(track.path + "\n" + std::to_string(static_cast<int>(other)) + "\n" +
+                                       track.component + "\n" + track.field);
+                if (o != bindingIndex_.end() && o->second >= 0) {
+                    b.pose = o->second;
+                    bindings_[o->second].pose = index;
+                }
+            }
             bindings_.push_back(b);
         }
     }
@@ -573,6 +584,21 @@ void Animator::Write(Binding& b, const glm::vec4& v) {
     }
 }
 
+// A bone's position and rotation in one move of its transform: its subtree is marked once.
+void Animator::WritePose(Binding& position, Binding& rotation) {
+    Transform* t = position.transform.Get();
+    if (!t) return;
+    const glm::vec3 p(position.value);
+    const glm::quat q = glm::normalize(ToQuat(rotation.value));
+    const bool moved = t->LocalPosition() != p, turned = t->LocalRotation() != q;
+    if (moved && turned)
+        t->SetLocalPose(p, q);
+    else if (moved)
+        t->SetLocalPosition(p);
+    else if (turned)
+        t->SetLocalRotation(q);
+}
+
 void Animator::Evaluate() {
     ++stamp_;
     std::vector<int>& touched = touched_;
@@ -628,7 +654,20 @@ void Animator::Evaluate() {
         for (int i : layerTouched)
             bindings_[i].value = Blend(bindings_[i].property, bindings_[i].value, layerValue[i], weight);
     }
-    for (int i : touched) Write(bindings_[i], bindings_[i].value);
+    for (int i : touched) {
+        Binding& b = bindings_[i];
+        if (b.written == stamp_) continue;  // with its transform's other binding
+        if (b.pose >= 0 && bindings_[b.pose].stamp == stamp_) {
+            Binding& other = bindings_[b.pose];
+            if (b.property == TrackProperty::Position)
+                WritePose(b, other);
+            else
+                WritePose(other, b);
+            other.written = stamp_;
+            continue;
+        }
+        Write(b, b.value);
+    }
 }
 
 }  // namespace hm

@@ -102,6 +102,8 @@ private:
         bool boolField = false;
         glm::vec4 value{0};
         unsigned stamp = 0;
+        unsigned written = 0;
+        int pose = -1;  // the rotation binding of a position binding's transform, and the other way round
     };
     struct ClipBindings {
         std::shared_ptr<const AnimationClip> clip;
@@ -123,6 +125,7 @@ private:
     int Bind(const AnimationTrack& track);
     glm::vec4 Read(const Binding& b) const;
     void Write(Binding& b, const glm::vec4& v);
+    void WritePose(Binding& position, Binding& rotation);
     void WarnOnce(const std::string& text);
 
     std::shared_ptr<const AnimatorController> controller_;

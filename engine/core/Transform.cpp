@@ -18,11 +18,22 @@ void Transform::Reflect(TypeBuilder<Transform>& t) {
     t.Property("scale", &Transform::LocalScale, &Transform::SetLocalScale).Mark("uniform", "3");
 }
 
+// Both flags below hold for a whole subtree whenever they hold for its top: a transform's world pose is
+// worked out only once its parent's is, and a read stamp counts as read for the ancestors too. So a move
+// that finds a transform with its world pose still to work out and its stamp moved since anyone last read
+// it has nothing to tell that subtree, and stops there: an animated skeleton marks each bone once a frame,
+// not once per moved ancestor and property.
 void Transform::MarkMoved() {
-    // Descendants may be dirty already, but their stamps still have to move.
+    if (dirty_ && stampUnread_) return;
     ++stamp_;
     dirty_ = true;
+    stampUnread_ = true;
     for (const auto& ch : gameObject()->Children()) ch->transform()->MarkMoved();
+}
+
+// Whoever read this stamp must see the next move of any ancestor, so none of them may stop a move short.
+void Transform::MarkStampRead() const {
+    for (const Transform* t = this; t && t->stampUnread_; t = t->Parent()) t->stampUnread_ = false;
 }
 
 namespace {

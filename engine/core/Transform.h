@@ -55,7 +55,10 @@ public:
     void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = glm::vec3(0, 1, 0));
 
     // Bumped whenever the world pose of this transform changes (its own move or an ancestor's).
-    std::uint64_t ChangeStamp() const { return stamp_; }
+    std::uint64_t ChangeStamp() const {
+        if (stampUnread_) MarkStampRead();
+        return stamp_;
+    }
 
     // Hierarchy
     Transform* Parent() const;
@@ -82,6 +85,7 @@ private:
     friend class GameObject;
     friend class Scene;
     void MarkMoved();
+    void MarkStampRead() const;
     void UpdateWorld() const;
 
     glm::vec3 localPosition_{0};
@@ -91,6 +95,8 @@ private:
     mutable glm::mat4 world_{1};
     mutable glm::quat worldRotation_{1, 0, 0, 0};
     mutable bool dirty_ = true;
+    // The stamp moved and nobody has read it, or a descendant's, since: a further move need not move it.
+    mutable bool stampUnread_ = true;
     std::uint64_t stamp_ = 1;
 };
 

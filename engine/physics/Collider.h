@@ -78,6 +78,7 @@ private:
     glm::vec3 offsetPosition_{0};  // pose relative to the body
     glm::quat offsetRotation_{1, 0, 0, 0};
     std::uint64_t stamp_ = 0;
+    std::uint64_t placedStamp_ = 0;  // a trigger on a body: the body's stamp when it was last placed
     int childIndex_ = -1;
 };
 

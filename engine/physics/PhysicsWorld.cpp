@@ -18,19 +18,32 @@
 namespace hm {
 
 namespace {
-constexpr float kAngularSleepingThreshold = 4.0f;  // rad/s
-// Bullet lets a body sleep after two seconds below 0.8 m/s. Slower than 0.3 m/s for one second is as
-// still as the eye sees, and a pile of bodies that has settled stops costing the solver a second sooner.
-constexpr float kLinearSleepingThreshold = 0.3f;  // m/s
-constexpr float kSleepAfter = 1.0f;               // s
-// Bullet's default is 10. Six keep a ragdoll's chain of joints together when it is yanked by a blade or
-// carried on a spear, and a pile of a dozen bodies costs the solver 40% less.
-constexpr int kSolverIterations = 6;
+
+// What kinds of object can ever touch (the first tests of Collides), as Bullet's broadphase groups and
+// masks: two kinematic parts, or a kinematic part and the level, never make a pair. An animated body's
+// parts overlap one another and the floor all the time; tested by group first, those overlaps cost two
+// bit tests each step instead of a look-up of both colliders.
+enum BroadphaseGroup : int {
+    kDynamicGroup = 1,
+    kStaticGroup = 2,
+    kKinematicGroup = 4,
+    kStaticTriggerGroup = 8,
+    kRidingTriggerGroup = 16,  // a trigger on a body, kinematic or not
+};
+constexpr int kAllGroups = -1;
+constexpr int kStaticMask = kDynamicGroup | kRidingTriggerGroup;
+constexpr int kStaticTriggerMask = kDynamicGroup | kKinematicGroup | kRidingTriggerGroup;
+constexpr int kKinematicMask = kDynamicGroup | kStaticTriggerGroup | kRidingTriggerGroup;
+
 }  // namespace
 
 struct PhysicsFilter : btOverlapFilterCallback {
     explicit PhysicsFilter(const PhysicsWorld& w) : world(w) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        // A filter of our own replaces Bullet's test of the groups, so it comes first here.
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
         const PhysicsObjectTag* a = TagOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
         const PhysicsObjectTag* b = TagOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
         if (!a || !b) return true;
@@ -52,10 +65,30 @@ public:
             btCollisionObject* o = m_collisionObjects[i];
             if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
             if (o->getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE) continue;
+            // Kinematic parts never sleep, yet most of them stand still most steps (a body's parts
+            // between swings, the triggers riding on them). One whose pose and shape nobody set since its
+            // box was last worked out keeps that box: the broadphase is told the same box, as before, so
+            // that it keeps the proxy among the moving ones and pairs come out in the same order.
+            if (o->isKinematicObject() && o->getUpdateRevisionInternal() == o->getUserIndex3()) {
+                btBroadphaseProxy* p = o->getBroadphaseHandle();
+                const btVector3 lo = p->m_aabbMin, hi = p->m_aabbMax;
+                getBroadphase()->setAabb(p, lo, hi, m_dispatcher1);
+                continue;
+            }
             updateSingleAabb(o);
+            if (o->isKinematicObject()) o->setUserIndex3(o->getUpdateRevisionInternal());
         }
     }
+    // A compound's child moved on its body: the pose is the same, the box is not.
+    static void ShapeMoved(btCollisionObject& o) { o.setUserIndex3(-1); }
 };
+
+// Bullet makes the fresh proxy's box without the contact margin that the step adds: the next step has to
+// work it out again.
+void RefreshProxy(btCollisionWorld& world, btCollisionObject* o) {
+    world.refreshBroadphaseProxy(o);
+    DynamicsWorld::ShapeMoved(*o);
+}
 
 // A collider's share of its body's mass: its volume, for one density throughout.
 btScalar ShapeVolume(const btCollisionShape& shape) {
@@ -204,8 +237,8 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     }
     // Existing pairs were accepted under the old matrix.
     for (Collider* c : colliders_)
-        if (c->object_) world_->refreshBroadphaseProxy(c->object_.get());
-    for (Rigidbody* rb : bodies_) world_->refreshBroadphaseProxy(rb->body_.get());
+        if (c->object_) RefreshProxy(*world_, c->object_.get());
+    for (Rigidbody* rb : bodies_) RefreshProxy(*world_, rb->body_.get());
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
@@ -215,9 +248,9 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
 void PhysicsWorld::RefreshPairs(Collider& c) {
     // Bullet asks the filter only when a pair first overlaps; a fresh proxy makes it ask again.
     if (c.object_)
-        world_->refreshBroadphaseProxy(c.object_.get());
+        RefreshProxy(*world_, c.object_.get());
     else if (c.body_ && c.body_->body_)
-        world_->refreshBroadphaseProxy(c.body_->body_.get());
+        RefreshProxy(*world_, c.body_->body_.get());
 }
 
 Collider* PhysicsWorld::Resolve(const btCollisionObject* o, int childIndex) const {
@@ -415,7 +448,8 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
         b->setCcdMotionThreshold(0);
         b->setCcdSweptSphereRadius(0);
     }
-    world_->addRigidBody(b, 1, -1);
+    world_->addRigidBody(b, dynamic ? kDynamicGroup : kKinematicGroup, dynamic ? kAllGroups : kKinematicMask);
+    DynamicsWorld::ShapeMoved(*b);
     b->setGravity(rb->useGravity_ && dynamic ? ToBt(gravity_) : btVector3(0, 0, 0));
     if (dynamic) b->activate(true);
     for (Collider* t : rb->triggers_) RefreshPairs(*t);
@@ -476,6 +510,7 @@ void PhysicsWorld::AttachCollider(Collider* c, Rigidbody* rb, bool rebuild) {
     }
     if (c->isTrigger_ || !rb) {
         c->object_ = std::make_unique<btCollisionObject>();
+        c->placedStamp_ = 0;
         c->object_->setCollisionShape(c->shape_.get());
         c->object_->setUserPointer(c->tag_.get());
         int flags = rb ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
@@ -494,7 +529,9 @@ void PhysicsWorld::AttachCollider(Collider* c, Rigidbody* rb, bool rebuild) {
             // sleeping body on it would be tested against it anew each step, and its box recomputed.
             c->object_->setActivationState(ISLAND_SLEEPING);
         }
-        world_->addCollisionObject(c->object_.get(), 1, -1);
+        const int group = !c->isTrigger_ ? kStaticGroup : rb ? kRidingTriggerGroup : kStaticTriggerGroup;
+        const int mask = !c->isTrigger_ ? kStaticMask : rb ? kAllGroups : kStaticTriggerMask;
+        world_->addCollisionObject(c->object_.get(), group, mask);
     } else {
         c->tag_.reset();
         rb->colliders_.push_back(c);
@@ -592,7 +629,7 @@ void PhysicsWorld::CreateConstraint(Joint* j) {
     j->bodyB_ = b;
     world_->addConstraint(c, !j->enableCollision_);
     // The linked pair may already touch; Bullet keeps that manifold unless the pair is looked at anew.
-    if (b && !j->enableCollision_) world_->refreshBroadphaseProxy(a->body_.get());
+    if (b && !j->enableCollision_) RefreshProxy(*world_, a->body_.get());
     a->body_->activate(true);
 }
 
@@ -603,7 +640,7 @@ void PhysicsWorld::DestroyConstraint(Joint* j) {
     j->feedback_.reset();
     // Removing the constraint lifts "no collision between linked bodies", but only for pairs made later.
     if (j->bodyB_ && !j->enableCollision_ && j->bodyA_ && j->bodyA_->body_ && j->bodyA_->body_->isInWorld())
-        world_->refreshBroadphaseProxy(j->bodyA_->body_.get());
+        RefreshProxy(*world_, j->bodyA_->body_.get());
     j->bodyA_ = j->bodyB_ = nullptr;
 }
 
@@ -689,16 +726,26 @@ void PhysicsWorld::SyncTransforms() {
                 c->offsetRotation_ = oq;
                 // The mass frame is kept: a collider that slides on its body moves its shape, not the
                 // body's centre.
-                if (rb->compound_ && !c->object_)
+                if (rb->compound_ && !c->object_) {
                     static_cast<btCompoundShape*>(rb->compound_.get())
                         ->updateChildTransform(c->childIndex_, rb->MassFrame().inverse() * ToBt(op, oq));
+                    DynamicsWorld::ShapeMoved(*rb->body_);
+                }
             }
         }
         c->stamp_ = t->ChangeStamp();
         if (!c->object_) continue;
         if (rb) {
+            // A trigger riding on a kinematic body follows it only when the body or the trigger moved:
+            // such a body is only ever where its transform puts it. A dynamic body's last move before it
+            // falls asleep is Bullet's alone (its transform is not written then), so its triggers follow
+            // Bullet's pose every step.
+            const std::uint64_t bodyStamp = rb->transform()->ChangeStamp();
+            if (!moved && !rb->Dynamic() && bodyStamp == c->placedStamp_) continue;
+            c->placedStamp_ = bodyStamp;
             c->object_->setWorldTransform(rb->ObjectPose() * ToBt(c->offsetPosition_, c->offsetRotation_));
             world_->updateSingleAabb(c->object_.get());
+            c->object_->setUserIndex3(c->object_->getUpdateRevisionInternal());
         } else if (moved) {
             glm::vec3 p;
             glm::quat q;

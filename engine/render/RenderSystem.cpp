@@ -173,7 +173,7 @@ void RenderSystem::KeepOrder() {
     });
 }
 
-void RenderSystem::Collect(const Camera& cam, ViewState& view, const Light* light) {
+void RenderSystem::Collect(const Camera& cam, ViewState& view, const Light* light, bool drawing) {
     const Frustum frustum(view.proj * view.view);
     const std::uint64_t pass = ++passCounter;
     auto lodAllows = [&](Renderer* r) {
@@ -190,8 +190,8 @@ void RenderSystem::Collect(const Camera& cam, ViewState& view, const Light* ligh
     // What only a drawn renderer needs (a skinned body's bone palette) is worked out the first time a view
     // of this frame takes it, before the backend reads it.
     const std::uint64_t frame = frameCounter;
-    auto drawn = [frame](Renderer* r) {
-        if (r->drawnFrame_ == frame) return;
+    auto drawn = [frame, drawing](Renderer* r) {
+        if (!drawing || r->drawnFrame_ == frame) return;
         r->drawnFrame_ = frame;
         r->PrepareDrawn();
     };
@@ -251,6 +251,7 @@ void RenderSystem::Collect(const Camera& cam, ViewState& view, const Light* ligh
     }
     for (const ItemRef& i : shadowOrder_)
         if (i.renderer->shadowPass_ == pass) draws_.shadowCasters.push_back(i.renderer->items_[i.item].draw);
+    if (!drawing) return;
     // A surface reads the map where it stands in the light's view; a view of a few small things (the
     // weapon's) needs only a corner of it cleared and drawn.
     glm::vec2 lo(1), hi(0);
@@ -318,7 +319,7 @@ void RenderSystem::Render() {
         }
         if (sky) view.ambient = glm::vec3(sky->ambientColor);
         if (!view.target) drewDisplay = true;
-        Collect(*cam, view, light);
+        Collect(*cam, view, light, !backend.IsNull());
         backend.RenderView(view, draws_, stats_);
     }
 

@@ -38,7 +38,8 @@ private:
     // Sorts the mesh items of every renderer again when one came, went or changed its place.
     void KeepOrder();
     // Culls for one camera into draws_, in the kept order.
-    void Collect(const Camera& cam, ViewState& view, const Light* light);
+    // `drawing` false (the null display): only what the frame's counts need, not what only pixels read.
+    void Collect(const Camera& cam, ViewState& view, const Light* light, bool drawing);
     template <class T>
     static void AddTo(std::vector<T*>& list, T* item);
     template <class T>

@@ -19,6 +19,9 @@ public:
     float boundsPadding = 0.5f;
 
     Bounds WorldBounds() const override;
+    // World-from-mesh matrices, one per bone, as of the last frame that drew this renderer (the null
+    // display draws nothing and leaves them).
+    const std::vector<glm::mat4>& Palette() const { return palette_; }
     static constexpr int kMaxBones = 128;
 
     static void Reflect(TypeBuilder<SkinnedMeshRenderer>& t);

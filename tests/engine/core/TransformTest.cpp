@@ -37,6 +37,37 @@ TEST_F(TransformTest, WorldPoseComposesThroughParents) {
     EXPECT_GT(c->ChangeStamp(), stamp);  // an ancestor's move counts as a move
 }
 
+// A move stops at a subtree that is already marked; whoever read a stamp, or a world pose, below it
+// since must still see every later move above it.
+TEST_F(TransformTest, EveryMoveReachesWhoeverReadTheStampOrPoseSince) {
+    Transform* a = s.CreateObject("a")->transform();
+    Transform* b = s.CreateObject("b", a)->transform();
+    Transform* c = s.CreateObject("c", b)->transform();
+    Transform* d = s.CreateObject("d", b)->transform();
+    std::uint64_t seen = c->ChangeStamp();
+    a->SetLocalPosition({1, 0, 0});
+    b->SetLocalPose({0, 1, 0}, glm::quat(1, 0, 0, 0));  // b's subtree is marked already
+    a->SetLocalPosition({2, 0, 0});
+    EXPECT_GT(c->ChangeStamp(), seen);
+    // c's stamp was read, a's and b's were not and no pose was worked out: a's next move must reach c.
+    seen = c->ChangeStamp();
+    const std::uint64_t seenD = d->ChangeStamp();
+    a->SetLocalPosition({3, 0, 0});
+    EXPECT_GT(c->ChangeStamp(), seen);
+    EXPECT_GT(d->ChangeStamp(), seenD);
+    // Only c's world pose was read; a's move after that must reach it, and d's too.
+    ExpectVec(c->Position(), {3, 1, 0});
+    a->SetLocalPosition({4, 0, 0});
+    ExpectVec(c->Position(), {4, 1, 0});
+    ExpectVec(d->Position(), {4, 1, 0});
+    // A moved child leaves its parent's stamp alone.
+    const std::uint64_t seenB = b->ChangeStamp();
+    seen = c->ChangeStamp();
+    c->SetLocalRotation(glm::angleAxis(1.0f, glm::vec3(0, 1, 0)));
+    EXPECT_EQ(b->ChangeStamp(), seenB);
+    EXPECT_GT(c->ChangeStamp(), seen);
+}
+
 TEST_F(TransformTest, SetParentKeepingOrNotKeepingTheWorldPose) {
     Transform* p = s.CreateObject("p")->transform();
     p->SetPosition({5, 0, 0});

@@ -403,6 +403,44 @@ TEST_F(PhysicsTest, TriggersReportEnterAndExitAlsoWhenTheColliderInsideIsDisable
     EXPECT_EQ(zoneRec->triggerExit, 3);
 }
 
+// Which kinds of collider ever hear of each other: a static or kinematic solid only from a dynamic body or
+// a trigger that can move (static triggers also from kinematic parts), two static things never, and a
+// trigger on a body from everything.
+TEST_F(PhysicsTest, EachKindOfColliderHearsOnlyTheKindsItCanTouch) {
+    enum Kind { Static, StaticTrigger, Kinematic, Dynamic, RidingTrigger };
+    const char* names[] = {"static", "static trigger", "kinematic", "dynamic", "trigger on a body"};
+    auto make = [&](Kind k, const glm::vec3& at) {
+        GameObject* g = scene().CreateObject(names[k]);
+        g->transform()->SetPosition(at);
+        g->AddComponent<BoxCollider>()->SetIsTrigger(k == StaticTrigger || k == RidingTrigger);
+        if (k == Kinematic || k == RidingTrigger) g->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        if (k == Dynamic) g->AddComponent<Rigidbody>()->SetUseGravity(false);
+        return g->AddComponent<Recorder>();
+    };
+    auto heard = [](const Recorder* r) { return r->enter + r->triggerEnter; };
+    for (int a = Static; a <= RidingTrigger; ++a)
+        for (int b = a; b <= RidingTrigger; ++b) {
+            SCOPED_TRACE(std::string(names[a]) + " and " + names[b]);
+            const float x = static_cast<float>(10 * (a * 5 + b));
+            Recorder* ra = make(static_cast<Kind>(a), {x, 0, 0});
+            Recorder* rb = make(static_cast<Kind>(b), {x + 0.5f, 0, 0});
+            Steps(2);
+            const bool touches =
+                a == Dynamic || b == Dynamic || b == RidingTrigger || (a == StaticTrigger && b == Kinematic);
+            EXPECT_EQ(heard(ra) > 0, touches);
+            EXPECT_EQ(heard(rb) > 0, touches);
+            // Moving kinematic parts, as an animated body's, keep to the same rule.
+            if (a == Kinematic || b == Kinematic) {
+                ra->transform()->Translate({0, 0.2f, 0});
+                rb->transform()->Translate({0, -0.2f, 0});
+                Steps(2);
+                EXPECT_EQ(heard(ra) > 0, touches);
+            }
+            DestroyImmediate(ra->gameObject());
+            DestroyImmediate(rb->gameObject());
+        }
+}
+
 TEST_F(PhysicsTest, NotificationsReachTheBodyObjectOfAChildCollider) {
     GameObject* zone = Box("Zone", {0, 0, 0}, false, 2);
     zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
