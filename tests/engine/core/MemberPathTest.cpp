@@ -91,7 +91,9 @@ TEST(ValueConvertTest, NumbersTextAndBooleansConvertAsLinksCarryThem) {
         const auto got = ConvertValue(c.from, c.to);
         EXPECT_EQ(got.has_value(), c.expected.has_value())
             << static_cast<int>(c.to) << " from " << c.from.index();
-        if (got && c.expected) EXPECT_TRUE(*got == *c.expected) << static_cast<int>(c.to);
+        if (got && c.expected) {
+            EXPECT_TRUE(*got == *c.expected) << static_cast<int>(c.to);
+        }
     }
 }
 

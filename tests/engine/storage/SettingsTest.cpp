@@ -476,7 +476,9 @@ TEST_F(SettingsFailureTest, ForeignAndEmptyFilesAreSaidAndAFreshStoreStarts) {
         EXPECT_NE(log.Lines()[0].text.find((d / "settings.db").string()), std::string::npos);
         const std::vector<fs::path> copies = CorruptCopies(d);
         ASSERT_EQ(copies.size(), c.movedAside ? 1u : 0u);
-        if (c.movedAside) EXPECT_TRUE(ReadAll(copies[0]) == before) << "kept as it was";
+        if (c.movedAside) {
+            EXPECT_TRUE(ReadAll(copies[0]) == before) << "kept as it was";
+        }
         EXPECT_TRUE(Settings::IsSaving());
         Settings::SetInt("CurrentAmount", 5);
         Settings::Close();

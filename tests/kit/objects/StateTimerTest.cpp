@@ -273,7 +273,9 @@ TEST_F(ObjectStateAnimatorTest, AnUnknownStateFallsBackToTheDefaultOnlyWhenAsked
         });
         fx.Frames(2);
         EXPECT_EQ(animator->GetInteger("Mode"), c.mode) << c.active << " " << c.useDefault;
-        if (c.mode == 0) EXPECT_FALSE(animator->GetBool("Lit")) << "untouched";
+        if (c.mode == 0) {
+            EXPECT_FALSE(animator->GetBool("Lit")) << "untouched";
+        }
         fx.scene().DestroyImmediate(s->gameObject());
     }
 }

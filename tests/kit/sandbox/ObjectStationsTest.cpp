@@ -76,7 +76,9 @@ TEST_F(ObjectStationsTest, TheLampCyclesItsStatesOnTimeAndTheGaugeFollowsItsHeat
         // The readout and the needle carry this frame's heat.
         const float heat = animator->GetFloat("Heat");
         EXPECT_EQ(readout->text, FormatFloat(heat)) << s.shot;
-        if (s.text) EXPECT_EQ(readout->text, s.text) << s.shot;
+        if (s.text) {
+            EXPECT_EQ(readout->text, s.text) << s.shot;
+        }
         EXPECT_NEAR(needle->AnchoredX(), heat, 1e-3f) << s.shot;
         // The needle is drawn where the heat puts it on the scale.
         const glm::ivec2 m = Middle(*needle);
