@@ -152,7 +152,8 @@ void Weapon::OnEnterEnemy(hm::GameObject* obj) {
     hm::Ref<Weapon> self(this);
     if (Human* h = Holder()) h->OnWeaponAttack(this, part);
     // The sound goes with every qualifying touch, also one the body refused (its own part).
-    if (self && Holder()) PlayHitSound();
+    // A part under worn armour takes nothing: what is heard is the blade on the piece.
+    if (self && Holder()) PlayHitSound(part->GetArmor() ? ArmorHitSound : HitSound);
 }
 
 void Weapon::OnEnterBullet(hm::GameObject* obj) {
@@ -173,7 +174,7 @@ void Weapon::OnEnterArmor(hm::GameObject* obj) {
     armor->OnDamage(CurrantImpulse(), [self] {
         if (Weapon* w = self.Get()) {
             w->StartAttackReload();
-            w->PlayHitSound();
+            w->PlayHitSound(w->ArmorHitSound);
         }
     });
 }
@@ -232,13 +233,13 @@ hm::Routine Weapon::AttackReloadCour() {
     attackReloading = false;
 }
 
-void Weapon::PlayHitSound() {
-    if (!playingHitSound) StartRoutine(HitSoundCour());
+void Weapon::PlayHitSound(const std::string& id) {
+    if (!playingHitSound) StartRoutine(HitSoundCour(id));
 }
 
-hm::Routine Weapon::HitSoundCour() {
+hm::Routine Weapon::HitSoundCour(std::string id) {
     playingHitSound = true;
-    SoundManagment::PlaySound(HitSound, nullptr, 0);
+    SoundManagment::PlaySound(id, nullptr, 0);
     co_await hm::Seconds(kHitSoundPause);
     playingHitSound = false;
 }
@@ -281,6 +282,7 @@ void Weapon::Reflect(hm::TypeBuilder<Weapon>& t) {
     t.Field("Impulse", &Weapon::Impulse);
     t.Field("Override", &Weapon::Override);
     t.Field("HitSound", &Weapon::HitSound);
+    t.Field("ArmorHitSound", &Weapon::ArmorHitSound);
     t.Field("MinSwing", &Weapon::MinSwing);
     t.Field("DamageType", &Weapon::DamageType);
     t.Field("_particle", &Weapon::_particle);

@@ -28,6 +28,8 @@ public:
     float Impulse = 1;
     bool Override = false;
     std::string HitSound = "hit_enemy";
+    // A blow that lands on worn armour: metal, not a body.
+    std::string ArmorHitSound = "armor_hit";
     float MinSwing = 0.1f;
     DamageTypes DamageType = DamageTypes::Defualt;
     hm::Ref<hm::ParticleSystem> _particle;
@@ -79,7 +81,8 @@ protected:
     void OnDisable() override;
     void OnDestroy() override;
 
-    void PlayHitSound();
+    // One hit sound per kHitSoundPause, whichever of the body or the armour sound it is.
+    void PlayHitSound(const std::string& id);
     void PlayObjectHitSound();
     void PlaySwingSound();
     void StartAttackReload();
@@ -101,7 +104,7 @@ private:
     void PlayParticle(const glm::vec3& point, hm::Transform* struck);
     bool HeldByEnemy() const;
 
-    hm::Routine HitSoundCour();
+    hm::Routine HitSoundCour(std::string id);
     hm::Routine ObjectHitSoundCour();
     hm::Routine SwingSoundCour();
     hm::Routine AttackReloadCour();

@@ -39,6 +39,11 @@ namespace {
 constexpr float kFollowBlend = 0.1f;
 constexpr float kWalkSpeed = 3;      // units per second into the lift
 constexpr float kWalkSettle = 0.5f;  // seconds of catching up after the walk
+// A footfall every kStepInterval seconds while the road pulls the body faster than kStepSpeed (units per
+// second): the easing at the end of a walk is not a walk.
+constexpr float kStepInterval = 0.45f;
+constexpr float kStepSpeed = 0.5f;
+constexpr const char* kStepSound = "step";
 constexpr float kDeathCameraTime = 0.5f;
 constexpr float kKillMoneyAbove = 0.6f;  // the "+N" of a kill starts this far over the body's centre
 constexpr float kPhoneFieldOfView = 70;  // the view's vertical angle where no camera can be asked
@@ -259,8 +264,22 @@ void Character::Movement() {
     hm::Animator* animator = _animator.Get();
     const hm::AnimatorController* controller = animator ? animator->Controller() : nullptr;
     const float step = hm::Time::DeltaTime();
-    if (controller && controller->FindParameter(SPEED) >= 0 && step > 0)
-        animator->SetFloat(SPEED, glm::distance(before, transform()->Position()) / step);
+    if (step <= 0) return;
+    const float speed = glm::distance(before, transform()->Position()) / step;
+    if (controller && controller->FindParameter(SPEED) >= 0) animator->SetFloat(SPEED, speed);
+    Footsteps(speed, step);
+}
+
+void Character::Footsteps(float speed, float step) {
+    if (speed < kStepSpeed || Dead()) {
+        // The first footfall of the next walk lands as the body sets off.
+        stepClock_ = kStepInterval;
+        return;
+    }
+    stepClock_ += step;
+    if (stepClock_ < kStepInterval) return;
+    stepClock_ -= kStepInterval;
+    SoundManagment::PlaySound(kStepSound, nullptr, 0);
 }
 
 glm::vec3 Character::TurnBody(const glm::vec3& d, float factor) {

@@ -109,6 +109,7 @@ private:
     void WeaponMoveExecute();
     void HoldHand();
     void Movement();
+    void Footsteps(float speed, float step);
     void Look();
     void OnDeath();
     // Turns the body about the vertical towards d and returns d without its sideways part in the
@@ -132,6 +133,7 @@ private:
     // 1 while the road has the character face something, easing to 0 on the walk: how much the weapon's
     // direction turns the view.
     float fightWeight_ = 0;
+    float stepClock_ = 0;  // seconds of walking since the last footfall
 
     void Frame();
     void PutAwayWeapon();

@@ -215,6 +215,28 @@ Buffer ObjectHit(int v) {
     return b;
 }
 
+// A blade on worn armour: a hard, bright crack, the plate ringing at a pitch of its own, and a dull knock
+// of the body behind it; no flesh.
+Buffer ArmorHit(int v) {
+    const auto s = static_cast<std::uint32_t>(v);
+    Buffer b = Silence(0.45);
+    AddCrack(b, 0, 0.006 + 0.002 * v, 1.0, 301u + s);
+    AddClank(b, 0.001, 0.38 - 0.04 * v, 1180.0 + 230.0 * v, 0.5);
+    AddClank(b, 0.001, 0.22, 2630.0 - 170.0 * v, 0.18);  // a second, thinner plate edge
+    AddThump(b, 0.002, 0.09, 240.0, 120.0, 0.25);
+    return b;
+}
+
+// A footfall on the road: a soft heel thump and the scuff of the sole, quiet and low so that it sits under
+// a fight.
+Buffer Step(int v) {
+    const auto s = static_cast<std::uint32_t>(v);
+    Buffer b = Silence(0.2);
+    AddThump(b, 0, 0.09 + 0.01 * v, 120.0 + 12 * v, 60.0, 1.0);
+    AddNoise(b, 0.012, 0.11 + 0.02 * v, 0.18 + 0.04 * v, 0.05, 0.45, 22, 311u + s, 0.01);
+    return b;
+}
+
 Buffer Swing(int v) {
     Buffer b = Silence(0.3);
     AddWhoosh(b, 0, 0.24 + 0.03 * v, 1.0, 0.18 + 0.05 * v, 51u + static_cast<std::uint32_t>(v));
@@ -377,6 +399,12 @@ int main(int argc, char** argv) {
         {"wood_break_1", [] { return Splinter(0); }},
         {"wood_break_2", [] { return Splinter(1); }},
         {"wood_break_3", [] { return Splinter(2); }},
+        {"armor_hit_1", [] { return ArmorHit(0); }},
+        {"armor_hit_2", [] { return ArmorHit(1); }},
+        {"armor_hit_3", [] { return ArmorHit(2); }},
+        {"step_1", [] { return Step(0); }},
+        {"step_2", [] { return Step(1); }},
+        {"step_3", [] { return Step(2); }},
         {"kill_1", [] { return KillStinger(0); }},
         {"kill_2", [] { return KillStinger(1); }},
     };

@@ -262,15 +262,21 @@ TEST(ShippedSounds, EveryRequestedIdHasPlayableClips) {
     hm::test::TestRuntime runtime;
     auto* table = hm::Assets::LoadData<game::SoundData>("data/sound_data.json");
     int withVariants = 0;
-    for (const char* id : {"click", "no_money", "fail", "finish", "money", "bell", "elevator_open",
-                           "character_damage", "character_die", "swing", "hit_object", "hit_enemy", "ouch",
-                           "falling", "collide", "cleanet_getIn", "broke_cup", "kill"}) {
+    for (const char* id : {"click",         "no_money",      "fail",          "finish",
+                           "money",         "bell",          "elevator_open", "character_damage",
+                           "character_die", "swing",         "hit_object",    "hit_enemy",
+                           "ouch",          "armor_hit",     "step",          "falling",
+                           "collide",       "cleanet_getIn", "broke_cup",     "kill"}) {
         const game::SoundItem* item = table->Find(id);
         ASSERT_NE(item, nullptr) << id;
         ASSERT_FALSE(item->_clips.empty()) << id;
         if (item->_clips.size() > 1) ++withVariants;
     }
-    EXPECT_GE(withVariants, 8);
+    EXPECT_GE(withVariants, 10);
+    // Armour is heard as metal, not as the body under it.
+    EXPECT_NE(table->Find("armor_hit")->_clips, table->Find("ouch")->_clips);
+    EXPECT_NE(table->Find("armor_hit")->_clips, table->Find("hit_enemy")->_clips);
+    EXPECT_LT(table->Find("step")->Volume, table->Find("hit_enemy")->Volume) << "steps sit under the fight";
     // Every variant of every entry, requested or designer-set, is a clip one can hear.
     for (const game::SoundItem& item : table->soundItems)
         for (const std::string& path : item._clips) {

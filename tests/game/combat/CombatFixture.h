@@ -127,7 +127,8 @@ protected:
         data = std::make_unique<game::GameData>();
         data->Init();
         sounds = std::make_unique<game::SoundData>();
-        for (const char* id : {"hit_enemy", "hit_object", "swing", "ouch", "collide", "falling"}) {
+        for (const char* id :
+             {"hit_enemy", "armor_hit", "hit_object", "swing", "ouch", "collide", "falling"}) {
             game::SoundItem item;
             item.id = id;
             // Long enough that every source of a test is still there to be counted.

@@ -232,11 +232,14 @@ TEST_F(HumanTest, ArmourMustBeKnockedOffBeforeThePartTakesDamage) {
     EXPECT_EQ(plate->parentCollider(), e.arm->GetComponent<hm::Collider>());
     EXPECT_TRUE(world().GetIgnoreCollision(*plate->objCollider, *e.arm->GetComponent<hm::Collider>()));
 
-    // The armoured arm: the hit is noticed (the holder turns to it, the blade rings) but does no harm.
+    // The armoured arm: the hit is noticed (the holder turns to it, the blade rings on the metal) but does
+    // no harm, and no body is heard.
     SwingTo(w, PositionOf(e.arm));
     EXPECT_FALSE(enemy->Dead());
     EXPECT_EQ(holder->heard.hits.size(), 1u);
-    EXPECT_EQ(Played("hit_enemy"), 1);
+    EXPECT_EQ(Played("armor_hit"), 1);
+    EXPECT_EQ(Played("hit_enemy"), 0);
+    EXPECT_EQ(Played("ouch"), 0);
     SwingTo(w, kAway);
     Steps(15);
 
@@ -251,7 +254,9 @@ TEST_F(HumanTest, ArmourMustBeKnockedOffBeforeThePartTakesDamage) {
     EXPECT_FALSE(plate->rigidbody->IsKinematic());
     EXPECT_GT(plate->rigidbody->Velocity().y, 0);
     EXPECT_TRUE(w->AttackReloading());
-    EXPECT_EQ(Played("hit_enemy"), 2);
+    EXPECT_EQ(Played("armor_hit"), 2);
+    EXPECT_EQ(Played("hit_enemy"), 0);
+    EXPECT_EQ(Played("ouch"), 0);
     EXPECT_FALSE(enemy->Dead());
     Steps(6);
     EXPECT_FALSE(w->AttackReloading());

@@ -267,6 +267,31 @@ TEST_F(CharacterTest, WalkSpeedFollowsTheRoadsPull) {
     EXPECT_NEAR(animator->GetFloat(Character::SPEED), 0, 0.01f);
 }
 
+// Footfalls go with the road's pull: one every 0.45 s of walking, the first as the body sets off, none
+// while it stands, and none from the easing once the road has stopped.
+TEST_F(CharacterTest, WalkingSoundsStepsAtASteadyRateAndStandingDoesNot) {
+    MakePlayer();
+    Steps(50);  // a second standing
+    EXPECT_EQ(Played("step"), 0);
+    road->StartFollow();
+    Steps(1);
+    std::vector<int> at;             // the steps at which a footfall was asked for
+    for (int i = 0; i < 150; ++i) {  // three seconds on the road
+        const int before = Played("step");
+        Steps(1);
+        if (Played("step") > before) at.push_back(i);
+    }
+    ASSERT_GE(at.size(), 6u);
+    EXPECT_LE(at.size(), 7u);
+    EXPECT_LE(at.front(), 5) << "the walk starts with a footfall";
+    for (std::size_t k = 1; k < at.size(); ++k) EXPECT_NEAR(at[k] - at[k - 1], 22.5, 1.0) << k;
+    road->StopFollow();
+    Steps(50);  // the body settles on the point
+    const int settled = Played("step");
+    Steps(100);
+    EXPECT_EQ(Played("step"), settled);
+}
+
 TEST_F(CharacterTest, KickLandsHalfWayThroughTheKickStateWithTheWeaponOff) {
     Character* c = MakePlayer();
     hm::Animator* animator = GiveKickAnimator(c);

@@ -70,7 +70,7 @@ protected:
     void SetUp() override {
         combattest::CombatTest::SetUp();
         // The character's own sounds, and the one the game plays when the level is lost.
-        for (const char* id : {"character_damage", "character_die", "fail"}) {
+        for (const char* id : {"character_damage", "character_die", "step", "fail"}) {
             game::SoundItem item;
             item.id = id;
             item.SetClips({hm::AudioClip::Create(std::string("world/") + id,
