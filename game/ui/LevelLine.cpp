@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "game/flow/LevelManagement.h"
 
 namespace game {
@@ -34,7 +35,8 @@ void LevelLine::UpdateLine(bool failed) {
     for (int i = 0; i < n; ++i) {
         LineItem& item = *Items[static_cast<std::size_t>(i)];
         item.SetState(i < c ? LineItemTypes::Done : LineItemTypes::Simple);
-        item.SetType(lm ? lm->GetLevelType(level + i - c) : Level::LevelTypes::Simple);
+        // Slots past the largest counter show its kind again rather than wrapping round.
+        item.SetType(lm ? lm->GetLevelType(hm::SaturatingAdd(level - c, i)) : Level::LevelTypes::Simple);
     }
     Items[static_cast<std::size_t>(c)]->SetState(failed ? LineItemTypes::Failed : LineItemTypes::Currant);
 }
