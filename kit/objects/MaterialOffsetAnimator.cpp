@@ -22,7 +22,9 @@ void MaterialOffsetAnimator::OnEnable() {
     routine_ = StartRoutine(Animate());
 }
 
-void MaterialOffsetAnimator::OnDisable() { StopRoutine(routine_); }
+void MaterialOffsetAnimator::OnDisable() {
+    StopRoutine(routine_);
+}
 
 Routine MaterialOffsetAnimator::Animate() {
     const glm::vec2 axis = Axis == OffsetAxis::X ? glm::vec2(1, 0) : glm::vec2(0, 1);

@@ -4,7 +4,9 @@
 
 namespace hm {
 
-bool ObjectActiveController::Active() const { return gameObject()->ActiveSelf(); }
+bool ObjectActiveController::Active() const {
+    return gameObject()->ActiveSelf();
+}
 
 void ObjectActiveController::SetActive(bool active) {
     if (gameObject()->ActiveSelf() != active) gameObject()->SetActive(active);

@@ -10,7 +10,8 @@ namespace hm {
 void ObjectColorVisual::OnFirstFrame() {
     renderer = gameObject()->GetComponent<Renderer>();
     lineRenderer = dynamic_cast<LineRenderer*>(renderer.Get());
-    if (!renderer) Log::Error("ObjectColorVisual on \"" + gameObject()->Name() + "\": no renderer on the object");
+    if (!renderer)
+        Log::Error("ObjectColorVisual on \"" + gameObject()->Name() + "\": no renderer on the object");
 }
 
 void ObjectColorVisual::OnFrame() {

@@ -9,7 +9,9 @@
 
 namespace hm {
 
-void SoundVariant::Reflect(TypeBuilder<SoundVariant>& t) { t.Field("clips", &SoundVariant::clips); }
+void SoundVariant::Reflect(TypeBuilder<SoundVariant>& t) {
+    t.Field("clips", &SoundVariant::clips);
+}
 
 void ObjectOverallAudio::OnCreate() {
     source = gameObject()->GetComponent<AudioSource>();

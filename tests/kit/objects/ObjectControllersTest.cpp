@@ -47,7 +47,8 @@ TEST(ObjectControllersTest, ActiveDestroyAndSpawnWorkOnTheirObjects) {
     spawner->Instantiate(tmpl);
     EXPECT_EQ(spawner->Instantiate(nullptr), nullptr);
     ASSERT_EQ(spawnerObject->Children().size(), 2u);
-    EXPECT_EQ(a->transform()->Position(), glm::vec3(5, 1, 0)) << "the template's local pose, under the spawner";
+    EXPECT_EQ(a->transform()->Position(), glm::vec3(5, 1, 0))
+        << "the template's local pose, under the spawner";
 
     destroyer->DestroyChildren();
     EXPECT_EQ(spawnerObject->Children().size(), 2u) << "destroys wait for the end of the frame";
@@ -174,8 +175,8 @@ TEST(ObjectControllersTest, MovementAnimatorCountsOnlyMotionRelativeToTheParent)
 
     const float step = Time::FixedDeltaTime();
     for (int i = 0; i < 30; ++i) {
-        cart->transform()->Translate(glm::vec3(0, 0, 3 * step), Space::World);         // the cart: 3 m/s north
-        walker->transform()->Translate(glm::vec3(2 * step, 0, 0), Space::World);       // the walker: 2 m/s east
+        cart->transform()->Translate(glm::vec3(0, 0, 3 * step), Space::World);    // the cart: 3 m/s north
+        walker->transform()->Translate(glm::vec3(2 * step, 0, 0), Space::World);  // the walker: 2 m/s east
         fx.Frames(1, step);
     }
     EXPECT_NEAR(moves->velocity.x, 2, 1e-3f);
