@@ -1,0 +1,21 @@
+#include "kit/camera/KitCameraTypes.h"
+
+#include "engine/core/Reflection.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/render/RenderTypes.h"
+#include "kit/camera/CameraCollisionController.h"
+#include "kit/input/KitInputTypes.h"
+#include "kit/physics/KitPhysicsTypes.h"
+
+namespace hm {
+
+void RegisterKitCameraTypes() {
+    RegisterKitInputTypes();
+    RegisterKitPhysicsTypes();
+    RegisterPhysicsTypes();
+    RegisterRenderTypes();
+    // A new component of this area gets its line here, under the name files know it by.
+    Registry::Register<CameraCollisionController>("CameraCollisionController");
+}
+
+}  // namespace hm
