@@ -112,6 +112,7 @@ private:
     bool Collides(const PhysicsObjectTag& a, const PhysicsObjectTag& b) const;
     bool IgnoredPair(const Collider* a, const Collider* b) const;
     void RefreshPairs(Collider& c);
+    void RefreshBodyPairs(Rigidbody* rb);
 
     void AddBody(Rigidbody* rb);
     void RemoveBody(Rigidbody* rb);

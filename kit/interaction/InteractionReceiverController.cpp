@@ -35,7 +35,8 @@ void InteractionReceiverController::Unfocused(InteractionSenderController* sende
     if (!sender || !IsFocusedBy(sender)) return;
     std::erase_if(focusedSenders, [](const Ref<InteractionSenderController>& s) { return !s; });
     if (focusedSenders.size() == 1) OnInteractionInactive.Invoke();
-    std::erase_if(focusedSenders, [sender](const Ref<InteractionSenderController>& s) { return s.Get() == sender; });
+    std::erase_if(focusedSenders,
+                  [sender](const Ref<InteractionSenderController>& s) { return s.Get() == sender; });
 }
 
 void InteractionReceiverController::Reflect(TypeBuilder<InteractionReceiverController>& t) {

@@ -20,8 +20,8 @@ void InteractionSenderController::OnFirstFrame() {
     }
     VirtualInputComponent* button = input->Find(InteractButton);
     if (!button) {
-        Log::Error("InteractionSenderController on \"" + gameObject()->Name() + "\": the input record has no \"" +
-                   InteractButton + "\"");
+        Log::Error("InteractionSenderController on \"" + gameObject()->Name() +
+                   "\": the input record has no \"" + InteractButton + "\"");
         return;
     }
     button->OnPress.AddListener(this, [this] { Interact(); });
@@ -40,10 +40,11 @@ Collider* InteractionSenderController::Cast() const {
     if (glm::dot(toward, toward) < 1e-12f) return nullptr;
     const glm::vec3 direction = glm::normalize(toward);
     PhysicsWorld& world = PhysicsWorld::Of(*scene());
-    const auto hits = RayThickness > 0 ? world.SphereCastAll(from, RayThickness, direction, RayLength,
-                                                             PhysicsWorld::kAllLayers, QueryTriggerInteraction::Ignore)
-                                       : world.RaycastAll(from, direction, RayLength, PhysicsWorld::kAllLayers,
-                                                          QueryTriggerInteraction::Ignore);
+    const auto hits = RayThickness > 0
+                          ? world.SphereCastAll(from, RayThickness, direction, RayLength,
+                                                PhysicsWorld::kAllLayers, QueryTriggerInteraction::Ignore)
+                          : world.RaycastAll(from, direction, RayLength, PhysicsWorld::kAllLayers,
+                                             QueryTriggerInteraction::Ignore);
     const Transform* avatar = in->transform();
     for (const RaycastHit& hit : hits)
         if (hit.collider && !hit.collider->transform()->IsChildOf(avatar)) return hit.collider;

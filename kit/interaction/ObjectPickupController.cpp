@@ -21,6 +21,8 @@ void ObjectPickupController::PickUp(InteractionSenderController* sender) {
     if (sender) transform()->SetParent(sender->transform(), true);
 }
 
-void ObjectPickupController::Reflect(TypeBuilder<ObjectPickupController>& t) { t.Base<Behaviour>(); }
+void ObjectPickupController::Reflect(TypeBuilder<ObjectPickupController>& t) {
+    t.Base<Behaviour>();
+}
 
 }  // namespace hm

@@ -95,7 +95,8 @@ TEST_F(InteractionTest, TwoSendersMakeTheReceiverActiveOnceAndInactiveOnce) {
     fixture.Frames(2);
     EXPECT_EQ(ann.sender->Receiver(), receiver);
     EXPECT_TRUE(bob.sender->HasReceiver());
-    EXPECT_EQ(ann.sender->receiverCollider.Get(), left) << "its own body was in the way, and is looked through";
+    EXPECT_EQ(ann.sender->receiverCollider.Get(), left)
+        << "its own body was in the way, and is looked through";
     // The receiver's own listener came first, so its events come before the test's.
     EXPECT_EQ(heard, (Heard{"active", "focused Ann", "focused Bob"}));
     EXPECT_EQ(receiver->focusedSenders.size(), 2u);
