@@ -6,7 +6,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "kit/camera/CameraCollisionController.h"
 #include "kit/input/AvatarOverallInput.h"
+#include "kit/interaction/AvatarSeatController.h"
 #include "kit/interaction/InteractionReceiverController.h"
 #include "kit/interaction/InteractionSenderController.h"
 #include "kit/interaction/ObjectPickupController.h"
@@ -69,6 +72,7 @@ protected:
         auto* sender = g->AddComponent<InteractionSenderController>();
         sender->RayOrigin = head->transform();
         sender->RayLength = 5;
+        g->AddComponent<Rigidbody>()->SetUseGravity(false);
         return {input, sender, e.value.get()};
     }
 
@@ -168,6 +172,86 @@ TEST_F(InteractionTest, APickUpGoesToTheSenderWhereItStands) {
     Press(ann);
     EXPECT_EQ(cup->transform()->Parent(), ann.sender->transform());
     EXPECT_NEAR(glm::distance(cup->transform()->Position(), glm::vec3(0, 1.6f, 2)), 0, 1e-5f);
+}
+
+// A cart carrying a seat, gliding east at 2 m/s; its bench is what an avatar uses to sit down, and the
+// cart's own record has the exit button.
+TEST_F(InteractionTest, ASeatTakesOneAvatarAndLetsItOutAtTheCartsSpeed) {
+    GameObject* cart = fixture.scene().CreateObject("Cart");
+    cart->transform()->SetPosition({0, 0.5f, -3});
+    cart->AddComponent<BoxCollider>()->SetSize({2, 1, 2});
+    auto* cartBody = cart->AddComponent<Rigidbody>();
+    cartBody->SetUseGravity(false);
+    cart->AddComponent<CameraCollisionController>();
+    auto* cartInput = cart->AddComponent<AvatarOverallInput>();
+    InputEntry exitEntry;
+    exitEntry.key = "Exit";
+    cartInput->Inputs.push_back(exitEntry);
+    GameObject* bench = fixture.scene().CreateObject("Bench", cart->transform());
+    bench->transform()->SetLocalPosition({0, 1, 0});
+    bench->AddComponent<BoxCollider>()->SetSize({1, 0.4f, 0.6f});
+    auto* benchReceiver = bench->AddComponent<InteractionReceiverController>();
+    GameObject* seatObject = fixture.scene().CreateObject("Seat", cart->transform());
+    seatObject->transform()->SetLocalPosition({0, 1.2f, 0});
+    auto* seat = seatObject->AddComponent<AvatarSeatController>();
+    seat->InteractionReceiver = benchReceiver;
+    int entered = 0, left = 0;
+    seat->OnEnter.AddListener([&] { ++entered; });
+    seat->OnExit.AddListener([&] { ++left; });
+
+    Avatar ann = MakeAvatar("Ann", {0, 1, -6}, {0, 1.5f, -3});
+    Avatar bob = MakeAvatar("Bob", {1, 1, -6}, {0, 1.5f, -3});
+    Rigidbody* annBody = ann.sender->GetComponent<Rigidbody>();
+    fixture.Frames(1);
+    ASSERT_EQ(ann.sender->Receiver(), benchReceiver);
+    exitEntry.value->SetPressed(true);  // exit with an empty seat: nothing
+    exitEntry.value->SetPressed(false);
+    EXPECT_EQ(left, 0);
+
+    Press(ann);
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(ann.sender->transform()->Parent(), seatObject->transform());
+    EXPECT_NEAR(glm::distance(ann.sender->transform()->Position(), glm::vec3(0, 1, -6)), 0, 1e-4f)
+        << "seated where it stood, keeping its world pose";
+    EXPECT_TRUE(annBody->IsKinematic());
+    EXPECT_FALSE(annBody->DetectCollisions());
+    EXPECT_FALSE(cartBody->IsKinematic()) << "the cart's body is not the avatar's";
+    fixture.Frames(1);
+    ASSERT_EQ(bob.sender->Receiver(), benchReceiver);
+    Press(bob);  // occupied
+    Press(ann);
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(bob.sender->transform()->Parent(), nullptr);
+
+    cartBody->SetVelocity({2, 0, 0});
+    fixture.Frames(30);
+    const glm::vec3 carried = ann.sender->transform()->Position();
+    EXPECT_GT(carried.x, 0.5f) << "rides with the cart";
+    exitEntry.value->SetPressed(true);
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(ann.sender->transform()->Parent(), cart->transform()->Parent());
+    EXPECT_FALSE(annBody->IsKinematic());
+    EXPECT_TRUE(annBody->DetectCollisions());
+    EXPECT_NEAR(annBody->Velocity().x, 2, 1e-3f) << "leaves at the cart's speed";
+    EXPECT_EQ(seatObject->transform()->ChildCount(), 0);
+}
+
+TEST_F(InteractionTest, ASeatWithoutACarrierIsReported) {
+    GameObject* g = fixture.scene().CreateObject("Loose Seat");
+    auto* input = g->AddComponent<AvatarOverallInput>();
+    InputEntry e;
+    e.key = "Exit";
+    input->Inputs.push_back(e);
+    auto* seat = g->AddComponent<AvatarSeatController>();
+    seat->InteractionReceiver = g->AddComponent<InteractionReceiverController>();
+    LogCapture log;
+    fixture.Frames(1);
+    EXPECT_TRUE(
+        log.Contains("AvatarSeatController on \"Loose Seat\": no CameraCollisionController on the seat or "
+                     "above to carry it"));
+    GameObject* someone = fixture.scene().CreateObject("Someone");
+    seat->SetSenderSeatState(someone->transform(), true);
+    EXPECT_EQ(someone->transform()->Parent(), nullptr);
 }
 
 TEST_F(InteractionTest, TheReceiverFieldIsMarkedReadOnly) {
