@@ -10,9 +10,13 @@
 
 namespace hm {
 
-std::string AvatarSeatController::Where() const { return "AvatarSeatController on \"" + gameObject()->Name() + "\": "; }
+std::string AvatarSeatController::Where() const {
+    return "AvatarSeatController on \"" + gameObject()->Name() + "\": ";
+}
 
-bool AvatarSeatController::Occupied() const { return transform()->ChildCount() > 0; }
+bool AvatarSeatController::Occupied() const {
+    return transform()->ChildCount() > 0;
+}
 
 void AvatarSeatController::OnFirstFrame() {
     if (InteractionReceiverController* r = InteractionReceiver.Get())
@@ -62,7 +66,8 @@ void AvatarSeatController::SetSenderSeatState(Transform* sender, bool isUsingSea
     body->SetDetectCollisions(!isUsingSeat);
     glm::vec3 velocity{0};
     if (!isUsingSeat)
-        if (Rigidbody* carried = carrier->gameObject()->GetComponentInChildren<Rigidbody>()) velocity = carried->Velocity();
+        if (Rigidbody* carried = carrier->gameObject()->GetComponentInChildren<Rigidbody>())
+            velocity = carried->Velocity();
     body->SetVelocity(velocity);
     // Putting a body to sleep stops it, so an avatar leaving a moving carrier stays awake to keep its
     // speed; a still one settles at once instead of sliding off the seat's pose.
