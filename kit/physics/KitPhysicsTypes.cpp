@@ -18,6 +18,8 @@
 #include "kit/physics/ObjectCollisionPhysics.h"
 #include "kit/physics/ObjectParticlePhysics.h"
 #include "kit/physics/ObjectRaycastPhysics.h"
+#include "kit/physics/ObjectTeleportController.h"
+#include "kit/physics/ObjectTeleportableController.h"
 #include "kit/physics/ObjectTriggerPhysics.h"
 #include "kit/physics/RagdollDismembermentVisual.h"
 #include "kit/physics/RigidbodyInterpolationPhysics.h"
@@ -44,6 +46,8 @@ void RegisterKitPhysicsTypes() {
     Registry::Register<ObjectCollisionPhysics>("ObjectCollisionPhysics");
     Registry::Register<ObjectParticlePhysics>("ObjectParticlePhysics");
     Registry::Register<ObjectRaycastPhysics>("ObjectRaycastPhysics");
+    Registry::Register<ObjectTeleportController>("ObjectTeleportController");
+    Registry::Register<ObjectTeleportableController>("ObjectTeleportableController");
     Registry::Register<ObjectTriggerPhysics>("ObjectTriggerPhysics");
     Registry::Register<ManagerSimulationPhysics>("ManagerSimulationPhysics");
     Registry::Register<RigidbodyInterpolationPhysics>("RigidbodyInterpolationPhysics");

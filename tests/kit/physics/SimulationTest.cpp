@@ -93,8 +93,8 @@ TEST(SimulationTest, OnlyTheFlaggedPartsOfThePoseAreInterpolatedButBothAreRecord
 
     i->InterpolateRotation = true;
     i->Interpolate(0.5f);
-    EXPECT_NEAR(std::abs(glm::dot(g->transform()->LocalRotation(), glm::angleAxis(1.5f, glm::vec3(0, 1, 0)))), 1,
-                kEps);
+    EXPECT_NEAR(std::abs(glm::dot(g->transform()->LocalRotation(), glm::angleAxis(1.5f, glm::vec3(0, 1, 0)))),
+                1, kEps);
 
     // After a teleport there is nothing to interpolate: the body stays where it was put.
     g->transform()->SetLocalPose({7, 0, 0}, turned);
