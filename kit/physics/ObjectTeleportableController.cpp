@@ -41,7 +41,8 @@ void ObjectTeleportableController::Teleport() {
 
 void ObjectTeleportableController::Reflect(TypeBuilder<ObjectTeleportableController>& t) {
     t.Base<Behaviour>();
-    t.Field("Mode", &ObjectTeleportableController::Mode).Field("Teleports", &ObjectTeleportableController::Teleports);
+    t.Field("Mode", &ObjectTeleportableController::Mode)
+        .Field("Teleports", &ObjectTeleportableController::Teleports);
     MarkField(t.Field("activeTeleport", &ObjectTeleportableController::activeTeleport), ReadOnlyField(false));
     t.Field("OnTeleport", &ObjectTeleportableController::OnTeleport)
         .Field("InitialPosition", &ObjectTeleportableController::InitialPosition)

@@ -48,7 +48,8 @@ struct TeleportScene : test::PhysicsFixture {
 TEST(TeleportTest, EachModeFallsBackToTheInitialPoseWhenItHasNowhereToGo) {
     TeleportScene fx;
     fx.traveller->transform()->SetPosition({3, 1, 3});
-    for (TeleportMode mode : {TeleportMode::InitialPosition, TeleportMode::ActiveTeleport, TeleportMode::Random}) {
+    for (TeleportMode mode :
+         {TeleportMode::InitialPosition, TeleportMode::ActiveTeleport, TeleportMode::Random}) {
         fx.traveller->Mode = mode;
         fx.traveller->transform()->SetPositionAndRotation({3, 1, 3}, glm::quat(1, 0, 0, 0));
         fx.traveller->Teleport();
