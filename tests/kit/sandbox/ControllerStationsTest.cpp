@@ -27,7 +27,9 @@ protected:
     }
     glm::vec3 At(const std::string& path) { return Find(path)->transform()->Position(); }
     bool Active(const std::string& path) { return Find(path)->ActiveSelf(); }
-    Material* OwnMaterial(const std::string& path) { return Find(path)->GetComponent<MeshRenderer>()->GetMaterial(); }
+    Material* OwnMaterial(const std::string& path) {
+        return Find(path)->GetComponent<MeshRenderer>()->GetMaterial();
+    }
     int Children(const std::string& path) { return static_cast<int>(Find(path)->Children().size()); }
     // The Walker, put down at `at` looking at `look`, as a script would steer it.
     void Place(const glm::vec3& at, const glm::vec3& look) {
@@ -100,6 +102,33 @@ TEST_F(ControllerStationsTest, TheWalkerOpensTheDoorNotTheLockedOneAndTakesTheCu
     Press(KeyCode::E);
     EXPECT_EQ(scene().Find(std::string(kInteraction) + "/Cup"), nullptr) << "it went with the Walker";
     EXPECT_NE(Find("Stations/Input/Walker/Cup"), nullptr);
+}
+
+TEST_F(ControllerStationsTest, TheWalkerRidesTheCartAndGetsOffWithTheExitKey) {
+    const std::string cart = std::string(kInteraction) + "/Cart Track/Cart";
+    Transform* walker = Find("Stations/Input/Walker")->transform();
+    LookAt("Stations/Interaction");
+    Frames(1);
+    const glm::vec3 bench = At(cart + "/Bench");
+    Place(bench + glm::vec3(0, 0.15f, -0.7f), bench);
+    Frames(2);
+    Press(KeyCode::E);
+    ASSERT_EQ(walker->Parent(), Find(cart + "/Seat")->transform());
+    const glm::vec3 seated = walker->Position();
+    const float cartX = At(cart).x;
+    Frames(60);
+    EXPECT_NEAR(walker->Position().x - seated.x, At(cart).x - cartX, 1e-3f) << "it rides with the cart";
+    EXPECT_GT(At(cart).x - cartX, 0.3f);
+    Shoot("kit_interaction_cart.png");
+    Press(KeyCode::E);  // taken: a second use does nothing
+    EXPECT_EQ(walker->Parent(), Find(cart + "/Seat")->transform());
+
+    Press(KeyCode::Escape);
+    EXPECT_EQ(walker->Parent(), Find(std::string(kInteraction) + "/Cart Track")->transform())
+        << "let out beside the cart";
+    const glm::vec3 left = walker->Position();
+    Frames(30);
+    EXPECT_NEAR(glm::distance(walker->Position(), left), 0, 1e-3f) << "the cart goes on without it";
 }
 
 }  // namespace
