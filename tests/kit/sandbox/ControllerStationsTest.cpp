@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/ValueConvert.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Label.h"
 #include "kit/input/AvatarOverallInput.h"
 #include "kit/interaction/InteractionSenderController.h"
+#include "kit/objects/ObjectHealthController.h"
+#include "kit/physics/ObjectTeleportableController.h"
 #include "tests/support/KitSandbox.h"
 
 namespace hm::test {
@@ -20,8 +25,8 @@ protected:
     static constexpr const char* kObjects = "Stations/Objects/Controllers";
     static constexpr const char* kInteraction = "Stations/Interaction/Interaction Kit";
 
-    void LookAt(const std::string& station) {
-        const glm::vec3 c = Find(station)->transform()->Position();
+    void LookAt(const std::string& station) { LookAt(Find(station)->transform()->Position()); }
+    void LookAt(const glm::vec3& c) {
         camera->transform()->SetPosition(c + glm::vec3(0, 4.2f, -3.6f));
         camera->transform()->SetEulerAngles({48, 0, 0});
     }
@@ -33,16 +38,44 @@ protected:
     int Children(const std::string& path) { return static_cast<int>(Find(path)->Children().size()); }
     // The Walker, put down at `at` looking at `look`, as a script would steer it.
     void Place(const glm::vec3& at, const glm::vec3& look) {
-        Find("Stations/Input/Walker")->transform()->SetPosition(at);
+        Walker()->transform()->SetPosition(at);
         Walker()->LookPosition = look;
     }
-    AvatarOverallInput* Walker() { return Find("Stations/Input/Walker")->GetComponent<AvatarOverallInput>(); }
+    // Kept from the start: the Walker's path changes when it sits down and gets up.
+    AvatarOverallInput* Walker() {
+        if (!walker_) walker_ = Find("Stations/Input/Walker")->GetComponent<AvatarOverallInput>();
+        return walker_;
+    }
+    // Walks the Walker at a brisk pace, a step every frame, towards where `to` says, looking at `look`,
+    // until it is there or something else moves it (a teleport); true when it got there.
+    template <class Target>
+    bool WalkTowards(Target to, const glm::vec3& look) {
+        Transform* walker = Walker()->transform();
+        Walker()->LookPosition = look;
+        constexpr float kStep = 2.5f / 60;
+        for (int i = 0; i < 300; ++i) {
+            const glm::vec3 d = to() - walker->Position();
+            if (glm::length(d) < 0.02f) return true;  // a moving target is a frame ahead
+            const glm::vec3 next =
+                glm::length(d) <= kStep ? to() : walker->Position() + glm::normalize(d) * kStep;
+            walker->SetPosition(next);
+            Frames(1);
+            if (glm::distance(walker->Position(), next) > 0.1f) return false;
+        }
+        return false;
+    }
+    bool WalkTo(const glm::vec3& to, const glm::vec3& look) {
+        return WalkTowards([to] { return to; }, look);
+    }
     void Press(KeyCode key) {
         input->Key(key, true);
         Frames(2);
         input->Key(key, false);
         Frames(2);
     }
+
+private:
+    AvatarOverallInput* walker_ = nullptr;
 };
 
 TEST_F(ControllerStationsTest, TheObjectControllersRunFromTheFileAlone) {
@@ -129,6 +162,76 @@ TEST_F(ControllerStationsTest, TheWalkerRidesTheCartAndGetsOffWithTheExitKey) {
     const glm::vec3 left = walker->Position();
     Frames(30);
     EXPECT_NEAR(glm::distance(walker->Position(), left), 0, 1e-3f) << "the cart goes on without it";
+}
+
+// The whole walk of a scripted avatar: to the door, which it opens; into the cart and out again; onto
+// the teleport pad, which sends it beside the hazard; into the hazard, which hurts it while the health
+// text above it follows.
+TEST_F(ControllerStationsTest, AScriptedWalkerOpensTheDoorRidesTheCartTeleportsAndIsHurt) {
+    GameObject* walkerObject = Find("Stations/Input/Walker");
+    Transform* walker = walkerObject->transform();
+    auto* health = walkerObject->GetComponent<ObjectHealthController>();
+    auto* teleport = walkerObject->GetComponent<ObjectTeleportableController>();
+    auto* healthText = Find("Stations/Input/Walker/Health Text")->GetComponent<Label>();
+    ASSERT_TRUE(health && teleport && healthText);
+    // Until the Walker carries a body of its own, the script gives it one for the pads and the hazard.
+    if (!walkerObject->GetComponent<Collider>()) {
+        walkerObject->AddComponent<BoxCollider>()->SetSize({0.5f, 0.6f, 0.5f});
+        walkerObject->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    }
+    const std::string door = std::string(kInteraction) + "/Door";
+    const std::string cart = std::string(kInteraction) + "/Cart Track/Cart";
+    const glm::vec3 panel = At(door + "/Panel");
+
+    // From the middle of the yard up the corridor, east of the teleport pad, to the door.
+    Place({0.62f, 0.3f, 0.5f}, panel);
+    ASSERT_TRUE(WalkTo({0.62f, 0.3f, panel.z - 1}, panel));
+    ASSERT_TRUE(WalkTo(panel + glm::vec3(0, -0.15f, -1), panel));
+    LookAt("Stations/Interaction");
+    const glm::vec3 doorway = panel + glm::vec3(0, 0.25f, 0);  // above the Walker's head
+    Shoot("kit_story_door_closed.png");
+    const glm::vec4 closed = ColorAt(doorway);
+    Press(KeyCode::E);
+    EXPECT_FALSE(Active(door + "/Panel"));
+    EXPECT_TRUE(Active(door + "/Open Panel"));
+    Shoot("kit_story_door_open.png");
+    EXPECT_GT(glm::length(glm::vec3(ColorAt(doorway) - closed)), 0.15f)
+        << "the doorway shows what is behind it";
+
+    // Through the open door, then after the gliding cart, to sit down.
+    ASSERT_TRUE(WalkTo(panel + glm::vec3(0, -0.15f, 0.6f), At(cart + "/Bench")));
+    ASSERT_TRUE(
+        WalkTowards([&] { return At(cart + "/Bench") + glm::vec3(0, -0.05f, -0.7f); }, At(cart + "/Bench")));
+    Walker()->LookPosition = At(cart + "/Bench");
+    Press(KeyCode::E);
+    ASSERT_EQ(walker->Parent(), Find(cart + "/Seat")->transform());
+    const float seatedX = walker->Position().x, cartX = At(cart).x;
+    Frames(45);
+    EXPECT_NEAR(walker->Position().x - seatedX, At(cart).x - cartX, 1e-3f);
+    Shoot("kit_story_cart.png");
+    Press(KeyCode::Escape);
+    EXPECT_EQ(walker->Parent(), Find(std::string(kInteraction) + "/Cart Track")->transform());
+
+    // Out to the corridor and onto the teleport pad: off to the arrival beside the hazard.
+    const glm::vec3 departure = At("Teleport Pads/Departure");
+    const glm::vec3 arrival = At("Teleport Pads/Arrival");
+    ASSERT_TRUE(WalkTo({0, 0.3f, walker->Position().z}, departure));
+    ASSERT_TRUE(WalkTo({0, 0.3f, departure.z + 0.7f}, departure)) << "not yet on it";
+    EXPECT_FALSE(WalkTo({0, 0.3f, departure.z}, departure)) << "sent away on the way";
+    Frames(2);
+    EXPECT_NEAR(glm::distance(walker->Position(), arrival), 0, 0.01f) << "the pad sent it to the arrival";
+    EXPECT_EQ(teleport->activeTeleport.Get(), Find("Teleport Pads/Arrival")->transform())
+        << "arrived on a point";
+    EXPECT_EQ(healthText->text, "100.00");
+
+    // North into the hazard: its health drains, and the text above it says so.
+    ASSERT_TRUE(WalkTo(arrival + glm::vec3(0, 0, 0.45f), arrival + glm::vec3(0, 0, 2)));
+    Frames(30);
+    EXPECT_LT(health->Health(), 95.0f);
+    Frames(1);
+    EXPECT_EQ(healthText->text, FormatFloat(health->Health()));
+    LookAt(walker->Position() + glm::vec3(1, 0, 1));
+    Shoot("kit_story_hazard.png");
 }
 
 }  // namespace
