@@ -48,7 +48,8 @@ void ManagerSimulationPhysics::OnPhysicsStep() {
 }
 
 void ManagerSimulationPhysics::OnFrame() {
-    const float lerp = static_cast<float>((Time::TimeSinceStart() - Time::FixedTime()) / Time::FixedDeltaTime());
+    const float lerp =
+        static_cast<float>((Time::TimeSinceStart() - Time::FixedTime()) / Time::FixedDeltaTime());
     for (const auto& r : Interpolators)
         if (RigidbodyInterpolationPhysics* i = r.Get()) i->Interpolate(lerp);
 }
