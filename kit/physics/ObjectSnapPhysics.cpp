@@ -24,15 +24,23 @@ void ObjectSnapPhysics::Attach(CollisionData& data) {
     if (bodies.empty()) return;
     Transform* outer = bodies.back()->transform();
     children[c] = outer;
+    // The physics rebuilds a body that changes parent and so ends its touches there and then, the one
+    // with the sensor calling this among them: that exit is ours, not the body's leaving. The sensor
+    // finds the touch again at the next step, and that enter finds the body attached.
+    attaching_ = c;
     outer->SetParent(transform(), true);
+    attaching_ = nullptr;
 }
 
 void ObjectSnapPhysics::Detach(CollisionData& data) {
     ForgetGone(children);
+    if (attaching_ && data.OtherCollider.Get() == attaching_) return;
     const auto it = children.find(data.OtherCollider.Get());
     if (it == children.end()) return;
     Transform* child = it->second.Get();
     children.erase(it);
+    // Switched off, or its object on the way out (whose children are being walked then): forgotten only.
+    if (!IsActiveAndEnabled()) return;
     if (child && child->Parent() == transform()) child->SetParent(transform()->Parent(), true);
 }
 

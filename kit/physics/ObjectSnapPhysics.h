@@ -18,10 +18,14 @@ public:
 
     // Nothing for a collider without a body on or above it, or one already attached.
     void Attach(CollisionData& data);
-    // Hands the body back only while it is still this object's child; forgets the collider in any case.
+    // Hands the body back only while it is still this object's child and this snap is on; forgets the
+    // collider in any case.
     void Detach(CollisionData& data);
 
     static void Reflect(TypeBuilder<ObjectSnapPhysics>& t);
+
+private:
+    const Collider* attaching_ = nullptr;  // while Attach moves its body
 };
 
 }  // namespace hm
