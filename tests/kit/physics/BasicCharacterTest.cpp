@@ -117,8 +117,9 @@ TEST(BasicCharacterTest, WalksByTheStickTurnedByTheViewsYawAndFacesItsYawOnly) {
 
     fx.avatar->Find("Movement")->Direction = {0, 0};
     fx.Steps(5);
-    EXPECT_NEAR(glm::length(glm::vec2(fx.character->rigidbody->Velocity().x,
-                                      fx.character->rigidbody->Velocity().z)), 0, 0.05f)
+    EXPECT_NEAR(
+        glm::length(glm::vec2(fx.character->rigidbody->Velocity().x, fx.character->rigidbody->Velocity().z)),
+        0, 0.05f)
         << "it stops when the stick is let go";
 }
 
