@@ -46,8 +46,10 @@ void CharacterBasicController::OnPhysicsStep() {
     v.y = body->Velocity().y;
 
     const glm::vec3 up = transform()->Up();
+    // A trigger volume is not ground to stand on.
     const auto hit = PhysicsWorld::Of(*scene()).Raycast(transform()->Position() + up * kProbeLift, -up,
-                                                        kProbeLength, PhysicsWorld::kDefaultRaycastLayers);
+                                                        kProbeLength, PhysicsWorld::kDefaultRaycastLayers,
+                                                        QueryTriggerInteraction::Ignore);
     SetGrounded(hit.has_value());
 
     if (isGrounded && jump) v.y = JumpPower;

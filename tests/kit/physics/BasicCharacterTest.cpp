@@ -71,6 +71,8 @@ struct CharacterScene : test::PhysicsFixture {
 
 TEST(BasicCharacterTest, FindsItsRecordAndBodyAndProbesOnlyBelowItsFeet) {
     CharacterScene fx({0, 2, 0});
+    // A trigger volume right under its feet is not ground.
+    fx.Box("Volume", {0, 1.85f, 0}, false, 0.2f)->GetComponent<BoxCollider>()->SetIsTrigger(true);
     EXPECT_EQ(fx.character->input.Get(), fx.avatar);
     EXPECT_NE(fx.character->rigidbody.Get(), nullptr);
     fx.Steps(5);

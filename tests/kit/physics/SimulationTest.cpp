@@ -67,6 +67,15 @@ TEST(SimulationTest, HalfWayBetweenTwoStepsABodyIsDrawnAtTheMidpointOfItsLastTwo
     EXPECT_NEAR(box->previousLocalPosition.y, current.y, kEps);
 }
 
+TEST(SimulationTest, AnInterpolatedBodyAtRestFallsAsleep) {
+    ManagedScene fx;
+    fx.Ground();
+    GameObject* box = fx.Box("Box", {0, 0.5f, 0});
+    box->AddComponent<RigidbodyInterpolationPhysics>()->InterpolateRotation = true;
+    fx.Frames(150);  // 2.5 s: it settles, and after a second at rest it sleeps
+    EXPECT_TRUE(box->GetComponent<Rigidbody>()->IsSleeping()) << "drawing it does not keep waking it";
+}
+
 TEST(SimulationTest, OnlyTheFlaggedPartsOfThePoseAreInterpolatedButBothAreRecorded) {
     test::SceneFixture fx;
     GameObject* g = fx.scene().CreateObject("Spinner");
