@@ -85,7 +85,7 @@ TEST_F(SimulationStationTest, TheWalkerClimbsTheRampByKeysAndBoardsThePlatformBy
     EXPECT_LT(std::abs(left.b - left.r), 0.1f) << "bare ground where the platform waited";
 }
 
-TEST_F(SimulationStationTest, BoxesFallUnderTheManagerTheBallBouncesAndTheZoneSlowsTime) {
+TEST_F(SimulationStationTest, BoxesFallUnderTheManagerTheBallBouncesTheZoneSlowsTimeAndTheWalkerJumps) {
     auto* manager = ManagerSimulationPhysics::Instance();
     ASSERT_NE(manager, nullptr);
     EXPECT_FALSE(PhysicsWorld::Of(scene()).AutoSimulation());
@@ -110,10 +110,25 @@ TEST_F(SimulationStationTest, BoxesFallUnderTheManagerTheBallBouncesAndTheZoneSl
     Frames(3);
     EXPECT_FLOAT_EQ(Time::TimeScale(), 0.3f);
     EXPECT_FLOAT_EQ(Time::FixedDeltaTime(), 0.006f);
-    w()->SetPosition(zone + glm::vec3(0, 0, -2.5f));
+    w()->SetPosition(zone + glm::vec3(0, 0, 1.8f));
     Frames(3);
     EXPECT_FLOAT_EQ(Time::TimeScale(), 1);
     EXPECT_FLOAT_EQ(Time::FixedDeltaTime(), 0.02f);
+
+    // Space jumps: 5 m/s takes it about 1.3 m up, and it lands again.
+    Frames(30);
+    ASSERT_TRUE(walker->IsGrounded());
+    const float ground = w()->Position().y;
+    input->Key(KeyCode::Space, true);
+    input->Key(KeyCode::Space, false, 3);
+    float top = ground;
+    for (int i = 0; i < 80; ++i) {
+        Frames(1);
+        top = std::max(top, w()->Position().y);
+    }
+    EXPECT_NEAR(top - ground, 1.27f, 0.15f);
+    EXPECT_TRUE(walker->IsGrounded());
+    EXPECT_NEAR(w()->Position().y, ground, 0.02f);
 }
 
 }  // namespace
