@@ -26,7 +26,7 @@ public:
     std::vector<Step> steps;
     static void Reflect(TypeBuilder<CharacterStepRecorder>& t) {
         t.Base<Behaviour>();
-        t.ExecutionOrder(ManagerSimulationPhysics::kExecutionOrder - 1);
+        t.ExecutionOrder(1);
     }
 
 protected:

@@ -14,6 +14,17 @@
 #include "tests/support/PhysicsFixture.h"
 
 namespace hm {
+
+// Sets its body's velocity in its physics step, as a controller does.
+class VelocitySetter : public Behaviour {
+public:
+    glm::vec3 velocity{0};
+    static void Reflect(TypeBuilder<VelocitySetter>& t) { t.Base<Behaviour>(); }
+
+protected:
+    void OnPhysicsStep() override { GetComponent<Rigidbody>()->SetVelocity(velocity); }
+};
+
 namespace {
 
 constexpr float kEps = 1e-5f;
@@ -41,7 +52,19 @@ TEST(SimulationTest, TheManagerStepsTheWorldOncePerPhysicsStepInsteadOfTheFrameL
     EXPECT_EQ(fx.world().StepCount(), 1) << "stepped once, by the manager alone";
     fx.Frames(9, 0.02f);
     EXPECT_EQ(fx.world().StepCount(), 10);
+    fx.manager->SetEnabled(false);
+    fx.Frames(2, 0.02f);
+    EXPECT_EQ(fx.world().StepCount(), 10) << "a switched-off manager holds the world still";
+    fx.manager->SetEnabled(true);
     EXPECT_LT(box->transform()->Position().y, 5 - 0.1f) << "it falls";
+
+    // A controller that starts after the manager still acts before the step it is meant for.
+    Registry::Register<VelocitySetter>("VelocitySetter");
+    GameObject* cart = fx.Box("Cart", {0, 10, 0});
+    cart->GetComponent<Rigidbody>()->SetUseGravity(false);
+    cart->AddComponent<VelocitySetter>()->velocity = {1, 0, 0};
+    fx.Frames(1, 0.02f);
+    EXPECT_NEAR(cart->transform()->Position().x, 0.02f, kEps);
 
     fx.scene().DestroyImmediate(box);
     EXPECT_TRUE(fx.manager->Interpolators.empty());
