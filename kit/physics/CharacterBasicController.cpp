@@ -30,7 +30,9 @@ void CharacterBasicController::SetGrounded(bool grounded) {
 }
 
 void CharacterBasicController::OnFrame() {
-    transform()->SetLocalRotation(Yaw());
+    // Set only when it turns: a moved transform is a teleport to the physics.
+    const glm::quat yaw = Yaw();
+    if (yaw != transform()->LocalRotation()) transform()->SetLocalRotation(yaw);
 }
 
 void CharacterBasicController::OnPhysicsStep() {
