@@ -131,5 +131,16 @@ TEST_F(SimulationStationTest, BoxesFallUnderTheManagerTheBallBouncesTheZoneSlows
     EXPECT_NEAR(w()->Position().y, ground, 0.02f);
 }
 
+TEST_F(SimulationStationTest, TheWalkerClimbsTheStepsOntoTheLanding) {
+    // East of the steps, walking west (A): three 0.1 m steps up to the landing, 0.4 m up.
+    w()->SetPosition(Find("Stations/Simulation/Steps/Step 3")->transform()->Position() +
+                     glm::vec3(0.9f, -0.05f, -0.2f));
+    input->Key(KeyCode::A, true);
+    Frames(90);
+    EXPECT_NEAR(w()->Position().y, 0.4f, 0.03f);
+    EXPECT_LT(w()->Position().x, Find("Stations/Simulation/Landing")->transform()->Position().x + 0.8f);
+    EXPECT_TRUE(walker->IsGrounded());
+}
+
 }  // namespace
 }  // namespace hm::test
