@@ -11,7 +11,7 @@ public:
     static constexpr float kMinFixedDeltaTime = 0.004f;  // s
     static constexpr float kMaxFixedDeltaTime = 0.1f;    // s
 
-    float timeScale = 1;                 // 0..1
+    float timeScale = 1;                  // 0..1
     float initialFixedDeltaTime = 0.02f;  // s, the step at time scale 1
 
     float TimeScale() const { return timeScale; }
