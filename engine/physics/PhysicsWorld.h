@@ -62,6 +62,7 @@ public:
 
     static PhysicsWorld& Of(Scene& scene) { return scene.Extension<PhysicsWorld>(); }
 
+    glm::vec3 Gravity() const { return gravity_; }
     void SetGravity(const glm::vec3& g);
     void SetAutoSimulation(bool on) { autoSimulation_ = on; }
     // One step of `dt` seconds with transform sync and notifications.
