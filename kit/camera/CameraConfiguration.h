@@ -1,8 +1,8 @@
 #pragma once
 #include <glm/vec2.hpp>
 
-#include "engine/core/Reflection.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
 
 namespace hm {
@@ -16,7 +16,8 @@ enum class UpAxisSource {
     OriginUp = 4,
 };
 HM_ENUM_NAMES(UpAxisSource, {"GlobalUp", UpAxisSource::GlobalUp},
-              {"NegativeConstantForce", UpAxisSource::NegativeConstantForce}, {"AvatarUp", UpAxisSource::AvatarUp},
+              {"NegativeConstantForce", UpAxisSource::NegativeConstantForce},
+              {"AvatarUp", UpAxisSource::AvatarUp},
               {"NegativePhysicsGravity", UpAxisSource::NegativePhysicsGravity},
               {"OriginUp", UpAxisSource::OriginUp})
 
@@ -40,7 +41,8 @@ enum class AutofollowMode {
     AvatarVelocity = 1,  // behind the avatar's direction of travel
     ZeroRotation = 2,    // straight ahead of the reference rotation
 };
-HM_ENUM_NAMES(AutofollowMode, {"None", AutofollowMode::None}, {"AvatarVelocity", AutofollowMode::AvatarVelocity},
+HM_ENUM_NAMES(AutofollowMode, {"None", AutofollowMode::None},
+              {"AvatarVelocity", AutofollowMode::AvatarVelocity},
               {"ZeroRotation", AutofollowMode::ZeroRotation})
 
 // One camera mode: what the view looks at, from how far, within which limits. The blend factors are per

@@ -21,7 +21,9 @@ constexpr glm::vec3 kForward{0, 0, 1};
 constexpr glm::vec3 kUp{0, 1, 0};
 constexpr glm::quat kIdentity{1, 0, 0, 0};
 
-float Clamp01(float f) { return std::clamp(f, 0.0f, 1.0f); }
+float Clamp01(float f) {
+    return std::clamp(f, 0.0f, 1.0f);
+}
 
 glm::quat ParentRotation(const Transform& root) {
     const Transform* p = root.Parent();
@@ -32,10 +34,14 @@ glm::vec3 ProjectOnPlane(const glm::vec3& v, const glm::vec3& normal) {
     return v - normal * glm::dot(v, normal);
 }
 
-bool IsZero(const glm::vec3& v) { return glm::dot(v, v) < 1e-12f; }
+bool IsZero(const glm::vec3& v) {
+    return glm::dot(v, v) < 1e-12f;
+}
 
 // The half-open limits -180..180 leave an axis free.
-bool Open(const glm::vec2& limit) { return limit.x <= -180 && limit.y >= 180; }
+bool Open(const glm::vec2& limit) {
+    return limit.x <= -180 && limit.y >= 180;
+}
 
 }  // namespace
 
@@ -50,7 +56,9 @@ Transform* CameraViewController::AvatarRoot() const {
     return a ? a->transform() : nullptr;
 }
 
-void CameraViewController::OnEnable() { StartUp(); }
+void CameraViewController::OnEnable() {
+    StartUp();
+}
 
 bool CameraViewController::StartUp() {
     if (startedUp_) return true;
@@ -226,8 +234,8 @@ float CameraViewController::CastDistance(const glm::vec3& origin, const glm::vec
     if (length <= 0) return 0;
     PhysicsWorld& world = PhysicsWorld::Of(*scene());
     const std::vector<RaycastHit> hits =
-        radius > 0 ? world.SphereCastAll(origin, radius, direction, length, PhysicsWorld::kDefaultRaycastLayers,
-                                         QueryTriggerInteraction::Ignore)
+        radius > 0 ? world.SphereCastAll(origin, radius, direction, length,
+                                         PhysicsWorld::kDefaultRaycastLayers, QueryTriggerInteraction::Ignore)
                    : world.RaycastAll(origin, direction, length, PhysicsWorld::kDefaultRaycastLayers,
                                       QueryTriggerInteraction::Ignore);
     const CameraCollisionController* own = Collision.Get();

@@ -9,8 +9,12 @@ namespace hm::test {
 namespace {
 
 // The view's pitch in degrees, positive looking down.
-float Pitch(const glm::vec3& d) { return AngleBetween(d, glm::vec3(0, 1, 0)) - 90; }
-float Yaw(const glm::vec3& d) { return std::atan2(d.x, d.z) * 57.29578f; }
+float Pitch(const glm::vec3& d) {
+    return AngleBetween(d, glm::vec3(0, 1, 0)) - 90;
+}
+float Yaw(const glm::vec3& d) {
+    return std::atan2(d.x, d.z) * 57.29578f;
+}
 
 TEST_F(CameraKitTest, ZeroDistancesPutTheCameraAndTheLookPointOnTheOrigin) {
     MakeAvatar({"Close"}, 0);
@@ -62,7 +66,8 @@ TEST_F(CameraKitTest, PitchStopsAtItsLimitWhileYawWrapsFreely) {
     Frames(4);
     EXPECT_NEAR(Pitch(LookDirection()), 50, 1e-2f);
     // The camera stays behind the look: opposite the view direction from the head.
-    EXPECT_NEAR(glm::dot(glm::normalize(avatar->CameraPosition - head->Position()), LookDirection()), -1, 1e-4f);
+    EXPECT_NEAR(glm::dot(glm::normalize(avatar->CameraPosition - head->Position()), LookDirection()), -1,
+                1e-4f);
 }
 
 TEST_F(CameraKitTest, WithoutGravityTheViewTurnsFreelyAndTheReferenceStaysPut) {

@@ -56,7 +56,6 @@ TEST_F(CameraKitTest, TheRigControlsTheOutermostAvatarAndSwitchesOnReparenting) 
     EXPECT_NE(rig->lastAvatarLayout.Get(), shown);
 }
 
-
 TEST_F(CameraKitTest, SwitchingAvatarsCarriesTheModeAndHandsOverTheirColliders) {
     MakeAvatar({"Orbit", "Shoulder"});
     config->SetActiveMode("Shoulder");
@@ -105,7 +104,8 @@ TEST(CameraMarkersTest, RigReferencesAreReadOnlyAndTheLimitsRanges) {
         EXPECT_FALSE(marker->RuntimeReadOnly);
     }
     for (const char* field : {"XLimit", "YLimit"}) {
-        const std::optional<MinMaxField> range = MinMaxField::Of(*Registry::Get<CameraConfiguration>().Field(field));
+        const std::optional<MinMaxField> range =
+            MinMaxField::Of(*Registry::Get<CameraConfiguration>().Field(field));
         ASSERT_TRUE(range.has_value()) << field;
         EXPECT_EQ(range->MinLimit, -180);
         EXPECT_EQ(range->MaxLimit, 180);
