@@ -74,6 +74,7 @@ bool CameraViewController::StartUp() {
     lastParent = root->Parent();
     lastAvatarLocalPosition = root->LocalPosition();
     avatarVelocity = root->Forward();
+    lastRoot_ = root;
     return true;
 }
 
@@ -187,6 +188,13 @@ void CameraViewController::OnFrame() {
     Transform* root = AvatarRoot();
     AvatarOverallInput* avatar = Avatar();
     if (!root || !avatar) return;
+    if (root != lastRoot_.Get()) {
+        // Another avatar: its movement starts from where it stands; the view itself carries over.
+        lastRoot_ = root;
+        lastAvatarLocalPosition = root->LocalPosition();
+        lastParent = root->Parent();
+        oldParentRotation = ParentRotation(*root);
+    }
     if (root->Parent() != lastParent.Get()) oldParentRotation = ParentRotation(*root);  // no jump
 
     UpdateOriginRotation(OriginForward(*root), OriginUp(*root));

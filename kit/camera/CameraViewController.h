@@ -77,6 +77,7 @@ private:
     float CastDistance(const glm::vec3& origin, const glm::vec3& direction, float length, float radius) const;
 
     bool startedUp_ = false;
+    Ref<Transform> lastRoot_;  // the avatar root of the last frame
 };
 
 }  // namespace hm

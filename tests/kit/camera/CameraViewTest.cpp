@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/core/Math.h"
+#include "kit/objects/ConfigurationEventController.h"
 #include "tests/kit/camera/CameraKit.h"
 
 namespace hm::test {
@@ -183,6 +185,15 @@ TEST_F(CameraKitTest, ModesByNameAndTheSelectionCycle) {
     EXPECT_EQ(config->activeMode(), "Orbit");
     EXPECT_EQ((std::vector<std::string>{"Shoulder", "Aim", "Orbit", "Aim", "Map", "Orbit", "Map", "Orbit"}),
               switched);
+
+    // A configuration event controller hears the camera modes like any other configuration's.
+    GameObject* listener = Object("Mode events");
+    listener->SetActive(false);  // it subscribes at creation, once its configuration is set
+    listener->AddComponent<ConfigurationEventController>()->Configuration = config;
+    listener->SetActive(true);
+    LogCapture log;
+    config->SetActiveMode("Shoulder");
+    EXPECT_EQ(log.Count("Active mode = Shoulder"), 1);
 
     config->ActiveMode = "Gone";  // no valid current mode: the first one
     config->SetActiveMode("Nowhere");

@@ -105,13 +105,15 @@ TEST_F(CameraStationTest, AKeyAPadButtonAndTheOnScreenButtonStepThroughTheModes)
     input->PadButton(0, GamepadButton::Y, false);
     EXPECT_EQ(modes->activeMode(), "Orbit");  // "Overview" is outside the cycle
     Frames(2);
-    Transform* button = Find("Stations/Input/Walker/Rig/Screen")->transform()->Find("Input Layout/CameraMode/Touchscreen");
+    Transform* button =
+        Find("Stations/Input/Walker/Rig/Screen")->transform()->Find("Input Layout/CameraMode/Touchscreen");
     ASSERT_NE(button, nullptr);
     Tap(*button->gameObject()->GetComponent<RectTransform>());
     Frames(3);
     EXPECT_EQ(modes->activeMode(), "Shoulder");
     Run(60);
-    EXPECT_NEAR(glm::distance(walker->CameraPosition, Find("Stations/Input/Walker/Shoulder")->transform()->Position()),
+    EXPECT_NEAR(glm::distance(walker->CameraPosition,
+                              Find("Stations/Input/Walker/Shoulder")->transform()->Position()),
                 1.2f, 0.01f);
     EXPECT_NEAR(view->cameras[0]->fieldOfView, 50, 0.5f);
 
@@ -129,8 +131,9 @@ TEST_F(CameraStationTest, TheRigRidesTheCartAndComesBackAndAShakeDiesAway) {
     EXPECT_FALSE(walker->HasPlayer());
     EXPECT_EQ(cart->GetComponent<CameraViewConfiguration>()->activeMode(), "Ride");
     Run(60);
-    EXPECT_NEAR(glm::distance(cartInput->CameraPosition, Find("Stations/Camera/Cart/Seat")->transform()->Position()),
-                2.5f, 0.05f);
+    EXPECT_NEAR(
+        glm::distance(cartInput->CameraPosition, Find("Stations/Camera/Cart/Seat")->transform()->Position()),
+        2.5f, 0.05f);
     int jumps = 0;
     cartInput->Find("Jump")->OnPress.AddListener([&] { ++jumps; });
     Frames(1);
