@@ -64,6 +64,8 @@ public:
 
     glm::vec3 Gravity() const { return gravity_; }
     void SetGravity(const glm::vec3& g);
+    // Off, the frame's physics steps leave the world alone and whoever switched it off steps it.
+    bool AutoSimulation() const { return autoSimulation_; }
     void SetAutoSimulation(bool on) { autoSimulation_ = on; }
     // One step of `dt` seconds with transform sync and notifications.
     void Simulate(float dt);

@@ -13,12 +13,14 @@
 #include "kit/physics/CollisionHealthController.h"
 #include "kit/physics/CollisionMaterialController.h"
 #include "kit/physics/JointDismemberPhysics.h"
+#include "kit/physics/ManagerSimulationPhysics.h"
 #include "kit/physics/ObjectColliderPhysics.h"
 #include "kit/physics/ObjectCollisionPhysics.h"
 #include "kit/physics/ObjectParticlePhysics.h"
 #include "kit/physics/ObjectRaycastPhysics.h"
 #include "kit/physics/ObjectTriggerPhysics.h"
 #include "kit/physics/RagdollDismembermentVisual.h"
+#include "kit/physics/RigidbodyInterpolationPhysics.h"
 
 namespace hm {
 
@@ -43,6 +45,8 @@ void RegisterKitPhysicsTypes() {
     Registry::Register<ObjectParticlePhysics>("ObjectParticlePhysics");
     Registry::Register<ObjectRaycastPhysics>("ObjectRaycastPhysics");
     Registry::Register<ObjectTriggerPhysics>("ObjectTriggerPhysics");
+    Registry::Register<ManagerSimulationPhysics>("ManagerSimulationPhysics");
+    Registry::Register<RigidbodyInterpolationPhysics>("RigidbodyInterpolationPhysics");
 }
 
 }  // namespace hm
