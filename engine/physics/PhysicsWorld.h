@@ -62,6 +62,7 @@ public:
 
     static PhysicsWorld& Of(Scene& scene) { return scene.Extension<PhysicsWorld>(); }
 
+    glm::vec3 Gravity() const { return gravity_; }
     void SetGravity(const glm::vec3& g);
     // Off, the frame's physics steps leave the world alone and whoever switched it off steps it.
     bool AutoSimulation() const { return autoSimulation_; }

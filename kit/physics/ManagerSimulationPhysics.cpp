@@ -28,16 +28,21 @@ void ManagerSimulationPhysics::Unregister(RigidbodyInterpolationPhysics& interpo
 void ManagerSimulationPhysics::OnCreate() {
     SceneSingleton<ManagerSimulationPhysics>::Set(this, scene());
     PhysicsWorld::Of(*scene()).SetAutoSimulation(false);
+    // The physics slot, where the world's own step would run; a switched-off manager holds it still.
+    slot_ = scene()->AddToSlot(FrameSlot::Physics, [this] {
+        if (IsActiveAndEnabled()) Step();
+    });
 }
 
 void ManagerSimulationPhysics::OnDestroy() {
+    scene()->RemoveFromSlot(slot_);
     if (SceneSingleton<ManagerSimulationPhysics>::Get(scene()) != this) return;
     SceneSingleton<ManagerSimulationPhysics>::Set(nullptr, scene());
     // Without a manager the scene's physics would stand still.
     PhysicsWorld::Of(*scene()).SetAutoSimulation(true);
 }
 
-void ManagerSimulationPhysics::OnPhysicsStep() {
+void ManagerSimulationPhysics::Step() {
     // A copy: a contact listener may destroy a body, which unregisters it, while the world steps.
     const std::vector<Ref<RigidbodyInterpolationPhysics>> bodies = Interpolators;
     for (const auto& r : bodies)
@@ -57,7 +62,6 @@ void ManagerSimulationPhysics::OnFrame() {
 void ManagerSimulationPhysics::Reflect(TypeBuilder<ManagerSimulationPhysics>& t) {
     t.Base<Behaviour>();
     // Interpolators is not a field of the file: the interpolators fill it themselves as they start.
-    t.ExecutionOrder(kExecutionOrder);
 }
 
 }  // namespace hm

@@ -1,6 +1,7 @@
 #include "kit/physics/RigidbodyInterpolationPhysics.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Transform.h"
 #include "kit/physics/ManagerSimulationPhysics.h"
@@ -14,26 +15,43 @@ void RigidbodyInterpolationPhysics::UpdateTransform() {
     currentLocalRotation = transform()->LocalRotation();
 }
 
-// Only a pose that differs is written: a write moves the transform, and the physics takes a moved body
-// for a teleported one and wakes it, so a body at rest could never fall asleep.
+namespace {
+// Poses closer than this are one pose. A write moves the transform, and the physics takes a moved body
+// for a teleported one and wakes it: a body at rest, which the solver still nudges by a few micrometres a
+// step, would otherwise never fall asleep.
+constexpr float kSamePosition = 1e-4f;      // m
+constexpr float kSameRotation = 1 - 1e-6f;  // |dot| of the two quaternions: 0.16 degrees apart
+
+bool Same(const glm::vec3& a, const glm::vec3& b) {
+    return glm::dot(a - b, a - b) < kSamePosition * kSamePosition;
+}
+bool Same(const glm::quat& a, const glm::quat& b) {
+    return std::abs(glm::dot(a, b)) > kSameRotation;
+}
+}  // namespace
+
 void RigidbodyInterpolationPhysics::Interpolate(float lerp) {
     lerp = std::clamp(lerp, 0.0f, 1.0f);
     Transform* t = transform();
     if (InterpolatePosition) {
-        const glm::vec3 p = glm::mix(previousLocalPosition, currentLocalPosition, lerp);
-        if (p != t->LocalPosition()) t->SetLocalPosition(p);
+        const glm::vec3 p = Same(previousLocalPosition, currentLocalPosition)
+                                ? currentLocalPosition
+                                : glm::mix(previousLocalPosition, currentLocalPosition, lerp);
+        if (!Same(p, t->LocalPosition())) t->SetLocalPosition(p);
     }
     if (InterpolateRotation) {
-        const glm::quat q = glm::slerp(previousLocalRotation, currentLocalRotation, lerp);
-        if (q != t->LocalRotation()) t->SetLocalRotation(q);
+        const glm::quat q = Same(previousLocalRotation, currentLocalRotation)
+                                ? currentLocalRotation
+                                : glm::slerp(previousLocalRotation, currentLocalRotation, lerp);
+        if (!Same(q, t->LocalRotation())) t->SetLocalRotation(q);
     }
 }
 
 void RigidbodyInterpolationPhysics::RevertTransform() {
     Transform* t = transform();
-    if (InterpolatePosition && currentLocalPosition != t->LocalPosition())
+    if (InterpolatePosition && !Same(currentLocalPosition, t->LocalPosition()))
         t->SetLocalPosition(currentLocalPosition);
-    if (InterpolateRotation && currentLocalRotation != t->LocalRotation())
+    if (InterpolateRotation && !Same(currentLocalRotation, t->LocalRotation()))
         t->SetLocalRotation(currentLocalRotation);
 }
 
