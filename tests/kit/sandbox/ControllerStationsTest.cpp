@@ -5,10 +5,11 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ValueConvert.h"
-#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Label.h"
+#include "kit/camera/CameraViewController.h"
 #include "kit/input/AvatarOverallInput.h"
 #include "kit/interaction/InteractionSenderController.h"
 #include "kit/objects/ObjectHealthController.h"
@@ -37,30 +38,37 @@ protected:
     }
     int Children(const std::string& path) { return static_cast<int>(Find(path)->Children().size()); }
     // The Walker, put down at `at` looking at `look`, as a script would steer it.
+    // The Walker (its origin at its feet) put down on the ground below `at`, looking at `look`.
     void Place(const glm::vec3& at, const glm::vec3& look) {
-        Walker()->transform()->SetPosition(at);
+        Walker()->transform()->SetPosition({at.x, 0, at.z});
         Walker()->LookPosition = look;
     }
-    // Kept from the start: the Walker's path changes when it sits down and gets up.
+    // Kept from the start: the Walker's path changes when it sits down and gets up. Its view camera is
+    // switched off, so that the script, not the view, says where it looks.
     AvatarOverallInput* Walker() {
-        if (!walker_) walker_ = Find("Stations/Input/Walker")->GetComponent<AvatarOverallInput>();
+        if (!walker_) {
+            walker_ = Find("Stations/Input/Walker")->GetComponent<AvatarOverallInput>();
+            Find("Stations/Input/Walker/Rig")->GetComponent<CameraViewController>()->SetEnabled(false);
+        }
         return walker_;
     }
-    // Walks the Walker at a brisk pace, a step every frame, towards where `to` says, looking at `look`,
-    // until it is there or something else moves it (a teleport); true when it got there.
+    // Walks the Walker over the ground at a brisk pace, a step every frame, towards where `to` says (its
+    // height aside), looking at `look`, until it is there or something else moves it (a teleport); true
+    // when it got there.
     template <class Target>
     bool WalkTowards(Target to, const glm::vec3& look) {
         Transform* walker = Walker()->transform();
         Walker()->LookPosition = look;
         constexpr float kStep = 2.5f / 60;
+        auto flat = [](glm::vec3 v) { return glm::vec2(v.x, v.z); };
         for (int i = 0; i < 300; ++i) {
-            const glm::vec3 d = to() - walker->Position();
+            const glm::vec2 d = flat(to()) - flat(walker->Position());
             if (glm::length(d) < 0.02f) return true;  // a moving target is a frame ahead
-            const glm::vec3 next =
-                glm::length(d) <= kStep ? to() : walker->Position() + glm::normalize(d) * kStep;
-            walker->SetPosition(next);
+            const glm::vec2 next =
+                glm::length(d) <= kStep ? flat(to()) : flat(walker->Position()) + glm::normalize(d) * kStep;
+            walker->SetPosition({next.x, walker->Position().y, next.y});
             Frames(1);
-            if (glm::distance(walker->Position(), next) > 0.1f) return false;
+            if (glm::distance(flat(walker->Position()), next) > 0.1f) return false;
         }
         return false;
     }
@@ -159,14 +167,14 @@ TEST_F(ControllerStationsTest, TheWalkerRidesTheCartAndGetsOffWithTheExitKey) {
     Press(KeyCode::Escape);
     EXPECT_EQ(walker->Parent(), Find(std::string(kInteraction) + "/Cart Track")->transform())
         << "let out beside the cart";
-    const glm::vec3 left = walker->Position();
-    Frames(30);
-    EXPECT_NEAR(glm::distance(walker->Position(), left), 0, 1e-3f) << "the cart goes on without it";
+    auto* body = walker->GetComponent<Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(body->IsKinematic());
+    EXPECT_TRUE(body->DetectCollisions());
+    // It left at the cart's speed (tests/kit/interaction checks that), which the basic character then
+    // takes over: with no movement input it stands.
 }
 
-// The whole walk of a scripted avatar: to the door, which it opens; into the cart and out again; onto
-// the teleport pad, which sends it beside the hazard; into the hazard, which hurts it while the health
-// text above it follows.
 TEST_F(ControllerStationsTest, AScriptedWalkerOpensTheDoorRidesTheCartTeleportsAndIsHurt) {
     GameObject* walkerObject = Find("Stations/Input/Walker");
     Transform* walker = walkerObject->transform();
@@ -174,11 +182,7 @@ TEST_F(ControllerStationsTest, AScriptedWalkerOpensTheDoorRidesTheCartTeleportsA
     auto* teleport = walkerObject->GetComponent<ObjectTeleportableController>();
     auto* healthText = Find("Stations/Input/Walker/Health Text")->GetComponent<Label>();
     ASSERT_TRUE(health && teleport && healthText);
-    // Until the Walker carries a body of its own, the script gives it one for the pads and the hazard.
-    if (!walkerObject->GetComponent<Collider>()) {
-        walkerObject->AddComponent<BoxCollider>()->SetSize({0.5f, 0.6f, 0.5f});
-        walkerObject->AddComponent<Rigidbody>()->SetIsKinematic(true);
-    }
+    ASSERT_NE(walkerObject->GetComponent<Collider>(), nullptr) << "its body meets the pads and the hazard";
     const std::string door = std::string(kInteraction) + "/Door";
     const std::string cart = std::string(kInteraction) + "/Cart Track/Cart";
     const glm::vec3 panel = At(door + "/Panel");
@@ -219,7 +223,10 @@ TEST_F(ControllerStationsTest, AScriptedWalkerOpensTheDoorRidesTheCartTeleportsA
     ASSERT_TRUE(WalkTo({0, 0.3f, departure.z + 0.7f}, departure)) << "not yet on it";
     EXPECT_FALSE(WalkTo({0, 0.3f, departure.z}, departure)) << "sent away on the way";
     Frames(2);
-    EXPECT_NEAR(glm::distance(walker->Position(), arrival), 0, 0.01f) << "the pad sent it to the arrival";
+    EXPECT_NEAR(
+        glm::distance(glm::vec2(walker->Position().x, walker->Position().z), glm::vec2(arrival.x, arrival.z)),
+        0, 0.01f)
+        << "the pad sent it to the arrival";
     EXPECT_EQ(teleport->activeTeleport.Get(), Find("Teleport Pads/Arrival")->transform())
         << "arrived on a point";
     EXPECT_EQ(healthText->text, "100.00");
