@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 
 namespace hm {
@@ -37,7 +38,11 @@ void CameraMovementController::OnLateFrame() {
     glm::vec3 m(across.x, vertical, across.y);
     const float length = glm::length(m);
     if (length > 1) m /= length;  // a diagonal is no faster than a straight line
-    t.SetPosition(t.Position() + frame * m * Speed);
+    // Speed is the step of a frame at 60 frames a second; scaled by the real frame time, the camera
+    // crosses the same ground per second on a phone drawing 30 frames as on one drawing 60, and slow
+    // motion does not slow the spectator down.
+    const float frames = Time::UnscaledDeltaTime() * kReferenceRate;
+    t.SetPosition(t.Position() + frame * m * (Speed * frames));
 }
 
 void CameraMovementController::Reflect(TypeBuilder<CameraMovementController>& t) {

@@ -8,7 +8,8 @@
 namespace hm {
 
 // Moves its object (a free camera, usually) from the avatar's input: a two-axis direction across, two
-// buttons up and down. The step is per frame, not per second: full input moves Speed every frame.
+// buttons up and down. Full input moves Speed per sixtieth of a second of real time, whatever the
+// frame rate.
 class CameraMovementController : public Behaviour {
 public:
     enum class MotionType { Local = 0, Global = 1 };  // own rotation, or heading only
@@ -19,6 +20,7 @@ public:
     Ref<AvatarOverallInput> input;  // in the parents, found when first enabled
     MotionType Motion = MotionType::Local;
     float Speed = 0.1f;
+    static constexpr float kReferenceRate = 60.0f;  // frames a second that Speed is the step of
 
     void ToggleMotionType();
 

@@ -62,13 +62,13 @@ TEST_F(FreeCameraTest, EachFrameMovesBySpeedInItsFrameAtMostOnceOver) {
     EXPECT_EQ(free->Motion, M::Local);
 }
 
-TEST_F(FreeCameraTest, TheStepIsPerFrameWhateverTheFrameRate) {
+TEST_F(FreeCameraTest, ASecondCoversTheSameGroundAt30And60FramesASecond) {
     across->Direction = {0, 1};
     for (float fps : {30.0f, 60.0f}) {
         SCOPED_TRACE(fps);
         free->transform()->SetPosition({0, 0, 0});
         for (int i = 0; i < static_cast<int>(fps); ++i) fixture.scene().Frame(1 / fps);
-        EXPECT_NEAR(Position().z, fps * 0.1f, 1e-3f);  // 3 units in a second at 30, 6 at 60
+        EXPECT_NEAR(Position().z, 6.0f, 1e-3f);  // Speed 0.1 per sixtieth of a second
     }
 }
 

@@ -67,7 +67,7 @@ TEST_F(CameraStationTest, ScriptedLookOrbitsTheViewAroundTheWalkerInFrontOfTheWa
     EXPECT_GT(walker->CameraPosition.z, wallFace);
     EXPECT_NEAR(Distance(), head->Position().z - wallFace - CameraViewController::camRadius, 0.02f);
     Shoot("kit_sandbox_camera_orbit_before.png");
-    const glm::vec4 body = ViewColorAt(walker->transform()->Position());
+    const glm::vec4 body = ViewColorAt(Find("Stations/Input/Walker/Body")->transform()->Position());
     EXPECT_GT(body.b, 0.6f) << "the walker is in the middle of its view";
     EXPECT_LT(body.r, 0.4f);
 
@@ -86,7 +86,7 @@ TEST_F(CameraStationTest, ScriptedLookOrbitsTheViewAroundTheWalkerInFrontOfTheWa
     EXPECT_NEAR(Distance(), 3.5f, 0.05f);  // looking south nothing is in the way: out to its distance
     EXPECT_GT(walker->CameraPosition.z, head->Position().z);
     Shoot("kit_sandbox_camera_orbit_after.png");
-    const glm::vec4 back = ViewColorAt(walker->transform()->Position());
+    const glm::vec4 back = ViewColorAt(Find("Stations/Input/Walker/Body")->transform()->Position());
     EXPECT_GT(back.b, back.r + 0.2f) << "the walker, its shaded side";
 
     Run(110);  // resting past the orbit's timeout of 2 s: the view drifts back north
