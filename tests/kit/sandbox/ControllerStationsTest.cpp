@@ -37,28 +37,41 @@ protected:
         return Find(path)->GetComponent<MeshRenderer>()->GetMaterial();
     }
     int Children(const std::string& path) { return static_cast<int>(Find(path)->Children().size()); }
-    // The Walker, put down at `at` looking at `look`, as a script would steer it.
     // The Walker (its origin at its feet) put down on the ground below `at`, looking at `look`.
     void Place(const glm::vec3& at, const glm::vec3& look) {
         Walker()->transform()->SetPosition({at.x, 0, at.z});
-        Walker()->LookPosition = look;
+        if (aimByScript_) Walker()->LookPosition = look;
     }
-    // Kept from the start: the Walker's path changes when it sits down and gets up. Its view camera is
-    // switched off, so that the script, not the view, says where it looks.
+    // Kept from the start: the Walker's path changes when it sits down and gets up. Unless a test lets
+    // its view camera aim, the view is switched off, so that the script says where it looks.
     AvatarOverallInput* Walker() {
         if (!walker_) {
             walker_ = Find("Stations/Input/Walker")->GetComponent<AvatarOverallInput>();
-            Find("Stations/Input/Walker/Rig")->GetComponent<CameraViewController>()->SetEnabled(false);
+            view_ = Find("Stations/Input/Walker/Rig")->GetComponent<CameraViewController>();
+            view_->SetEnabled(!aimByScript_);
         }
         return walker_;
+    }
+    void AimByScript(bool on) {
+        aimByScript_ = on;
+        if (view_) view_->SetEnabled(!on);
     }
     // Walks the Walker over the ground at a brisk pace, a step every frame, towards where `to` says (its
     // height aside), looking at `look`, until it is there or something else moves it (a teleport); true
     // when it got there.
+    // Nothing is drawn on the way: the pictures are taken where the walk stops.
     template <class Target>
     bool WalkTowards(Target to, const glm::vec3& look) {
+        const bool overhead = camera->Enabled();
+        camera->SetEnabled(false);
+        const bool arrived = Walk(to, look);
+        camera->SetEnabled(overhead);
+        return arrived;
+    }
+    template <class Target>
+    bool Walk(Target to, const glm::vec3& look) {
         Transform* walker = Walker()->transform();
-        Walker()->LookPosition = look;
+        if (aimByScript_) Walker()->LookPosition = look;
         constexpr float kStep = 2.5f / 60;
         auto flat = [](glm::vec3 v) { return glm::vec2(v.x, v.z); };
         for (int i = 0; i < 300; ++i) {
@@ -84,6 +97,8 @@ protected:
 
 private:
     AvatarOverallInput* walker_ = nullptr;
+    CameraViewController* view_ = nullptr;
+    bool aimByScript_ = true;
 };
 
 TEST_F(ControllerStationsTest, TheObjectControllersRunFromTheFileAlone) {
@@ -187,7 +202,9 @@ TEST_F(ControllerStationsTest, AScriptedWalkerOpensTheDoorRidesTheCartTeleportsA
     const std::string cart = std::string(kInteraction) + "/Cart Track/Cart";
     const glm::vec3 panel = At(door + "/Panel");
 
-    // From the middle of the yard up the corridor, east of the teleport pad, to the door.
+    // From the middle of the yard up the corridor, east of the teleport pad, to the door. Facing north,
+    // the Walker's own view looks at the door, and the sender aims where the view looks.
+    AimByScript(false);
     Place({0.62f, 0.3f, 0.5f}, panel);
     ASSERT_TRUE(WalkTo({0.62f, 0.3f, panel.z - 1}, panel));
     ASSERT_TRUE(WalkTo(panel + glm::vec3(0, -0.15f, -1), panel));
@@ -195,10 +212,13 @@ TEST_F(ControllerStationsTest, AScriptedWalkerOpensTheDoorRidesTheCartTeleportsA
     const glm::vec3 doorway = panel + glm::vec3(0, 0.25f, 0);  // above the Walker's head
     Shoot("kit_story_door_closed.png");
     const glm::vec4 closed = ColorAt(doorway);
+    EXPECT_EQ(walkerObject->GetComponent<InteractionSenderController>()->receiverCollider->gameObject(),
+              Find(door + "/Panel"));
     Press(KeyCode::E);
     EXPECT_FALSE(Active(door + "/Panel"));
     EXPECT_TRUE(Active(door + "/Open Panel"));
     Shoot("kit_story_door_open.png");
+    AimByScript(true);  // the script aims from here on: at the bench, at the pads
     EXPECT_GT(glm::length(glm::vec3(ColorAt(doorway) - closed)), 0.15f)
         << "the doorway shows what is behind it";
 
