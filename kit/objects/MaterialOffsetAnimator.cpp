@@ -44,7 +44,9 @@ Routine MaterialOffsetAnimator::Animate() {
 void MaterialOffsetAnimator::Reflect(TypeBuilder<MaterialOffsetAnimator>& t) {
     t.Base<Behaviour>();
     t.Field("Frames", &MaterialOffsetAnimator::Frames)
+        .Mark("within", "1 4096")
         .Field("Framerate", &MaterialOffsetAnimator::Framerate)
+        .Mark("within", "0.001 3600")
         .Field("Axis", &MaterialOffsetAnimator::Axis)
         .Field("renderer", &MaterialOffsetAnimator::renderer)
         .Field("currentFrame", &MaterialOffsetAnimator::currentFrame);

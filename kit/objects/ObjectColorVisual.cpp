@@ -42,6 +42,8 @@ void ObjectColorVisual::Reflect(TypeBuilder<ObjectColorVisual>& t) {
         .Field("AlbedoColor", &ObjectColorVisual::AlbedoColor)
         .Field("EmissionColor", &ObjectColorVisual::EmissionColor)
         .Field("EmissionPower", &ObjectColorVisual::EmissionPower)
+        .Mark("range", "0 1")  // a slider in the authoring tool
+        .Mark("within", "0 1")
         .Field("renderer", &ObjectColorVisual::renderer)
         .Field("lineRenderer", &ObjectColorVisual::lineRenderer);
     t.Method("SetAlbedoColor", &ObjectColorVisual::SetAlbedoColor)
