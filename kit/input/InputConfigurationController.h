@@ -1,5 +1,7 @@
 #pragma once
 #include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 
 namespace hm {
 
@@ -9,10 +11,21 @@ namespace hm {
 // logged except for touch controls, which are usually laid out rather than configured.
 class InputConfigurationController : public Behaviour {
 public:
+    // An on-screen layout the rig has just shown (a new avatar's): its controllers are configured at
+    // once after the first frame, or with the rest at the first frame (the input manager may not exist
+    // before it), wherever the layout sits.
+    void ConfigureLayout(GameObject& layout);
+
     static void Reflect(TypeBuilder<InputConfigurationController>& t) { t.Base<Behaviour>(); }
 
 protected:
     void OnFirstFrame() override;
+
+private:
+    void Configure(GameObject& root) const;
+
+    bool configured_ = false;
+    Ref<GameObject> pendingLayout_;  // shown before the first frame
 };
 
 }  // namespace hm
