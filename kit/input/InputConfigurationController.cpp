@@ -11,17 +11,14 @@
 namespace hm {
 
 void InputConfigurationController::ConfigureLayout(GameObject& layout) {
-    if (configured_)
-        Configure(layout);
-    else
-        pendingLayout_ = &layout;
+    if (configured_) Configure(layout);
 }
 
 void InputConfigurationController::OnFirstFrame() {
     configured_ = true;
     Configure(*gameObject());
-    GameObject* layout = pendingLayout_.Get();
-    pendingLayout_ = nullptr;
+    const IPlayerCamera* rig = GetComponentInParent<IPlayerCamera>(true);
+    GameObject* layout = rig ? rig->ShownLayout() : nullptr;
     if (layout && !layout->transform()->IsChildOf(transform())) Configure(*layout);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Ref.h"
 
 namespace hm {
 
@@ -11,9 +10,9 @@ namespace hm {
 // logged except for touch controls, which are usually laid out rather than configured.
 class InputConfigurationController : public Behaviour {
 public:
-    // An on-screen layout the rig has just shown (a new avatar's): its controllers are configured at
-    // once after the first frame, or with the rest at the first frame (the input manager may not exist
-    // before it), wherever the layout sits.
+    // An on-screen layout the rig has just shown (a new avatar's): after the first frame its controllers
+    // are configured at once; before it, the first frame configures the rig's layout with the rest,
+    // wherever it sits (the input manager may not exist earlier).
     void ConfigureLayout(GameObject& layout);
 
     static void Reflect(TypeBuilder<InputConfigurationController>& t) { t.Base<Behaviour>(); }
@@ -25,7 +24,6 @@ private:
     void Configure(GameObject& root) const;
 
     bool configured_ = false;
-    Ref<GameObject> pendingLayout_;  // shown before the first frame
 };
 
 }  // namespace hm

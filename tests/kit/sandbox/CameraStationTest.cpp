@@ -207,9 +207,14 @@ TEST_F(CameraStationTest, TheRideControlsMoveTheRigIntoTheCartAndBackAndKeysWork
     input->Key(KeyCode::W, false);
     Frames(3);
     EXPECT_EQ(cartInput->Find("Movement")->Direction, glm::vec2(0));
+    input->Key(KeyCode::Q, true);  // the shake reaches the rig from the cart too
+    Frames(2);
+    input->Key(KeyCode::Q, false);
+    EXPECT_GT(glm::length(view->PositionOffset), 0.03f);
 }
 
-TEST_F(CameraStationTest, TheShakeControlsKickTheViewAndTheKickDiesAway) {
+// The station's Shaker kicks the view a few times over a tenth of a second.
+TEST_F(CameraStationTest, TheShakeControlsShakeTheViewAndTheShakeDiesAway) {
     input->PadConnect(0);
     Run(60);
     const glm::vec3 restPosition = view->transform()->Position();
