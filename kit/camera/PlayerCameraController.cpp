@@ -60,7 +60,16 @@ void PlayerCameraController::Attach() {
         view->constantForce = collision ? collision->GetComponent<ConstantForce>() : nullptr;
     }
 
-    if (previous) previous->SetHasPlayer(false);
+    if (previous) {
+        // Nothing writes the avatar left behind any more: a stick or key held as the player switched would
+        // drive it on by itself. Buttons keep their state: releasing one from inside its own release event
+        // (a button that switches avatars) would raise that event again.
+        for (InputEntry& e : previous->Inputs) {
+            e.value->Direction = glm::vec2(0);
+            e.value->Axis = 0;
+        }
+        previous->SetHasPlayer(false);
+    }
     avatar->SetHasPlayer(true);
     ControllableAvatar = avatar;
 }

@@ -184,6 +184,16 @@ TEST_F(CameraStationTest, TheRideControlsMoveTheRigIntoTheCartAndBackAndKeysWork
         }
         Frames(3);
     };
+    input->Key(KeyCode::W, true);  // walking as the player gets in: the walker stops, the cart moves
+    Frames(3);
+    EXPECT_GT(walker->Find("Movement")->Direction.y, 0.9f);
+    press("key");
+    EXPECT_EQ(walker->Find("Movement")->Direction, glm::vec2(0));
+    EXPECT_GT(cartInput->Find("Movement")->Direction.y, 0.9f);
+    input->Key(KeyCode::W, false);
+    Frames(2);
+    press("key");
+
     // In and out by each device; the switch acts on the release, so the key still held as the cart's
     // layout comes up does not press it straight back out.
     const char* devices[] = {"key", "pad", "touch", "key"};
