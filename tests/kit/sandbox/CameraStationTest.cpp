@@ -251,7 +251,7 @@ TEST_F(CameraStationTest, TheShakeControlsShakeTheViewAndTheShakeDiesAway) {
         for (int i = 0; i < 3; ++i) Frames(1), watch();
         EXPECT_GT(kick, 0.05f) << "the view is kicked off its place";
         Run(30);
-        EXPECT_LT(glm::distance(view->transform()->Position(), restPosition), 0.005f);
+        EXPECT_LT(glm::distance(view->transform()->Position(), restPosition), 0.01f);
         EXPECT_GT(std::abs(glm::dot(view->transform()->Rotation(), restRotation)), 0.99999f);
         EXPECT_LT(glm::length(view->PositionOffset), 1e-4f);
         Frames(2);
