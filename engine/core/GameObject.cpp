@@ -29,6 +29,7 @@ void GameObject::Reflect(TypeBuilder<GameObject>& t) {
     t.Property("layer", &GameObject::Layer, &GameObject::SetLayer).Mark("within", "0 31");
     t.Property("active", &GameObject::ActiveSelf, &GameObject::SetActive).Mark("appliedLast");
     t.Method("SetActive", &GameObject::SetActive);
+    t.Method("SetParent", &GameObject::SetParent);
 }
 
 void GameObject::SetLayer(int layer) {

@@ -34,6 +34,10 @@ public:
     Transform* transform() const { return transform_; }
     Scene* scene() const { return scene_; }
     GameObject* Parent() const { return parent_; }
+    // The transform's SetParent for files, which bind calls on objects (a rig moved into a cart).
+    void SetParent(GameObject* parent, bool worldPositionStays) {
+        transform_->SetParent(parent ? parent->transform() : nullptr, worldPositionStays);
+    }
     const std::vector<std::unique_ptr<GameObject>>& Children() const { return children_; }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 

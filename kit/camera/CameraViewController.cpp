@@ -256,6 +256,10 @@ float CameraViewController::CastDistance(const glm::vec3& origin, const glm::vec
     return length;
 }
 
+void CameraViewController::AddRotationOffset(float x, float y, float z) {
+    RotationOffset = glm::normalize(RotationOffset * EulerToQuat({x, y, z}));
+}
+
 void CameraViewController::Reflect(TypeBuilder<CameraViewController>& t) {
     t.Base<Behaviour>();
     t.Field("ViewDeltaDirection", &CameraViewController::ViewDeltaDirection)
@@ -275,6 +279,8 @@ void CameraViewController::Reflect(TypeBuilder<CameraViewController>& t) {
         .Field("PositionOffset", &CameraViewController::PositionOffset)
         .Field("RotationOffset", &CameraViewController::RotationOffset)
         .Field("FOVOffset", &CameraViewController::FOVOffset);
+    t.Method("AddPositionOffset", &CameraViewController::AddPositionOffset)
+        .Method("AddRotationOffset", &CameraViewController::AddRotationOffset);
 }
 
 }  // namespace hm

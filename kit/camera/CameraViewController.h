@@ -51,6 +51,11 @@ public:
     glm::quat RotationOffset{1, 0, 0, 0};
     float FOVOffset = 0;
 
+    // Kicks for files, whose bound calls carry numbers only (bindable): move the view by (x, y, z) in its
+    // own frame, or turn it by Euler degrees, on top of what the offsets hold; both die away as above.
+    void AddPositionOffset(float x, float y, float z) { PositionOffset += glm::vec3(x, y, z); }
+    void AddRotationOffset(float x, float y, float z);
+
     // The avatar whose record the view reads and writes, and its root (Collision's object, or the
     // avatar's own without one).
     AvatarOverallInput* Avatar() const;

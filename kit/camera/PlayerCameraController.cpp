@@ -8,6 +8,7 @@
 #include "kit/camera/CameraCollisionController.h"
 #include "kit/camera/CameraViewConfiguration.h"
 #include "kit/camera/CameraViewController.h"
+#include "kit/input/InputConfigurationController.h"
 #include "kit/objects/FieldMarker.h"
 #include "kit/objects/ReadOnlyField.h"
 
@@ -41,6 +42,9 @@ void PlayerCameraController::Attach() {
         // A template kept in the scene is usually switched off; the copy is what the player sees.
         shown->SetActive(true);
         lastAvatarLayout = shown;
+        // The copy's key and pad controllers start blank: they read nothing until configured.
+        if (auto* configuration = GetComponent<InputConfigurationController>())
+            configuration->ConfigureLayout(*shown);
     }
 
     // The mode travels by name: an avatar without that mode keeps its own (or takes its first).
@@ -56,7 +60,16 @@ void PlayerCameraController::Attach() {
         view->constantForce = collision ? collision->GetComponent<ConstantForce>() : nullptr;
     }
 
-    if (previous) previous->SetHasPlayer(false);
+    if (previous) {
+        // Nothing writes the avatar left behind any more: a stick or key held as the player switched would
+        // drive it on by itself. Buttons keep their state: releasing one from inside its own release event
+        // (a button that switches avatars) would raise that event again.
+        for (InputEntry& e : previous->Inputs) {
+            e.value->Direction = glm::vec2(0);
+            e.value->Axis = 0;
+        }
+        previous->SetHasPlayer(false);
+    }
     avatar->SetHasPlayer(true);
     ControllableAvatar = avatar;
 }

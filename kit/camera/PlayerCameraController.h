@@ -26,6 +26,7 @@ public:
 
     AvatarOverallInput* ControlledAvatar() const override { return ControllableAvatar.Get(); }
     int PlayerNumber() const override { return PlayerIndex; }
+    GameObject* ShownLayout() const override { return lastAvatarLayout.Get(); }
 
     static void Reflect(TypeBuilder<PlayerCameraController>& t);
 

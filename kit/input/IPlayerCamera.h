@@ -3,6 +3,7 @@
 namespace hm {
 
 class AvatarOverallInput;
+class GameObject;
 
 // The player's camera rig as the input kit sees it: which avatar the hubs below it write into, and for
 // which player the devices are configured. The camera kit's PlayerCameraController is the rig; the input
@@ -13,6 +14,8 @@ public:
     // The avatar controlled through the rig, or nullptr.
     virtual AvatarOverallInput* ControlledAvatar() const = 0;
     virtual int PlayerNumber() const = 0;
+    // The on-screen layout shown for that avatar, or nullptr.
+    virtual GameObject* ShownLayout() const = 0;
 };
 
 }  // namespace hm

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
 
 namespace hm {
 
@@ -9,10 +10,20 @@ namespace hm {
 // logged except for touch controls, which are usually laid out rather than configured.
 class InputConfigurationController : public Behaviour {
 public:
+    // An on-screen layout the rig has just shown (a new avatar's): after the first frame its controllers
+    // are configured at once; before it, the first frame configures the rig's layout with the rest,
+    // wherever it sits (the input manager may not exist earlier).
+    void ConfigureLayout(GameObject& layout);
+
     static void Reflect(TypeBuilder<InputConfigurationController>& t) { t.Base<Behaviour>(); }
 
 protected:
     void OnFirstFrame() override;
+
+private:
+    void Configure(GameObject& root) const;
+
+    bool configured_ = false;
 };
 
 }  // namespace hm

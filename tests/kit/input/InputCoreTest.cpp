@@ -322,6 +322,40 @@ TEST_F(InputConfigurationTest, ControllersTakeTheirTemplatesAndShareTheirRecords
     EXPECT_EQ(log.Count("Input config not found! playerIndex = "), 2);
 }
 
+// The layouts the rig shows, on a canvas outside it: the first one at the rig's creation, before its
+// configuration controller exists, the next one when the rig moves to another avatar.
+TEST_F(InputConfigurationTest, EachLayoutTheRigShowsIsConfiguredWhereverItSits) {
+    GameObject* m = Object("Input Manager");
+    m->AddComponent<ManagerInputController>();
+    Template(m, "Player0", "Jump", "Keyboard")->DeviceIndex = 3;
+    GameObject* canvas = Object("Canvas");
+    GameObject* layout = Object("Layout");
+    Object("Keyboard", Object("Jump", layout))->AddComponent<HandDevice>();
+    layout->SetActive(false);
+    GameObject* walker = Object("Walker");
+    walker->AddComponent<AvatarOverallInput>()->AvatarLayout = layout;
+    GameObject* cart = Object("Cart");
+    cart->AddComponent<AvatarOverallInput>()->AvatarLayout = layout;
+    GameObject* rigObject = Object("Rig", walker);
+    auto* rig = rigObject->AddComponent<PlayerCameraController>();
+    rig->AvatarLayoutParent = canvas->transform();
+    rigObject->AddComponent<InputConfigurationController>();
+    const auto shownKeys = [&] {
+        Transform* keys = rig->lastAvatarLayout.Get()->transform()->Find("Jump/Keyboard");
+        return keys ? keys->gameObject()->GetComponent<HandDevice>() : nullptr;
+    };
+    ASSERT_NE(shownKeys(), nullptr);
+    EXPECT_EQ(shownKeys()->DeviceIndex, 0);  // nothing is configured before the first frame
+    Frames(1);
+    EXPECT_EQ(shownKeys()->DeviceIndex, 3);
+
+    LogCapture log;
+    rigObject->transform()->SetParent(cart->transform());
+    ASSERT_EQ(rig->lastAvatarLayout.Get()->Parent(), canvas);
+    EXPECT_EQ(shownKeys()->DeviceIndex, 3);  // the cart's copy, configured as it comes up
+    EXPECT_EQ(log.Count("Input config not found!"), 0);
+}
+
 TEST_F(InputConfigurationTest, ATemplateOfAnotherTypeIsNotApplied) {
     GameObject* m = Object("Input Manager");
     auto* manager = m->AddComponent<ManagerInputController>();

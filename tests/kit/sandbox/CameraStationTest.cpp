@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -143,6 +144,12 @@ TEST_F(CameraStationTest, TheRigRidesTheCartAndComesBackAndAShakeDiesAway) {
     Tap(*jump->gameObject()->GetComponent<RectTransform>());
     Frames(3);
     EXPECT_EQ(jumps, 1);
+    Frames(2);                         // the tap's release reaches the record first
+    input->Key(KeyCode::Space, true);  // the new layout's key controllers are configured too
+    Frames(2);
+    input->Key(KeyCode::Space, false);
+    Frames(2);
+    EXPECT_EQ(jumps, 2);
 
     rig->transform()->SetParent(walker->transform());
     EXPECT_TRUE(walker->HasPlayer());
@@ -154,6 +161,101 @@ TEST_F(CameraStationTest, TheRigRidesTheCartAndComesBackAndAShakeDiesAway) {
     EXPECT_GT(glm::distance(view->transform()->Position(), rest), 0.3f);
     Run(20);
     EXPECT_LT(glm::distance(view->transform()->Position(), rest), 0.01f);
+}
+
+TEST_F(CameraStationTest, TheRideControlsMoveTheRigIntoTheCartAndBackAndKeysWorkThere) {
+    GameObject* cart = Find("Stations/Camera/Cart");
+    auto* cartInput = cart->GetComponent<AvatarOverallInput>();
+    input->PadConnect(0);
+    const auto press = [&](const char* device) {
+        if (device == std::string("key")) {
+            input->Key(KeyCode::V, true);
+            Frames(2);
+            input->Key(KeyCode::V, false);
+        } else if (device == std::string("pad")) {
+            input->PadButton(0, GamepadButton::Back, true);
+            Frames(2);
+            input->PadButton(0, GamepadButton::Back, false);
+        } else {
+            Transform* button = rig->transform()->Find("Screen/Input Layout/Ride/Touchscreen");
+            ASSERT_NE(button, nullptr);
+            Tap(*button->gameObject()->GetComponent<RectTransform>());
+            Frames(2);  // released a frame after the finger is lifted
+        }
+        Frames(3);
+    };
+    input->Key(KeyCode::W, true);  // walking as the player gets in: the walker stops, the cart moves
+    Frames(3);
+    EXPECT_GT(walker->Find("Movement")->Direction.y, 0.9f);
+    press("key");
+    EXPECT_EQ(walker->Find("Movement")->Direction, glm::vec2(0));
+    EXPECT_GT(cartInput->Find("Movement")->Direction.y, 0.9f);
+    input->Key(KeyCode::W, false);
+    Frames(2);
+    press("key");
+
+    // In and out by each device; the switch acts on the release, so the key still held as the cart's
+    // layout comes up does not press it straight back out.
+    const char* devices[] = {"key", "pad", "touch", "key"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(devices[i]);
+        press(devices[i]);
+        const bool inCart = i % 2 == 0;
+        EXPECT_EQ(rig->ControllableAvatar.Get(), inCart ? cartInput : walker);
+        EXPECT_EQ(rig->transform()->Parent(), inCart ? cart->transform() : walker->transform());
+        EXPECT_EQ(cartInput->HasPlayer(), inCart);
+        Frames(2);  // a press taken over by another device would not be a new press
+    }
+    EXPECT_EQ(modes->activeMode(), "Orbit");
+
+    press("key");
+    ASSERT_EQ(rig->ControllableAvatar.Get(), cartInput);
+    input->Key(KeyCode::W, true);  // the cart's own layout reads the keys as the walker's did
+    Frames(3);
+    EXPECT_GT(cartInput->Find("Movement")->Direction.y, 0.9f);
+    EXPECT_EQ(walker->Find("Movement")->Direction, glm::vec2(0));
+    input->Key(KeyCode::W, false);
+    Frames(3);
+    EXPECT_EQ(cartInput->Find("Movement")->Direction, glm::vec2(0));
+    input->Key(KeyCode::Q, true);  // the shake reaches the rig from the cart too
+    Frames(2);
+    input->Key(KeyCode::Q, false);
+    EXPECT_GT(glm::length(view->PositionOffset), 0.03f);
+}
+
+// The station's Shaker kicks the view a few times over a tenth of a second.
+TEST_F(CameraStationTest, TheShakeControlsShakeTheViewAndTheShakeDiesAway) {
+    input->PadConnect(0);
+    Run(60);
+    const glm::vec3 restPosition = view->transform()->Position();
+    const glm::quat restRotation = view->transform()->Rotation();
+    for (const char* device : {"key", "pad", "touch"}) {
+        SCOPED_TRACE(device);
+        float kick = 0;
+        const auto watch = [&] {
+            kick = std::max(kick, glm::distance(view->transform()->Position(), restPosition));
+        };
+        if (device == std::string("key")) {
+            input->Key(KeyCode::Q, true);
+            Frames(1), watch(), Frames(1), watch();
+            input->Key(KeyCode::Q, false);
+        } else if (device == std::string("pad")) {
+            input->PadButton(0, GamepadButton::RightStick, true);
+            Frames(1), watch(), Frames(1), watch();
+            input->PadButton(0, GamepadButton::RightStick, false);
+        } else {
+            Transform* button = rig->transform()->Find("Screen/Input Layout/CameraShake/Touchscreen");
+            ASSERT_NE(button, nullptr);
+            Tap(*button->gameObject()->GetComponent<RectTransform>());
+        }
+        for (int i = 0; i < 3; ++i) Frames(1), watch();
+        EXPECT_GT(kick, 0.05f) << "the view is kicked off its place";
+        Run(30);
+        EXPECT_LT(glm::distance(view->transform()->Position(), restPosition), 0.01f);
+        EXPECT_GT(std::abs(glm::dot(view->transform()->Rotation(), restRotation)), 0.99999f);
+        EXPECT_LT(glm::length(view->PositionOffset), 1e-4f);
+        Frames(2);
+    }
 }
 
 TEST_F(CameraStationTest, TheMonitorShowsTheDroneCamerasPictureAsTheDroneFlies) {
