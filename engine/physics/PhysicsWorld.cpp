@@ -60,6 +60,17 @@ namespace {
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    // Bullet damps and predicts every body each step, asleep or not. A sleeping body stands still with no
+    // velocity (it is woken by whatever gives it one), and a body woken during the step is predicted
+    // again before it moves: so only awake bodies are, and a pile at rest costs next to nothing here.
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
     void updateAabbs() override {
         for (int i = 0; i < m_collisionObjects.size(); i++) {
             btCollisionObject* o = m_collisionObjects[i];
