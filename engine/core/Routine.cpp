@@ -48,7 +48,7 @@ std::shared_ptr<RoutineState> RoutineScheduler::Prepare(Routine routine, Object*
 }
 
 void RoutineScheduler::Run(const std::shared_ptr<RoutineState>& st) {
-    if (st && !st->finished) Resume(st, st->top);
+    if (st && !st->finished) Resume(*st, st->top);
 }
 
 std::shared_ptr<RoutineState> RoutineScheduler::Start(Routine routine, Object* owner) {
@@ -57,25 +57,38 @@ std::shared_ptr<RoutineState> RoutineScheduler::Start(Routine routine, Object* o
     return st;
 }
 
-void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& st, std::coroutine_handle<> leaf) {
-    st->running = true;
+void RoutineScheduler::Resume(RoutineState& st, std::coroutine_handle<> leaf) {
+    st.running = true;
     leaf.resume();
-    st->running = false;
-    if (st->stopped || (st->top && st->top.done())) Finish(st);
+    st.running = false;
+    if (st.stopped || (st.top && st.top.done())) Finish(st);
 }
 
-void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& st) {
-    if (st->finished) return;
-    st->finished = true;
-    auto top = std::exchange(st->top, {});
+void RoutineScheduler::Finish(RoutineState& st) {
+    if (st.finished) return;
+    st.finished = true;
+    // Held until the end here: the scheduler's reference may be the last one.
+    std::shared_ptr<RoutineState> keep;
+    if (auto it = live_.find(&st); it != live_.end()) {
+        keep = std::move(it->second);
+        live_.erase(it);
+    }
+    auto top = std::exchange(st.top, {});
     if (top) top.destroy();
-    live_.erase(st.get());
+    if (st.timedBucket == RoutineState::kDue) {
+        for (auto& t : *resuming_)
+            if (t.state == &st) t.state = nullptr;
+    } else if (st.timedBucket != RoutineState::kNotTimed) {
+        seconds_.Forget(st);
+        realSeconds_.Forget(st);
+    }
+    st.timedBucket = RoutineState::kNotTimed;
 }
 
 void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& st) {
     if (!st || st->finished) return;
     st->stopped = true;
-    if (!st->running) Finish(st);
+    if (!st->running) Finish(*st);
 }
 
 void RoutineScheduler::StopAll() {
@@ -101,9 +114,22 @@ void RoutineScheduler::TimerQueue::Push(const Timed& t) {
     if (b - cursor_ >= kBuckets) {
         far_.push_back(t);
         std::push_heap(far_.begin(), far_.end(), [](const Timed& x, const Timed& y) { return Later(x, y); });
+        if (t.state) t.state->timedBucket = RoutineState::kBeyond;
         return;
     }
     ring_[static_cast<std::size_t>(b % kBuckets)].push_back(t);
+    if (t.state) t.state->timedBucket = b;
+}
+
+void RoutineScheduler::TimerQueue::Forget(const RoutineState& st) {
+    auto clear = [&st](std::vector<Timed>& list) {
+        for (auto& t : list)
+            if (t.state == &st) t.state = nullptr;
+    };
+    if (st.timedBucket == RoutineState::kBeyond)
+        clear(far_);
+    else if (st.timedBucket != RoutineState::kNotTimed)
+        clear(ring_[static_cast<std::size_t>(st.timedBucket % kBuckets)]);
 }
 
 void RoutineScheduler::TimerQueue::Rebuild(std::int64_t cursor) {
@@ -122,19 +148,35 @@ void RoutineScheduler::TimerQueue::TakeDue(double now, std::vector<Timed>& out) 
     if (nowBucket < cursor_) Rebuild(nowBucket);  // the clock went back (a reset)
     const std::size_t first = out.size();
     const std::int64_t last = std::min(nowBucket, cursor_ + kBuckets - 1);
+    // A bucket holds only times below the next one's, so putting each bucket in order on its own puts
+    // the whole batch in order.
+    const auto earlier = [](const Timed& x, const Timed& y) { return Earlier(x, y); };
     for (std::int64_t b = cursor_; b <= last; ++b) {
         auto& bucket = ring_[static_cast<std::size_t>(b % kBuckets)];
         if (bucket.empty()) continue;
+        const auto from = static_cast<std::ptrdiff_t>(out.size());
         if (b < nowBucket) {
             out.insert(out.end(), bucket.begin(), bucket.end());
             bucket.clear();
+        } else {
+            // The bucket of this very moment: only what is due now.
+            auto keep = std::partition(bucket.begin(), bucket.end(),
+                                       [now](const Timed& t) { return t.until > now + 1e-9; });
+            out.insert(out.end(), keep, bucket.end());
+            bucket.erase(keep, bucket.end());
+        }
+        // Mostly a handful, in the order they began waiting: an insertion sort beats a general one.
+        if (out.end() - (out.begin() + from) > 32) {
+            std::sort(out.begin() + from, out.end(), earlier);
             continue;
         }
-        // The bucket of this very moment: only what is due now.
-        auto keep = std::partition(bucket.begin(), bucket.end(),
-                                   [now](const Timed& t) { return t.until > now + 1e-9; });
-        out.insert(out.end(), keep, bucket.end());
-        bucket.erase(keep, bucket.end());
+        for (auto i = out.begin() + from + 1; i < out.end(); ++i) {
+            if (!earlier(*i, *(i - 1))) continue;
+            Timed t = *i;
+            auto j = i;
+            for (; j > out.begin() + from && earlier(t, *(j - 1)); --j) *j = *(j - 1);
+            *j = t;
+        }
     }
     cursor_ = std::max(cursor_, nowBucket);
     // Waits beyond the horizon come into the calendar as it moves on.
@@ -147,40 +189,28 @@ void RoutineScheduler::TimerQueue::TakeDue(double now, std::vector<Timed>& out) 
         Push(t);
     }
     count_ -= out.size() - first;
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-              [](const Timed& x, const Timed& y) { return Earlier(x, y); });
 }
 
 void RoutineScheduler::Wait(const std::shared_ptr<RoutineState>& st, std::coroutine_handle<> leaf,
                             WaitKind kind, double until, std::function<bool()> predicate) {
-    Waiting w{st, leaf};
     switch (kind) {
         case WaitKind::Frame:
-            frame_.push_back(std::move(w));
+            frame_.push_back({st, leaf});
             break;
         case WaitKind::PhysicsStep:
-            physics_.push_back(std::move(w));
+            physics_.push_back({st, leaf});
             break;
         case WaitKind::EndOfFrame:
-            endOfFrame_.push_back(std::move(w));
+            endOfFrame_.push_back({st, leaf});
             break;
         case WaitKind::Seconds:
         case WaitKind::RealSeconds: {
             auto& queue = kind == WaitKind::Seconds ? seconds_ : realSeconds_;
-            std::uint32_t slot;
-            if (!freeSlots_.empty()) {
-                slot = freeSlots_.back();
-                freeSlots_.pop_back();
-                slab_[slot] = std::move(w);
-            } else {
-                slot = static_cast<std::uint32_t>(slab_.size());
-                slab_.push_back(std::move(w));
-            }
-            queue.Push({until, ++seq_, slot});
+            queue.Push({until, ++seq_, st.get(), leaf});
             break;
         }
         case WaitKind::Until:
-            conditions_.push_back({std::move(w), std::move(predicate)});
+            conditions_.push_back({{st, leaf}, std::move(predicate)});
             break;
     }
 }
@@ -191,7 +221,7 @@ void RoutineScheduler::ResumeAll(std::vector<Waiting>& list) {
     std::swap(scratch_, list);
     std::vector<Waiting> now = std::move(scratch_);
     for (auto& w : now)
-        if (!w.state->finished && !w.state->stopped) Resume(w.state, w.leaf);
+        if (!w.state->finished && !w.state->stopped) Resume(*w.state, w.leaf);
     now.clear();
     scratch_ = std::move(now);  // keeps the capacity for the next pass
 }
@@ -201,12 +231,26 @@ void RoutineScheduler::ResumeDue(TimerQueue& queue, double now) {
     due_.clear();
     queue.TakeDue(now, due_);
     std::vector<Timed> batch = std::move(due_);
-    for (auto& t : batch) {
-        Waiting w = std::move(slab_[t.slot]);
-        slab_[t.slot] = {};
-        freeSlots_.push_back(t.slot);
-        if (!w.state->finished && !w.state->stopped) Resume(w.state, w.leaf);
+    for (auto& t : batch)
+        if (t.state) t.state->timedBucket = RoutineState::kDue;
+    resuming_ = &batch;
+    // The states and frames lie all over the heap: fetching a few ahead overlaps their misses.
+    constexpr std::size_t ahead = 6;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (i + ahead < batch.size() && batch[i + ahead].state) {
+            __builtin_prefetch(batch[i + ahead].state);
+            const auto* frame = static_cast<const char*>(batch[i + ahead].leaf.address());
+            __builtin_prefetch(frame);
+            __builtin_prefetch(frame + 64);
+        }
+        Timed& t = batch[i];
+        if (!t.state) continue;  // ended while it waited
+        RoutineState& st = *t.state;
+        st.timedBucket = RoutineState::kNotTimed;
+        t.state = nullptr;
+        if (!st.stopped) Resume(st, t.leaf);
     }
+    resuming_ = nullptr;
     batch.clear();
     due_ = std::move(batch);
 }
@@ -226,7 +270,7 @@ void RoutineScheduler::ResumeFrame() {
         for (auto& c : list) {
             if (c.w.state->finished || c.w.state->stopped) continue;
             if (c.predicate())
-                Resume(c.w.state, c.w.leaf);
+                Resume(*c.w.state, c.w.leaf);
             else
                 keep.push_back(std::move(c));
         }
@@ -241,26 +285,20 @@ void RoutineScheduler::ResumeEndOfFrame() {
 
 std::size_t RoutineScheduler::WaitingCount() const {
     std::size_t n = 0;
-    auto count = [&n, this](const auto& list) {
+    auto waiting = [](const RoutineState* st) { return st && !st->finished && !st->stopped; };
+    auto count = [&](const auto& list) {
         for (const auto& e : list) {
-            const Waiting& w = [this](const auto& x) -> const Waiting& {
-                if constexpr (requires { x.w; })
-                    return x.w;
-                else if constexpr (requires { x.slot; })
-                    return slab_[x.slot];
-                else
-                    return x;
-            }(e);
-            if (!w.state->finished && !w.state->stopped) ++n;
+            if constexpr (requires { e.w; })
+                n += waiting(e.w.state.get());
+            else
+                n += waiting(e.state.get());
         }
     };
     count(physics_);
     count(frame_);
     count(endOfFrame_);
     for (const TimerQueue* q : {&seconds_, &realSeconds_})
-        q->ForEach([&](const Timed& t) {
-            if (!slab_[t.slot].state->finished && !slab_[t.slot].state->stopped) ++n;
-        });
+        q->ForEach([&](const Timed& t) { n += waiting(t.state); });
     count(conditions_);
     return n;
 }

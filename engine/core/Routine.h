@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <coroutine>
 #include <cstdint>
@@ -28,6 +29,10 @@ struct RoutineState {
     bool running = false;  // inside resume(): destroying the frame must wait until it suspends
     bool stopped = false;
     bool finished = false;
+    // Where its timed wait sits in the scheduler's calendar, if it is in one: ending the routine empties
+    // that entry, so the entry needs no reference of its own to tell an ended routine from a waiting one.
+    static constexpr std::int64_t kNotTimed = INT64_MIN, kDue = INT64_MIN + 1, kBeyond = INT64_MAX;
+    std::int64_t timedBucket = kNotTimed;  // kBeyond: past the calendar's horizon; kDue: in this pass
     ~RoutineState();
 };
 
@@ -135,19 +140,24 @@ private:
         std::shared_ptr<RoutineState> state;
         std::coroutine_handle<> leaf;
     };
-    // Keys stay small and trivially copyable; the waits themselves sit in a slab.
+    // A timed wait. The routine's state outlives it (Finish empties the entry), so it is held by a plain
+    // pointer: no reference count to move on every wait and wake.
     struct Timed {
         double until;
-        std::uint64_t seq;  // keeps equal times in the order they began waiting
-        std::uint32_t slot;
+        std::uint64_t seq;    // keeps equal times in the order they began waiting
+        RoutineState* state;  // null: the routine ended while it waited
+        std::coroutine_handle<> leaf;
     };
-    // A calendar of 1/64 s buckets over a 64 s horizon (later ones wait in a heap): a frame touches
-    // only the buckets it has just passed, whatever the number of waiting routines.
+    // A calendar of 1/1024 s buckets over an 8 s horizon (later ones wait in a heap): a frame touches
+    // only the buckets it has just passed, whatever the number of waiting routines, and a bucket holds
+    // few enough waits that putting them in order costs little.
     class TimerQueue {
     public:
         void Push(const Timed& t);
         // Moves every entry due at `now` into `out`, in (until, seq) order.
         void TakeDue(double now, std::vector<Timed>& out);
+        // Empties the entry of a routine that ends while it waits.
+        void Forget(const RoutineState& state);
         template <class F>
         void ForEach(F f) const {
             for (const auto& b : ring_)
@@ -156,8 +166,8 @@ private:
         }
 
     private:
-        static constexpr double kWidth = 1.0 / 64.0;
-        static constexpr std::int64_t kBuckets = 4096;
+        static constexpr double kWidth = 1.0 / 1024.0;
+        static constexpr std::int64_t kBuckets = 8192;
         static std::int64_t Bucket(double t) { return static_cast<std::int64_t>(std::floor(t / kWidth)); }
         void Rebuild(std::int64_t cursor);
         std::vector<std::vector<Timed>> ring_ = std::vector<std::vector<Timed>>(kBuckets);
@@ -171,15 +181,14 @@ private:
     };
     void ResumeAll(std::vector<Waiting>& list);
     void ResumeDue(TimerQueue& queue, double now);
-    void Resume(const std::shared_ptr<RoutineState>& state, std::coroutine_handle<> leaf);
-    void Finish(const std::shared_ptr<RoutineState>& state);
+    void Resume(RoutineState& state, std::coroutine_handle<> leaf);
+    void Finish(RoutineState& state);
 
     // Waits that begin while a list is being resumed land in the member list and wait for the next pass.
     std::vector<Waiting> physics_, frame_, endOfFrame_, scratch_;
     TimerQueue seconds_, realSeconds_;
     std::vector<Timed> due_;
-    std::vector<Waiting> slab_;
-    std::vector<std::uint32_t> freeSlots_;
+    std::vector<Timed>* resuming_ = nullptr;  // the due waits being resumed now
     std::vector<Conditional> conditions_;
     std::uint64_t seq_ = 0;
     std::unordered_map<RoutineState*, std::shared_ptr<RoutineState>> live_;

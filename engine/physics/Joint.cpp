@@ -64,10 +64,14 @@ void Joint::SetAutoConfigureConnectedAnchor(bool on) {
 }
 
 void Joint::SetBreakForce(float force) {
-    if (!Refuses(*this, "break force", force, ValueRule::NotNegativeOrInfinite)) breakForce_ = force;
+    if (Refuses(*this, "break force", force, ValueRule::NotNegativeOrInfinite)) return;
+    breakForce_ = force;
+    if (world_) world_->Disturb();  // a joint at rest is checked against its new limit
 }
 void Joint::SetBreakTorque(float torque) {
-    if (!Refuses(*this, "break torque", torque, ValueRule::NotNegativeOrInfinite)) breakTorque_ = torque;
+    if (Refuses(*this, "break torque", torque, ValueRule::NotNegativeOrInfinite)) return;
+    breakTorque_ = torque;
+    if (world_) world_->Disturb();
 }
 
 void Joint::ApplyLimits() {

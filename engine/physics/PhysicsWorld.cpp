@@ -60,6 +60,17 @@ namespace {
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    // Bullet damps and predicts every body each step, asleep or not. A sleeping body stands still with no
+    // velocity (it is woken by whatever gives it one), and a body woken during the step is predicted
+    // again before it moves: so only awake bodies are, and a pile at rest costs next to nothing here.
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
     void updateAabbs() override {
         for (int i = 0; i < m_collisionObjects.size(); i++) {
             btCollisionObject* o = m_collisionObjects[i];
@@ -227,6 +238,7 @@ bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) cons
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    Disturb();
     a &= 31;
     b &= 31;
     if (ignore) {
@@ -247,6 +259,7 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
 }
 
 void PhysicsWorld::RefreshPairs(Collider& c) {
+    Disturb();
     // Bullet asks the filter only when a pair first overlaps; a fresh proxy makes it ask again.
     if (c.object_)
         RefreshProxy(*world_, c.object_.get());
@@ -287,6 +300,7 @@ void PhysicsWorld::InsertSorted(Rigidbody* rb) {
 
 void PhysicsWorld::AddBody(Rigidbody* rb) {
     if (rb->world_) return;
+    Disturb();
     rb->world_ = this;
     rb->tag_ = std::make_unique<PhysicsObjectTag>();
     rb->tag_->body = rb;
@@ -329,6 +343,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
 
 void PhysicsWorld::RemoveBody(Rigidbody* rb) {
     if (rb->world_ != this) return;
+    Disturb();
     for (Joint* j : joints_)
         if (j->bodyA_ == rb || j->bodyB_ == rb) DestroyConstraint(j);
     rb->pendingVelocity_ = ToGlm(rb->body_->getLinearVelocity());
@@ -351,6 +366,7 @@ void PhysicsWorld::RemoveBody(Rigidbody* rb) {
 }
 
 void PhysicsWorld::RebuildBody(Rigidbody* rb) {
+    Disturb();
     btRigidBody* b = rb->body_.get();
     if (!b) return;
     if (b->isInWorld()) world_->removeRigidBody(b);
@@ -481,6 +497,7 @@ void PhysicsWorld::UpdateBodyType(Rigidbody* rb) {
 
 void PhysicsWorld::AddCollider(Collider* c) {
     if (c->world_) return;
+    Disturb();
     c->world_ = this;
     colliders_.push_back(c);
     AttachCollider(c, NearestBody(c), true);
@@ -488,12 +505,14 @@ void PhysicsWorld::AddCollider(Collider* c) {
 
 void PhysicsWorld::RemoveCollider(Collider* c) {
     if (c->world_ != this) return;
+    Disturb();
     DetachCollider(c, true);
     std::erase(colliders_, c);
     c->world_ = nullptr;
 }
 
 void PhysicsWorld::AttachCollider(Collider* c, Rigidbody* rb, bool rebuild) {
+    Disturb();
     c->body_ = rb;
     c->shape_ = c->MakeShape(glm::abs(c->transform()->LossyScale()));
     c->shape_->setUserPointer(c);
@@ -546,6 +565,7 @@ void PhysicsWorld::AttachCollider(Collider* c, Rigidbody* rb, bool rebuild) {
 }
 
 void PhysicsWorld::DetachCollider(Collider* c, bool rebuild) {
+    Disturb();
     if (!c->shape_) return;
     contacts_->ExitPairsOf(c);
     Rigidbody* rb = c->body_;
@@ -568,6 +588,7 @@ void PhysicsWorld::DetachCollider(Collider* c, bool rebuild) {
 
 void PhysicsWorld::AddJoint(Joint* j) {
     if (j->world_) return;
+    Disturb();
     j->world_ = this;
     joints_.push_back(j);
     CreateConstraint(j);
@@ -575,6 +596,7 @@ void PhysicsWorld::AddJoint(Joint* j) {
 
 void PhysicsWorld::RemoveJoint(Joint* j) {
     if (j->world_ != this) return;
+    Disturb();
     DestroyConstraint(j);
     std::erase(joints_, j);
     j->world_ = nullptr;
@@ -586,6 +608,7 @@ void PhysicsWorld::RetryJoints() {
 }
 
 void PhysicsWorld::CreateConstraint(Joint* j) {
+    Disturb();
     if (j->constraint_ || j->broken_) return;
     Rigidbody* a = j->GetComponent<Rigidbody>();
     Rigidbody* b = j->connectedBody_.Get();
@@ -641,6 +664,7 @@ void PhysicsWorld::CreateConstraint(Joint* j) {
 
 void PhysicsWorld::DestroyConstraint(Joint* j) {
     if (!j->constraint_) return;
+    Disturb();
     world_->removeConstraint(j->constraint_.get());
     j->constraint_.reset();
     j->feedback_.reset();
@@ -690,17 +714,23 @@ void PhysicsWorld::Step(float dt) {
     if (dt <= 0) return;
     lastDt_ = dt;
     SyncTransforms();
-    for (Rigidbody* rb : bodies_) rb->preStepVelocity_ = ToGlm(rb->body_->getLinearVelocity());
     // No sub-steps: the frame loop already cuts time into physics steps.
     world_->stepSimulation(dt, 0, dt);
     ++steps_;
-    WriteBack();
+    const bool restedBefore = resting_;
+    resting_ = WriteBack();
+    // Asleep at the end of the last step and of this one, nothing was awake in between: a body woken
+    // between steps stays awake for kSleepAfter, longer than a step. Bodies that fell asleep at the end
+    // of the last step were still checked then, with their final contacts.
+    if (restedBefore && resting_ && dt < kSleepAfter && checkedStamp_ == restStamp_) return;
+    checkedStamp_ = restStamp_;
     CheckJoints(dt);
     contacts_->Update(*dispatcher_);
 }
 
 void PhysicsWorld::SyncTransforms() {
     for (Rigidbody* rb : bodies_) {
+        rb->preStepVelocity_ = ToGlm(rb->body_->getLinearVelocity());
         const Transform* t = rb->transform();
         if (t->ChangeStamp() == rb->stamp_) continue;
         rb->stamp_ = t->ChangeStamp();
@@ -762,19 +792,23 @@ void PhysicsWorld::SyncTransforms() {
     }
 }
 
-void PhysicsWorld::WriteBack() {
+bool PhysicsWorld::WriteBack() {
     // Parents come first, so a body's stamp differs from the one it last wrote only when a body above it
     // was just written (code moves were taken in by SyncTransforms before the step). A sleeping body is
     // put back where Bullet holds it; left moved, the next sync would take the parent's motion for a
     // teleport, drag it along and wake it.
+    // Kinematic bodies and the triggers riding on bodies never sleep; colliders without a body always do.
+    bool resting = true;
     for (Rigidbody* rb : bodies_) {
         btRigidBody* b = rb->body_.get();
+        resting = resting && !b->isActive() && rb->triggers_.empty();
         Transform* t = rb->transform();
         if (!rb->Dynamic() || (!b->isActive() && t->ChangeStamp() == rb->stamp_)) continue;
         const btTransform pose = rb->ObjectPose();
         t->SetPositionAndRotation(ToGlm(pose.getOrigin()), ToGlm(pose.getRotation()));
         rb->stamp_ = t->ChangeStamp();
     }
+    return resting;
 }
 
 }  // namespace hm

@@ -110,8 +110,12 @@ private:
 
     void Step(float dt);
     void SyncTransforms();
-    void WriteBack();
+    // True when no collision object is awake after the step.
+    bool WriteBack();
     void CheckJoints(float dt);
+    // Something that a world at rest keeps its contacts and joint checks by has changed: an object, a
+    // joint or a pair filter came, went or changed.
+    void Disturb() { ++restStamp_; }
     bool Collides(const PhysicsObjectTag& a, const PhysicsObjectTag& b) const;
     bool IgnoredPair(const Collider* a, const Collider* b) const;
     void RefreshPairs(Collider& c);
@@ -156,6 +160,10 @@ private:
     bool queriesHitTriggers_ = true;
     long steps_ = 0;
     float lastDt_ = 0.02f;
+    // A step that begins and ends with everything asleep runs no collision detection and solves nothing:
+    // the manifolds and joint forces stay as the last full check saw them, so that check still stands.
+    bool resting_ = false;
+    std::uint64_t restStamp_ = 0, checkedStamp_ = 0;
 
     std::vector<Rigidbody*> bodies_;  // parents before children
     std::vector<Collider*> colliders_;

@@ -179,5 +179,37 @@ TEST_F(RoutineTest, WaitingForAnotherRoutineAndAFailure) {
     EXPECT_TRUE(cap.Contains("routine failed: boom"));
 }
 
+// Timed waits wake in the order of their times, equal times in the order they began; a routine stopped
+// while it waits (by another one woken in the same frame, or by a handle while its wait lies far ahead)
+// never wakes, and waits far beyond the near calendar still wake on time.
+TEST_F(RoutineTest, TimedWaitsWakeInOrderAndStoppedOnesNever) {
+    auto wait = [](double s, std::string name) -> Routine {
+        co_await Seconds(s);
+        trace.push_back(name);
+    };
+    r->StartRoutine(wait(0.3, "0.3 first"));
+    r->StartRoutine(wait(0.2, "0.2"));
+    r->StartRoutine(wait(0.3, "0.3 second"));
+    RoutineHandle victim = r->StartRoutine(wait(0.3, "stopped"));
+    r->StartRoutine([](RoutineHandle h) -> Routine {
+        co_await Seconds(0.29);
+        h.Stop();  // due with it in the same frame, woken first
+    }(victim));
+    RoutineHandle far = r->StartRoutine(wait(30, "far stopped"));
+    r->StartRoutine(wait(20, "20 s"));
+    r->StartRoutine(wait(100, "100 s"));
+    f.Frames(30);
+    EXPECT_EQ(trace, (std::vector<std::string>{"0.2", "0.3 first", "0.3 second"}));
+    far.Stop();
+    EXPECT_EQ(f.scene().Routines().WaitingCount(), 2u);
+    f.Frames(60 * 20 - 31);  // 19.98 s in
+    EXPECT_EQ(trace.size(), 3u);
+    f.Frames(2);
+    EXPECT_EQ(trace.back(), "20 s");
+    f.Frames(60 * 81);
+    EXPECT_EQ(trace, (std::vector<std::string>{"0.2", "0.3 first", "0.3 second", "20 s", "100 s"}));
+    EXPECT_EQ(f.scene().Routines().WaitingCount(), 0u);
+}
+
 }  // namespace
 }  // namespace hm

@@ -456,6 +456,35 @@ TEST_F(PhysicsTest, NotificationsReachTheBodyObjectOfAChildCollider) {
     EXPECT_EQ(partRec->triggerEnter, 1);
 }
 
+// A world entirely at rest skips its contact and joint checks; whatever changes what those would find
+// (a break limit, a pair filter, a collider going) is still heard at the next step.
+TEST_F(PhysicsTest, AWorldAtRestStillHearsWhatChangesItsContactsAndJoints) {
+    GameObject* ground = Ground();
+    GameObject* low = Box("Low", {0, 0.5f, 0});
+    GameObject* high = Box("High", {0, 1.5f, 0});
+    auto* joint = high->AddComponent<FixedJoint>();
+    joint->SetConnectedBody(low->GetComponent<Rigidbody>());
+    auto* rec = low->AddComponent<Recorder>();
+    auto* highRec = high->AddComponent<Recorder>();
+    Ref<FixedJoint> ref(joint);
+    Steps(200);
+    ASSERT_TRUE(low->GetComponent<Rigidbody>()->IsSleeping());
+    ASSERT_TRUE(high->GetComponent<Rigidbody>()->IsSleeping());
+    const int stays = rec->stay;
+    Steps(20);
+    EXPECT_EQ(rec->stay, stays);
+    EXPECT_EQ(rec->exit, 0);
+    joint->SetBreakForce(0);
+    Steps(1);
+    EXPECT_FALSE(ref) << "a lowered limit breaks a sleeping joint at the next step";
+    EXPECT_EQ(highRec->breaks, 1);
+    Steps(200);
+    ASSERT_TRUE(low->GetComponent<Rigidbody>()->IsSleeping());
+    world().IgnoreCollision(*low->GetComponent<Collider>(), *ground->GetComponent<Collider>(), true);
+    Steps(1);
+    EXPECT_EQ(rec->log.back(), "exit Ground");
+}
+
 TEST_F(PhysicsTest, JointsBreakAboveTheirLimitAndWithLimitZero) {
     struct Case {
         float breakForce;
