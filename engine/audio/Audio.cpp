@@ -89,6 +89,7 @@ void QuietDeviceProbe() {
     static const bool done = [] {
         // The user's own choice of OpenAL's log level stands.
         setenv("ALSOFT_LOGLEVEL", "0", /*overwrite=*/0);
+#ifndef __EMSCRIPTEN__  // a browser has no ALSA and no loader to look for it with
         if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
             using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
             using SetHandler = int (*)(Handler);
@@ -96,6 +97,7 @@ void QuietDeviceProbe() {
                 set(&SilentAlsaError);
             // Kept loaded: the handler must outlive every later use of ALSA by OpenAL.
         }
+#endif
         return true;
     }();
     (void)done;
