@@ -42,6 +42,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
+// A window shows its stats on screen; in a browser the page's console gets the line too.
+#ifdef __EMSCRIPTEN__
+constexpr bool kStatsToConsole = true;
+#else
+constexpr bool kStatsToConsole = false;
+#endif
 constexpr const char* kLevelCounterKey = game::LevelManagement::PREFS_KEY_LEVEL_ID;
 constexpr double kDefaultHeadlessSeconds = 60.0;
 // A run told to stop after N levels gives each this much game time: a level that cannot end (a player
@@ -512,7 +518,7 @@ bool FrameLoop::Frame() {
                                      RenderSystem::Of(scene).LastFrame())) {
         const auto lines = StatsLines(r.meter->Figures());
         if (game_.statsOverlay) game_.statsOverlay->SetLines(lines);
-        if (!session_.realTime) std::printf("stats: %s\n", JoinStats(lines).c_str());
+        if (!session_.realTime || kStatsToConsole) std::printf("stats: %s\n", JoinStats(lines).c_str());
         r.statsPrinted = true;
     } else if (game_.statsOverlay && frame == 0) {
         // Something to show from the first picture on; the first second's figures replace it.

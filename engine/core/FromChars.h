@@ -19,7 +19,9 @@ std::from_chars_result FromCharsByStrtod(const char* first, const char* last, T&
     static_assert(std::is_floating_point_v<T>);
     std::string text(first, last);
     const std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
-    auto starts = [&](char c) { return c == '.' || (c >= '0' && c <= '9') || c == 'i' || c == 'I' || c == 'n' || c == 'N'; };
+    auto starts = [&](char c) {
+        return c == '.' || (c >= '0' && c <= '9') || c == 'i' || c == 'I' || c == 'n' || c == 'N';
+    };
     if (text.size() == sign || !starts(text[sign])) return {first, std::errc::invalid_argument};
     // "0x1p3" reads as 0 followed by "x1p3", as from_chars reads it.
     if (text.size() > sign + 1 && text[sign] == '0' && (text[sign + 1] == 'x' || text[sign + 1] == 'X'))

@@ -26,9 +26,10 @@ void ExpectSameAsStandard(const std::string& text) {
 }
 
 TEST(FromCharsTest, StrtodReadingMatchesTheStandardOne) {
-    for (const char* text : {"0", "1.5", "-2.25", ".5", "5.", "1e3", "1E-3", "-0", "3.4028235e38", "1e400",
-                             "1e-400", "inf", "-infinity", "nan", "0x1p3", "12abc", "1.2.3", "", "-", "+1",
-                             " 1", "abc", "1e", "1e+", "-.e1", "00012.50"}) {
+    for (const char* text :
+         {"0",     "1.5",    "-2.25", ".5",        "5.",  "1e3",   "1E-3",  "-0",      "3.4028235e38",
+          "1e400", "1e-400", "inf",   "-infinity", "nan", "0x1p3", "12abc", "1.2.3",   "",
+          "-",     "+1",     " 1",    "abc",       "1e",  "1e+",   "-.e1",  "00012.50"}) {
         ExpectSameAsStandard<float>(text);
         ExpectSameAsStandard<double>(text);
     }
