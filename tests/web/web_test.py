@@ -30,6 +30,7 @@ import time
 import urllib.request
 
 SKIP = 77
+FIGHT_SECONDS = 14.5
 
 try:
     import websocket  # Debian's python3-websocket
@@ -208,7 +209,9 @@ def main():
         rows = level_rows(page.console)
         for line in rows + [l for l in page.console if l.startswith(("total:", "game state:"))]:
             print("      " + line)
-        failures.check(end == "hollowmere: exit 0", f"the bot's run ends with exit 0 ({end})")
+        if not failures.check(end == "hollowmere: exit 0", f"the bot's run ends with exit 0 ({end})"):
+            for line in page.console[-15:]:
+                print("      console: " + line)
         failures.check(len(rows) == 2 and all(": won," in r for r in rows), "both seeded levels are won")
         failures.check(any(l.startswith("game state:") for l in page.console), "the run reaches its report")
         failures.check(not page.exceptions, f"nothing thrown on the page {page.exceptions[:3]}")
@@ -225,9 +228,12 @@ def main():
         # The drawn game with the bot: the picture mid-fight and the stats.
         page.open(base + "?--autoplay&--seed&7&--stats")
         ready = page.wait_for(r"^hollowmere: playing", 60)
+        started = time.monotonic()
         failures.check(ready is not None, "the drawn page starts playing")
-        first_kill = page.wait_for(r"^stats:", 30)
-        page.pump(float(os.environ.get("HM_WEB_FIGHT_SECONDS", "9")))
+        first_stats = page.wait_for(r"^stats:", 30)
+        # The seeded bot swings at the second pair of the first level about 14.5 s in (its frames follow
+        # the wall clock here).
+        page.pump(max(0.0, started + FIGHT_SECONDS - time.monotonic()))
         shot = page.call("Page.captureScreenshot", format="png")
         os.makedirs(os.path.dirname(os.path.abspath(screenshot)), exist_ok=True)
         with open(screenshot, "wb") as out:
@@ -241,7 +247,7 @@ def main():
         if cpu:
             print(f"      game CPU per frame: {sum(cpu) / len(cpu):.2f} ms mean over {len(cpu)} seconds; "
                   f"{sum(fps) / max(len(fps), 1):.1f} fps")
-        failures.check(first_kill is not None and bool(cpu), "the drawn run prints its stats each second")
+        failures.check(first_stats is not None and bool(cpu), "the drawn run prints its stats each second")
         renderer = page.evaluate("(() => { const c = document.createElement('canvas').getContext('webgl2');"
                                  " return c ? c.getParameter(c.VERSION) : null; })()")
         failures.check(bool(renderer) and "WebGL 2" in renderer, f"the page has WebGL 2 ({renderer})")
