@@ -11,6 +11,7 @@ namespace {
 struct Clock {
     float delta = 0, unscaledDelta = 0;
     double time = 0, unscaledTime = 0;
+    double fixedTime = 0;
     float fixedDelta = 0.02f;
     float scale = 1;
     long frames = 0;
@@ -37,6 +38,9 @@ double Time::TimeSinceStart() {
 }
 double Time::UnscaledTimeSinceStart() {
     return TheClock().unscaledTime;
+}
+double Time::FixedTime() {
+    return TheClock().fixedTime;
 }
 float Time::FixedDeltaTime() {
     return TheClock().fixedDelta;
@@ -77,7 +81,9 @@ void Time::BeginFrame(float unscaledDelta) {
 }
 
 void Time::BeginPhysicsStep() {
-    TheClock().inStep = true;
+    Clock& clock = TheClock();
+    clock.inStep = true;
+    clock.fixedTime += clock.fixedDelta;
 }
 void Time::EndPhysicsStep() {
     TheClock().inStep = false;

@@ -14,6 +14,10 @@ public:
     static double UnscaledTimeSinceStart();
     static float FixedDeltaTime();
     static void SetFixedDeltaTime(float seconds);
+    // The scaled time the physics steps taken so far have reached: each step adds its length when it
+    // begins. In a frame, TimeSinceStart() - FixedTime() is how far the frame runs ahead of the last
+    // step, less than one step.
+    static double FixedTime();
     static float TimeScale();
     static void SetTimeScale(float scale);
     static float MaximumDeltaTime();

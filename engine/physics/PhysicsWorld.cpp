@@ -186,6 +186,7 @@ bool PhysicsWorld::IgnoredPair(const Collider* a, const Collider* b) const {
 bool PhysicsWorld::Collides(const PhysicsObjectTag& a, const PhysicsObjectTag& b) const {
     if (a.body && a.body == b.body) return false;
     if (!a.body && !b.body) return false;
+    if ((a.body && !a.body->detectCollisions_) || (b.body && !b.body->detectCollisions_)) return false;
     if (!a.trigger && !b.trigger) {
         const bool aDynamic = a.body && a.body->Dynamic(), bDynamic = b.body && b.body->Dynamic();
         if (!aDynamic && !bDynamic) return false;
@@ -251,6 +252,11 @@ void PhysicsWorld::RefreshPairs(Collider& c) {
         RefreshProxy(*world_, c.object_.get());
     else if (c.body_ && c.body_->body_)
         RefreshProxy(*world_, c.body_->body_.get());
+}
+
+void PhysicsWorld::RefreshBodyPairs(Rigidbody* rb) {
+    if (rb->body_) RefreshProxy(*world_, rb->body_.get());
+    for (Collider* t : rb->triggers_) RefreshPairs(*t);
 }
 
 Collider* PhysicsWorld::Resolve(const btCollisionObject* o, int childIndex) const {

@@ -62,7 +62,10 @@ public:
 
     static PhysicsWorld& Of(Scene& scene) { return scene.Extension<PhysicsWorld>(); }
 
+    glm::vec3 Gravity() const { return gravity_; }
     void SetGravity(const glm::vec3& g);
+    // Off, the frame's physics steps leave the world alone and whoever switched it off steps it.
+    bool AutoSimulation() const { return autoSimulation_; }
     void SetAutoSimulation(bool on) { autoSimulation_ = on; }
     // One step of `dt` seconds with transform sync and notifications.
     void Simulate(float dt);
@@ -112,6 +115,7 @@ private:
     bool Collides(const PhysicsObjectTag& a, const PhysicsObjectTag& b) const;
     bool IgnoredPair(const Collider* a, const Collider* b) const;
     void RefreshPairs(Collider& c);
+    void RefreshBodyPairs(Rigidbody* rb);
 
     void AddBody(Rigidbody* rb);
     void RemoveBody(Rigidbody* rb);

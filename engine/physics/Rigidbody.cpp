@@ -25,6 +25,7 @@ void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
     t.Property("angularDrag", &Rigidbody::AngularDrag, &Rigidbody::SetAngularDrag);
     t.Property("useGravity", &Rigidbody::UseGravity, &Rigidbody::SetUseGravity);
     t.Property("isKinematic", &Rigidbody::IsKinematic, &Rigidbody::SetIsKinematic);
+    t.Property("detectCollisions", &Rigidbody::DetectCollisions, &Rigidbody::SetDetectCollisions);
     t.Property("collisionDetectionMode", &Rigidbody::CollisionDetection, &Rigidbody::SetCollisionDetection);
 }
 
@@ -76,6 +77,12 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
     if (kinematic_ == kinematic) return;
     kinematic_ = kinematic;
     if (world_) world_->UpdateBodyType(this);
+}
+
+void Rigidbody::SetDetectCollisions(bool detect) {
+    if (detectCollisions_ == detect) return;
+    detectCollisions_ = detect;
+    if (world_) world_->RefreshBodyPairs(this);
 }
 
 void Rigidbody::SetCollisionDetection(CollisionDetectionMode mode) {

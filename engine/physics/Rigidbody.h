@@ -42,6 +42,10 @@ public:
     void SetUseGravity(bool use);
     bool IsKinematic() const { return kinematic_; }
     void SetIsKinematic(bool kinematic);
+    // Off, none of its colliders touches anything or sets off a trigger (casts still find them): a rider
+    // parented to a seat stops bumping into the vehicle that carries it.
+    bool DetectCollisions() const { return detectCollisions_; }
+    void SetDetectCollisions(bool detect);
     CollisionDetectionMode CollisionDetection() const { return detection_; }
     void SetCollisionDetection(CollisionDetectionMode mode);
 
@@ -94,6 +98,7 @@ private:
     float angularDrag_ = 0.05f;
     bool useGravity_ = true;
     bool kinematic_ = false;
+    bool detectCollisions_ = true;
     CollisionDetectionMode detection_ = CollisionDetectionMode::Discrete;
     glm::vec3 pendingVelocity_{0};
     glm::vec3 pendingAngularVelocity_{0};

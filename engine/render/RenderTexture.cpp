@@ -2,8 +2,9 @@
 
 namespace hm {
 
-std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height) {
+std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height, int depthBits) {
     std::shared_ptr<RenderTexture> rt(new RenderTexture());
+    rt->depthBits_ = depthBits <= 16 ? 16 : 24;
     rt->name_ = "render texture";
     rt->Resize(width, height);
     return rt;

@@ -10,16 +10,19 @@ namespace hm {
 // It has no pixels in memory; with the null backend it stays blank.
 class RenderTexture final : public Texture {
 public:
-    static std::shared_ptr<RenderTexture> Create(int width, int height);
+    // Colour is 8 bits a channel with alpha; the depth buffer has `depthBits` bits (16 or 24).
+    static std::shared_ptr<RenderTexture> Create(int width, int height, int depthBits = 24);
     ~RenderTexture() override;
     bool IsRenderTarget() const override { return true; }
     // Changes the size; the GPU storage is remade on next use.
     void Resize(int width, int height);
+    int DepthBits() const { return depthBits_; }
 
     mutable RenderTargetGpu target;
 
 private:
     RenderTexture() = default;
+    int depthBits_ = 24;
 };
 
 }  // namespace hm

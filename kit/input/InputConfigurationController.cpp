@@ -4,15 +4,15 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "kit/input/IPlayerCamera.h"
 #include "kit/input/InputComponentController.h"
 #include "kit/input/ManagerInputController.h"
-#include "kit/input/PlayerCameraController.h"
 
 namespace hm {
 
 void InputConfigurationController::OnFirstFrame() {
-    PlayerCameraController* rig = GetComponentInParent<PlayerCameraController>(true);
-    const int playerIndex = rig ? rig->PlayerIndex : 0;
+    IPlayerCamera* rig = GetComponentInParent<IPlayerCamera>(true);
+    const int playerIndex = rig ? rig->PlayerNumber() : 0;
     ManagerInputController* manager = ManagerInputController::Instance();
     for (InputComponentController* c : GetComponentsInChildren<InputComponentController>()) {
         GameObject* parent = c->gameObject()->Parent();

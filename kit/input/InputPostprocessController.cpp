@@ -10,13 +10,13 @@
 namespace hm {
 
 AvatarOverallInput* InputPostprocessController::input() const {
-    PlayerCameraController* rig = playerCamera.Get();
-    return rig ? rig->ControllableAvatar.Get() : nullptr;
+    IPlayerCamera* rig = playerCamera.Get();
+    return rig ? rig->ControlledAvatar() : nullptr;
 }
 
 void InputPostprocessController::OnCreate() {
     hub = GetComponent<InputHubController>();
-    playerCamera = GetComponentInParent<PlayerCameraController>(true);
+    playerCamera = GetComponentInParent<IPlayerCamera>(true);
     // A touch must not also press the mouse's left button and move its axes.
     Input::SetSimulateMouseWithTouches(false);
 }

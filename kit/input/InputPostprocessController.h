@@ -4,8 +4,8 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "kit/input/AvatarOverallInput.h"
+#include "kit/input/IPlayerCamera.h"
 #include "kit/input/InputHubController.h"
-#include "kit/input/PlayerCameraController.h"
 
 namespace hm {
 
@@ -16,8 +16,8 @@ class InputPostprocessController : public Behaviour {
 public:
     std::string AvatarInputName;
     bool NormalizeMagnitude = true;
-    Ref<PlayerCameraController> playerCamera;  // found in the parents at creation
-    Ref<InputHubController> hub;               // found on the same object at creation
+    Ref<IPlayerCamera> playerCamera;  // the rig, found in the parents at creation
+    Ref<InputHubController> hub;      // found on the same object at creation
 
     // The avatar the rig controls (nullptr without a rig or an avatar).
     AvatarOverallInput* input() const;

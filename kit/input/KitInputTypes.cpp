@@ -17,7 +17,6 @@
 #include "kit/input/ManagerInputController.h"
 #include "kit/input/MechanicalControllers.h"
 #include "kit/input/MechanicalPromptsUI.h"
-#include "kit/input/PlayerCameraController.h"
 #include "kit/input/TouchscreenAnimators.h"
 #include "kit/input/TouchscreenControllers.h"
 #include "kit/objects/KitObjectsTypes.h"
@@ -48,7 +47,6 @@ void RegisterKitInputTypes() {
     Registry::Register<MechanicalButtonController>("MechanicalButtonController");
     Registry::Register<MechanicalDirection2DController>("MechanicalDirection2DController");
     Registry::Register<MechanicalPromptsUI>("MechanicalPromptsUI");
-    Registry::Register<PlayerCameraController>("PlayerCameraController");
     Registry::Register<TouchscreenButtonController>("TouchscreenButtonController");
     Registry::Register<TouchscreenJoystickAnimator>("TouchscreenJoystickAnimator");
     Registry::Register<TouchscreenJoystickController>("TouchscreenJoystickController");

@@ -45,6 +45,15 @@ protected:
         ASSERT_NE(cam, nullptr);
         camera = cam->GetComponent<Camera>();
         ASSERT_NE(camera, nullptr);
+        GameObject* view = fixture.scene().Find("Stations/Input/Walker/Rig/View");
+        walkerView = view ? view->GetComponent<Camera>() : nullptr;
+        // The sandbox plays through the walker's view; the tests look at the stations from above
+        // (ShowOverhead(false) looks through the walker's view instead).
+        ShowOverhead(true);
+        // The drone's picture on the camera station's monitor draws the yard a second time every frame;
+        // a test that looks at the monitor switches it on.
+        if (GameObject* drone = fixture.scene().Find("Stations/Input/Walker/Drone"))
+            if (auto* c = drone->GetComponent<Camera>()) c->SetEnabled(false);
     }
     void TearDown() override {
         Input::Reset();
@@ -55,6 +64,11 @@ protected:
     }
 
     Scene& scene() { return fixture.scene(); }
+    // One of the two full-screen views at a time: drawing both would cost twice for one picture.
+    void ShowOverhead(bool on) {
+        camera->SetEnabled(on);
+        if (walkerView) walkerView->SetEnabled(!on);
+    }
     void Frames(int n) { fixture.Frames(n); }
     // The object at `path` ("Stations/Body/Dummy"); fails the test when there is none.
     GameObject* Find(const std::string& path) {
@@ -90,7 +104,8 @@ protected:
 
     SceneFixture fixture;
     std::shared_ptr<ScriptedInputSource> input = std::make_shared<ScriptedInputSource>();
-    Camera* camera = nullptr;
+    Camera* camera = nullptr;      // the overhead view
+    Camera* walkerView = nullptr;  // the walker's view through its rig
 };
 
 }  // namespace hm::test

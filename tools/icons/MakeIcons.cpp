@@ -2,7 +2,8 @@
 // with the real renderer on an offscreen GL ES surface, and the flat pictures (panels, buttons, the man
 // of the kill line, cross, lock, gem, level kinds, bonus badges, needle, damage flash, hints), painted
 // as distance fields. Usage: hm_make_icons <generated content dir> <weapon names...>. It reads
-// <dir>/models/weapons/<name>.glb and writes <dir>/sprites/weapons/<name>.png and <dir>/sprites/ui/*.png.
+// <dir>/models/weapons/<name>.glb and writes <dir>/sprites/weapons/<name>.png, <dir>/sprites/ui/*.png and
+// the kit sandbox's flip-book, <dir>/sprites/kit/flipbook.png.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -392,6 +393,24 @@ Painter AdMark() {
     return p;
 }
 
+// The kit sandbox's flip-book: five 64-pixel frames stacked top to bottom, a clock hand a fifth of a turn
+// further round in each, on a background that darkens frame by frame, so every frame is told apart.
+Painter FlipBook() {
+    constexpr int kFrame = 64, kFrames = 5;
+    Painter p(kFrame, kFrame * kFrames);
+    for (int k = 0; k < kFrames; ++k) {
+        const glm::vec2 c(kFrame * 0.5f, kFrame * (k + 0.5f));
+        const float shade = 0.9f - 0.15f * static_cast<float>(k);
+        p.Fill(glm::vec4(shade, shade * 0.8f, 0.3f, 1),
+               [&](glm::vec2 q) { return RoundedBox(q, c, glm::vec2(kFrame * 0.5f - 1), 6); });
+        p.Fill(kInk, [&](glm::vec2 q) { return Ring(Circle(q, c, 24), 5); });
+        const float a = glm::radians(72.0f * static_cast<float>(k));
+        const glm::vec2 tip = c + glm::vec2(std::sin(a), -std::cos(a)) * 20.0f;
+        p.Fill(kInk, [&](glm::vec2 q) { return Segment(q, c, tip, 4); });
+    }
+    return p;
+}
+
 bool Save(const Painter& p, const fs::path& dir, const std::string& name) {
     return p.SavePng((dir / (name + ".png")).string());
 }
@@ -460,6 +479,9 @@ int main(int argc, char** argv) {
     ok &= Save(PlayArrow(), ui, "play");
     ok &= Save(Circle96(), ui, "circle");
     ok &= Save(AdMark(), ui, "ad_mark");
+    const fs::path kit = root / "sprites" / "kit";
+    fs::create_directories(kit, ec);
+    ok &= Save(FlipBook(), kit, "flipbook");
     for (const char* kind : {"katana", "cleaner", "spear"}) {
         auto it = shots.find(kind);
         if (it == shots.end()) continue;

@@ -86,6 +86,10 @@ TEST_F(LifecycleTest, PhysicsStepsFollowScaledTime) {
     f.Frames(60);
     steps = static_cast<int>(std::count(journal.begin(), journal.end(), "a.step"));
     EXPECT_NEAR(steps, 50, 1);
+    // The steps' own clock trails the frame's by less than one step.
+    const double ahead = Time::TimeSinceStart() - Time::FixedTime();
+    EXPECT_GE(ahead, -1e-6);
+    EXPECT_LT(ahead, Time::FixedDeltaTime());
 }
 
 TEST_F(LifecycleTest, CreationRunsAfterTheWholeTreeExistsAndHonoursExecutionOrder) {

@@ -536,6 +536,34 @@ TEST_F(PhysicsTest, IgnoredPairsAndLayersPassThroughEachOther) {
     EXPECT_NEAR(c->transform()->Position().y, 0.5f, 0.05f);
 }
 
+// Switched off while resting on the ground, a body falls through it and through a trigger unheard; cast
+// queries still find it; switched on again, it lands on the next ground below.
+TEST_F(PhysicsTest, ABodyThatDetectsNoCollisionsPassesThroughGroundAndTriggers) {
+    Ground();
+    GameObject* zone = Box("Zone", {0, -3, 0}, false, 2);
+    zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
+    auto* zoneRec = zone->AddComponent<Recorder>();
+    GameObject* floor = Box("Floor", {0, -10.5f, 0}, false, 1);
+    floor->GetComponent<BoxCollider>()->SetSize({40, 1, 40});
+    GameObject* box = Box("Rider", {0, 0.5f, 0});
+    auto* rb = box->GetComponent<Rigidbody>();
+    Steps(30);
+    EXPECT_NEAR(rb->Position().y, 0.5f, 0.05f);
+    rb->SetDetectCollisions(false);
+    EXPECT_FALSE(rb->DetectCollisions());
+    rb->WakeUp();
+    Steps(10);
+    const auto hit = world().Raycast({0, 5, 0}, {0, -1, 0});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, box->GetComponent<Collider>());
+    Steps(50);
+    EXPECT_LT(rb->Position().y, -5.0f);
+    EXPECT_EQ(zoneRec->triggerEnter, 0);
+    rb->SetDetectCollisions(true);
+    Steps(100);
+    EXPECT_NEAR(rb->Position().y, -9.5f, 0.05f);
+}
+
 TEST_F(PhysicsTest, CastsAreOrderedAndHonourMasksAndTheTriggerOption) {
     Box("near", {2, 0, 0}, false);
     GameObject* trig = Box("trigger", {4, 0, 0}, false);

@@ -238,6 +238,22 @@ TEST_F(RenderFixture, RenderTextureShowsOnASurface) {
     EXPECT_THAT(At(int(edge.x), display->Size().y - 1 - int(edge.y)), NearColor(kBlue, 0.05f));
 }
 
+TEST_F(RenderFixture, ARenderTextureWithASixteenBitDepthBufferHidesWhatIsBehind) {
+    // Drawn far to near, so only the depth buffer keeps the far red cube behind the near green one.
+    AddMesh(Mesh::Cube(), {100, 0, 3}, kGreen);
+    AddMesh(Mesh::Cube(), {100, 0, 6}, kRed);
+    GameObject* co = scene().CreateObject("Monitor camera");
+    co->transform()->SetPosition({100, 0, 0});
+    auto* filming = co->AddComponent<Camera>();
+    filming->targetTexture = RenderTexture::Create(64, 64, 16);
+    EXPECT_EQ(filming->targetTexture->DepthBits(), 16);
+    auto* screen = AddMesh(Mesh::Quad(2.0f), {0, 0, 1.5f}, glm::vec4(1));
+    screen->GetMaterial()->mainTexture = filming->targetTexture;
+    screen->GetMaterial()->doubleSided = true;
+    Draw();
+    EXPECT_THAT(Center(), NearColor(kGreen, 0.05f));
+}
+
 TEST_F(RenderFixture, SkyGradientFillsTheBackground) {
     camera->clearFlags = ClearMode::Sky;
     auto* sky = scene().CreateObject("Sky")->AddComponent<Skybox>();

@@ -390,50 +390,6 @@ TEST_F(InputTransferTest, ReceiveCopiesTheOtherWayByTheReceivingEntrysType) {
     EXPECT_FLOAT_EQ(driver->Find("Steer")->Axis, -0.75f);
 }
 
-TEST_F(InputKitTest, TheRigControlsTheOutermostAvatarAndSwitchesOnReparenting) {
-    GameObject* canvas = Object("Canvas");
-    GameObject* layout = Object("Layout");
-    layout->SetActive(false);  // a template kept in the scene
-    GameObject* outer = Object("Outer");
-    auto* outerAvatar = outer->AddComponent<AvatarOverallInput>();
-    outerAvatar->AvatarLayout = layout;
-    GameObject* inner = Object("Inner", outer);
-    inner->AddComponent<AvatarOverallInput>();
-    GameObject* other = Object("Other");
-    auto* otherAvatar = other->AddComponent<AvatarOverallInput>();
-    otherAvatar->AvatarLayout = layout;
-    int exits = 0;
-    outerAvatar->OnPlayerExit.AddListener([&] { ++exits; });
-
-    GameObject* rigObject = scene().CreateObject("Rig", inner->transform());
-    auto* rig = rigObject->AddComponent<PlayerCameraController>();
-    rig->AvatarLayoutParent = canvas->transform();
-    EXPECT_EQ(rig->ControllableAvatar.Get(), outerAvatar);
-    EXPECT_TRUE(outerAvatar->HasPlayer());
-    GameObject* first = rig->lastAvatarLayout.Get();
-    ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(first->ActiveSelf());
-
-    rigObject->transform()->SetParent(outer->transform());  // the same avatar: nothing happens
-    EXPECT_EQ(exits, 0);
-    EXPECT_EQ(rig->lastAvatarLayout.Get(), first);
-
-    rigObject->transform()->SetParent(other->transform());
-    EXPECT_EQ(rig->ControllableAvatar.Get(), otherAvatar);
-    EXPECT_FALSE(outerAvatar->HasPlayer());
-    EXPECT_TRUE(otherAvatar->HasPlayer());
-    EXPECT_EQ(exits, 1);
-    GameObject* shown = rig->lastAvatarLayout.Get();
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->Parent(), canvas);
-    EXPECT_FALSE(first->ActiveSelf());  // switched off at once, destroyed at the end of the frame
-
-    rigObject->transform()->SetParent(outer->transform());
-    Frames(1);
-    EXPECT_EQ(canvas->Children().size(), 1u);  // the other avatar's layout is gone
-    EXPECT_NE(rig->lastAvatarLayout.Get(), shown);
-}
-
 }  // namespace
 
 }  // namespace hm::test
@@ -448,8 +404,7 @@ TEST(InputMarkersTest, StateTheToolMustNotEditIsReadOnlyAndTheLookRotationARotat
     };
     const Case readOnly[] = {{Registry::Get<AvatarOverallInput>(), "hasPlayer"},
                              {Registry::Get<InputTransferController>(), "OtherAvatar"},
-                             {Registry::Get<InputHubController>(), "InputMode"},
-                             {Registry::Get<PlayerCameraController>(), "ControllableAvatar"}};
+                             {Registry::Get<InputHubController>(), "InputMode"}};
     for (const Case& c : readOnly) {
         SCOPED_TRACE(c.field);
         const FieldInfo* f = c.type.Field(c.field);

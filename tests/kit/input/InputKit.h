@@ -12,11 +12,11 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInputSource.h"
+#include "kit/camera/PlayerCameraController.h"
 #include "kit/input/AvatarOverallInput.h"
 #include "kit/input/InputComponentController.h"
 #include "kit/input/InputHubController.h"
 #include "kit/input/InputPostprocessController.h"
-#include "kit/input/PlayerCameraController.h"
 #include "tests/support/TestRuntime.h"
 #include "tests/support/TestSupport.h"
 

@@ -7,10 +7,10 @@
 #include "engine/input/Gamepad.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Label.h"
+#include "kit/camera/PlayerCameraController.h"
 #include "kit/input/AvatarOverallInput.h"
 #include "kit/input/InputHubController.h"
 #include "kit/input/MechanicalControllers.h"
-#include "kit/input/PlayerCameraController.h"
 #include "kit/input/TouchscreenControllers.h"
 #include "tests/support/KitSandbox.h"
 

@@ -1,34 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Behaviour.h"
-#include "engine/core/Time.h"
 #include "engine/input/Gamepad.h"
 #include "engine/input/Input.h"
 #include "kit/physics/BodyFragmentBinder.h"
 #include "tests/support/KitSandbox.h"
 
-namespace hm {
-
-// Walks its object over the yard floor by the arrow keys and the first pad's left stick, as the kit's
-// input components will once they exist: here it only shows that the harness's keys and pads arrive.
-class SandboxProbeMover : public Behaviour {
-public:
-    static constexpr float kSpeed = 2;  // metres per second at full stick or a held key
-    static void Reflect(TypeBuilder<SandboxProbeMover>& t) { t.Base<Behaviour>(); }
-
-protected:
-    void OnFrame() override {
-        glm::vec2 d(Gamepads::GetAxis(0, GamepadAxis::LeftStickX),
-                    Gamepads::GetAxis(0, GamepadAxis::LeftStickY));
-        if (Input::GetKey(KeyCode::RightArrow)) d.x += 1;
-        if (Input::GetKey(KeyCode::LeftArrow)) d.x -= 1;
-        if (Input::GetKey(KeyCode::UpArrow)) d.y += 1;
-        if (Input::GetKey(KeyCode::DownArrow)) d.y -= 1;
-        transform()->Translate(glm::vec3(d.x, 0, d.y) * kSpeed * Time::DeltaTime(), Space::World);
-    }
-};
-
-namespace test {
+namespace hm::test {
 namespace {
 
 class SandboxTest : public KitSandboxTest {};
@@ -54,11 +31,10 @@ TEST_F(SandboxTest, TheYardHoldsItsStationsAndItsCrateEndsAgainstTheWall) {
 }
 
 TEST_F(SandboxTest, TouchesKeysAndAPadDriveTheYardAndTheScreenShowsIt) {
-    Registry::Register<SandboxProbeMover>("SandboxProbeMover");
-    Transform* probe = Find("Stations/Input/Probe")->transform();
-    probe->gameObject()->AddComponent<SandboxProbeMover>();
+    // The walker is the kit's basic character: keys and a pad reach it through its rig and its record.
+    Transform* walker = Find("Stations/Input/Walker")->transform();
     GameObject* lamp = Find("Stations/Objects/Lamp");
-    const glm::vec3 start = probe->Position();
+    const glm::vec3 start = walker->Position();
     Frames(2);  // the interface lays itself out
 
     // A tap on the interface's button lights the lamp through the call the file binds.
@@ -67,15 +43,15 @@ TEST_F(SandboxTest, TouchesKeysAndAPadDriveTheYardAndTheScreenShowsIt) {
     Frames(3);
     EXPECT_TRUE(lamp->ActiveSelf());
 
-    // Half a second of the right arrow, then half a second of the stick pushed up.
-    input->Key(KeyCode::RightArrow, true);
-    input->Key(KeyCode::RightArrow, false, 30);
+    // Half a second of D (east), then half a second of the stick pushed up (north), at 2 m/s.
+    input->Key(KeyCode::D, true);
+    input->Key(KeyCode::D, false, 30);
     Frames(31);
     input->PadConnect(0);
     input->PadAxis(0, GamepadAxis::LeftStickY, 1);
     input->PadAxis(0, GamepadAxis::LeftStickY, 0, 30);
     Frames(31);
-    const glm::vec3 moved = probe->Position() - start;
+    const glm::vec3 moved = walker->Position() - start;
     EXPECT_NEAR(moved.x, 1.0f, 0.05f);
     EXPECT_NEAR(moved.z, 1.0f, 0.05f);
 
@@ -83,15 +59,15 @@ TEST_F(SandboxTest, TouchesKeysAndAPadDriveTheYardAndTheScreenShowsIt) {
     const auto near = [](glm::vec4 c, glm::vec3 want, float tol) {
         return glm::length(glm::vec3(c) - want) < tol;
     };
-    // The lit lamp (unlit yellow), the probe where it went (white-ish), and the blue pad where it was.
+    // The lit lamp (unlit yellow), the walker where it went (cyan), and the blue pad where it was.
     EXPECT_TRUE(near(ColorAt(lamp->transform()->Position() + glm::vec3(0, 0.6f, 0)), {1, 0.9f, 0.2f}, 0.1f))
         << "lamp";
-    const glm::vec4 probeNow = ColorAt(probe->Position() + glm::vec3(0, 0.2f, 0));
-    EXPECT_GT(std::min({probeNow.r, probeNow.g, probeNow.b}), 0.6f) << "probe";
-    const glm::vec4 padThen = ColorAt(start - glm::vec3(0, 0.3f, 0));
-    EXPECT_GT(padThen.b, padThen.r + 0.25f) << "the pad shows where the probe was";
+    const glm::vec4 walkerNow = ColorAt(walker->Position() + glm::vec3(0, 0.6f, 0));
+    EXPECT_GT(walkerNow.g, walkerNow.r + 0.3f) << "walker";
+    EXPECT_GT(walkerNow.b, walkerNow.r + 0.3f) << "walker";
+    const glm::vec4 padThen = ColorAt(start);
+    EXPECT_GT(padThen.b, padThen.r + 0.25f) << "the pad shows where the walker was";
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace hm
+}  // namespace hm::test

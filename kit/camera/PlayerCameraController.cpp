@@ -1,11 +1,22 @@
-#include "kit/input/PlayerCameraController.h"
+#include "kit/camera/PlayerCameraController.h"
+
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/ConstantForce.h"
+#include "kit/camera/CameraCollisionController.h"
+#include "kit/camera/CameraViewConfiguration.h"
+#include "kit/camera/CameraViewController.h"
 #include "kit/objects/FieldMarker.h"
 #include "kit/objects/ReadOnlyField.h"
 
 namespace hm {
+
+void PlayerCameraController::OnCreate() {
+    camController = GetComponent<CameraViewController>();
+    Attach();
+}
 
 void PlayerCameraController::Attach() {
     // The outermost avatar on the rig or above it: a rig nested in a part of an avatar drives the whole.
@@ -32,6 +43,19 @@ void PlayerCameraController::Attach() {
         lastAvatarLayout = shown;
     }
 
+    // The mode travels by name: an avatar without that mode keeps its own (or takes its first).
+    const CameraViewConfiguration* before =
+        previous ? previous->GetComponent<CameraViewConfiguration>() : nullptr;
+    const std::string mode = before ? before->activeMode() : std::string();
+    if (auto* config = avatar->GetComponent<CameraViewConfiguration>()) config->SetActiveMode(mode);
+
+    if (!camController) camController = GetComponent<CameraViewController>();
+    if (CameraViewController* view = camController.Get()) {
+        CameraCollisionController* collision = avatar->GetComponentInParent<CameraCollisionController>(true);
+        view->Collision = collision;
+        view->constantForce = collision ? collision->GetComponent<ConstantForce>() : nullptr;
+    }
+
     if (previous) previous->SetHasPlayer(false);
     avatar->SetHasPlayer(true);
     ControllableAvatar = avatar;
@@ -43,7 +67,8 @@ void PlayerCameraController::Reflect(TypeBuilder<PlayerCameraController>& t) {
               ReadOnlyField(false));
     t.Field("AvatarLayoutParent", &PlayerCameraController::AvatarLayoutParent)
         .Field("PlayerIndex", &PlayerCameraController::PlayerIndex)
-        .Field("lastAvatarLayout", &PlayerCameraController::lastAvatarLayout);
+        .Field("lastAvatarLayout", &PlayerCameraController::lastAvatarLayout)
+        .Field("camController", &PlayerCameraController::camController);
 }
 
 }  // namespace hm
