@@ -8,7 +8,7 @@ ARGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 
-.PHONY: deps configure build game check-game-build play screenshots test test-asan bench fuzz format format-check format-content clean
+.PHONY: deps configure build game check-game-build play screenshots web test test-asan bench fuzz format format-check format-content clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -33,6 +33,14 @@ play: game
 # The README's pictures (docs/images/), taken by the program from a seeded bot run; see the script.
 screenshots: game
 	@bash scripts/screenshots.sh $(BUILD) docs/images
+
+# The game for a browser (phones): build-web/hollowmere.html; serve the folder and open the page
+# (README.md). The generators run natively (game_content), the libraries are built from Debian's source
+# packages (scripts/web-deps.sh, once) and the program with emscripten, at most 4 jobs.
+WEB_BUILD ?= build-web
+web: deps
+	@bash scripts/install-deps.sh --web
+	@JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/web-build.sh $(BUILD) $(WEB_BUILD)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(ARGS)
@@ -74,4 +82,4 @@ format-content: configure
 	@$(BUILD)/hm_format_json content
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-game-only
+	@rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-game-only $(WEB_BUILD)

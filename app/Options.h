@@ -1,13 +1,17 @@
 #pragma once
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace hm::app {
 
-// The longest run in frames a flag or a replay may ask for: about 31 years at 60 per second. Larger
-// values are mistakes (or an edited file), and they would overflow the frame counter's arithmetic.
-inline constexpr long kMaxFrames = 60'000'000'000L;
+// The longest run in frames a flag or a replay may ask for: about 31 years at 60 per second, or half
+// what a 32-bit long holds (about 200 days) where long is that small (WebAssembly, 32-bit phones).
+// Larger values are mistakes (or an edited file), and they would overflow the frame counter's arithmetic.
+inline constexpr long kMaxFrames =
+    static_cast<long>(std::min<long long>(60'000'000'000LL, std::numeric_limits<long>::max() / 2));
 
 struct Options {
     bool headless = false;

@@ -14,7 +14,6 @@
 #include <SDL.h>
 
 #include "app/Drags.h"
-#include "app/FramePacer.h"
 #include "app/Lifecycle.h"
 #include "app/Paths.h"
 #include "app/StateHash.h"
@@ -43,6 +42,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
+// A window shows its stats on screen; in a browser the page's console gets the line too.
+#ifdef __EMSCRIPTEN__
+constexpr bool kStatsToConsole = true;
+#else
+constexpr bool kStatsToConsole = false;
+#endif
 constexpr const char* kLevelCounterKey = game::LevelManagement::PREFS_KEY_LEVEL_ID;
 constexpr double kDefaultHeadlessSeconds = 60.0;
 // A run told to stop after N levels gives each this much game time: a level that cannot end (a player
@@ -449,77 +454,98 @@ bool LoadGame(const Options& o, Session& session, Game& game) {
     return true;
 }
 
-LoopResult Loop(const Options& o, Session& session, Game& game) {
-    LoopResult r;
-    Display& display = *session.display;
-    Scene& scene = *game.scene;
-    if (o.stats) r.meter.emplace(std::chrono::steady_clock::now(), display.RendererName());
-    std::size_t reported = 0;
-    // A window runs until it is closed unless a limit is given; a headless run always has one.
-    const long frameLimit = o.frames ? *o.frames : -1;
-    const double secondsLimit = o.seconds  ? *o.seconds
-                                : o.levels ? static_cast<double>(*o.levels) * kSecondsPerLevelAtMost
-                                           : (o.frames || session.realTime ? -1 : kDefaultHeadlessSeconds);
-    auto last = std::chrono::steady_clock::now();
-    FramePacer pacer(last);
-    long& frame = r.frames;
+FrameLoop::FrameLoop(const Options& o, Session& session, Game& game)
+    : options_(o),
+      session_(session),
+      game_(game),
+      // A window runs until it is closed unless a limit is given; a headless run always has one.
+      frameLimit_(o.frames ? *o.frames : -1),
+      secondsLimit_(o.seconds  ? *o.seconds
+                    : o.levels ? static_cast<double>(*o.levels) * kSecondsPerLevelAtMost
+                               : (o.frames || session.realTime ? -1 : kDefaultHeadlessSeconds)),
+      last_(std::chrono::steady_clock::now()),
+      pacer_(last_) {
+    if (o.stats) result_.meter.emplace(last_, session.display->RendererName());
+}
+
+bool FrameLoop::Step() {
+    if (done_) return false;
     try {
-        for (;; ++frame) {
-            if (frameLimit >= 0 && frame >= frameLimit) break;
-            if (secondsLimit >= 0 && Time::UnscaledTimeSinceStart() + 1e-9 >= secondsLimit) break;
-            if (!display.PumpEvents() || game.quitRequested) break;
-            const auto frameStart = std::chrono::steady_clock::now();
-            float dt = kHeadlessFrame;
-            if (session.realTime) {
-                dt = std::chrono::duration<float>(frameStart - last).count();
-                last = frameStart;
-            }
-            if (session.bot) session.bot->Think(scene);
-            scene.Frame(dt);
-            game.audioOut.Advance(dt);
-            const auto& rows = game.report->Results();
-            for (; reported < rows.size(); ++reported)
-                std::printf("%s\n", LevelReport::Line(rows[reported]).c_str());
-            if (o.levels && reported >= static_cast<std::size_t>(*o.levels)) {
-                ++frame;
-                break;
-            }
-            const auto frameEnd = std::chrono::steady_clock::now();
-            if (r.meter &&
-                r.meter->AddFrame(frameEnd, std::chrono::duration<double>(frameEnd - frameStart).count(),
-                                  RenderSystem::Of(scene).LastFrame())) {
-                const auto lines = StatsLines(r.meter->Figures());
-                if (game.statsOverlay) game.statsOverlay->SetLines(lines);
-                if (!session.realTime) std::printf("stats: %s\n", JoinStats(lines).c_str());
-                r.statsPrinted = true;
-            } else if (game.statsOverlay && frame == 0) {
-                // Something to show from the first picture on; the first second's figures replace it.
-                game.statsOverlay->SetLines(StatsLines(r.meter->Current(frameEnd)));
-            }
-            if (!o.screenshot.empty() && frame + 1 == o.screenshotFrame) {
-                r.screenshotTaken = true;
-                r.screenshotOk = display.SaveScreenshot(o.screenshot);
-                if (r.screenshotOk) Log::Info("screenshot written to " + o.screenshot);
-                // A screenshot run without limits ends with its picture.
-                if (!o.frames && !o.seconds) {
-                    ++frame;
-                    break;
-                }
-            }
-            display.Present();
-            // Sleep, not spin, until the next frame is due: the target set by the game, else the default.
-            if (session.realTime)
-                std::this_thread::sleep_until(
-                    pacer.NextStart(std::chrono::steady_clock::now(), Time::TargetFrameRate()));
-        }
+        done_ = !Frame();
     } catch (const AssetError& e) {
         std::fprintf(stderr, "hollowmere: %s\n", e.what());
-        r.failed = true;
+        result_.failed = true;
+        done_ = true;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "hollowmere: stopped at frame %ld: %s\n", frame, e.what());
-        r.failed = true;
+        std::fprintf(stderr, "hollowmere: stopped at frame %ld: %s\n", result_.frames, e.what());
+        result_.failed = true;
+        done_ = true;
     }
-    return r;
+    return !done_;
+}
+
+std::chrono::steady_clock::time_point FrameLoop::NextStart() {
+    return pacer_.NextStart(std::chrono::steady_clock::now(), Time::TargetFrameRate());
+}
+
+bool FrameLoop::Frame() {
+    const Options& o = options_;
+    Display& display = *session_.display;
+    Scene& scene = *game_.scene;
+    LoopResult& r = result_;
+    long& frame = r.frames;
+    if (frameLimit_ >= 0 && frame >= frameLimit_) return false;
+    if (secondsLimit_ >= 0 && Time::UnscaledTimeSinceStart() + 1e-9 >= secondsLimit_) return false;
+    if (!display.PumpEvents() || game_.quitRequested) return false;
+    const auto frameStart = std::chrono::steady_clock::now();
+    float dt = kHeadlessFrame;
+    if (session_.realTime) {
+        dt = std::chrono::duration<float>(frameStart - last_).count();
+        last_ = frameStart;
+    }
+    if (session_.bot) session_.bot->Think(scene);
+    scene.Frame(dt);
+    game_.audioOut.Advance(dt);
+    const auto& rows = game_.report->Results();
+    for (; reported_ < rows.size(); ++reported_)
+        std::printf("%s\n", LevelReport::Line(rows[reported_]).c_str());
+    if (o.levels && reported_ >= static_cast<std::size_t>(*o.levels)) {
+        ++frame;
+        return false;
+    }
+    const auto frameEnd = std::chrono::steady_clock::now();
+    if (r.meter && r.meter->AddFrame(frameEnd, std::chrono::duration<double>(frameEnd - frameStart).count(),
+                                     RenderSystem::Of(scene).LastFrame())) {
+        const auto lines = StatsLines(r.meter->Figures());
+        if (game_.statsOverlay) game_.statsOverlay->SetLines(lines);
+        if (!session_.realTime || kStatsToConsole) std::printf("stats: %s\n", JoinStats(lines).c_str());
+        r.statsPrinted = true;
+    } else if (game_.statsOverlay && frame == 0) {
+        // Something to show from the first picture on; the first second's figures replace it.
+        game_.statsOverlay->SetLines(StatsLines(r.meter->Current(frameEnd)));
+    }
+    if (!o.screenshot.empty() && frame + 1 == o.screenshotFrame) {
+        r.screenshotTaken = true;
+        r.screenshotOk = display.SaveScreenshot(o.screenshot);
+        if (r.screenshotOk) Log::Info("screenshot written to " + o.screenshot);
+        // A screenshot run without limits ends with its picture.
+        if (!o.frames && !o.seconds) {
+            ++frame;
+            return false;
+        }
+    }
+    display.Present();
+    ++frame;
+    return true;
+}
+
+LoopResult Loop(const Options& o, Session& session, Game& game) {
+    FrameLoop loop(o, session, game);
+    while (loop.Step()) {
+        // Sleep, not spin, until the next frame is due: the target set by the game, else the default.
+        if (session.realTime) std::this_thread::sleep_until(loop.NextStart());
+    }
+    return std::move(loop.Result());
 }
 
 int Report(const Options& o, const Session& session, Game& game, LoopResult& loop) {

@@ -2,6 +2,8 @@
 // The program as phases, each a function main calls in turn: configure (the flags) → open (the
 // services) → load (the scene) → loop (the frames) → report (what the run printed and wrote) → close.
 // Each phase prints its own errors ("hollowmere: ...") and says whether the run goes on.
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "app/FramePacer.h"
 #include "app/LevelReport.h"
 #include "app/LevelSummary.h"
 #include "app/Options.h"
@@ -110,8 +113,34 @@ struct LoopResult {
     std::optional<StatsMeter> meter;  // with --stats
 };
 
-// Loop: runs frames until a limit, the window's close, the levels asked for or an error; prints each
-// level row as it ends and the stats each second.
+// The frame loop's state, stepped one frame at a time: by Loop's own `while` natively, by the browser's
+// animation frames on the web (which cannot block in a loop of its own). Step runs one frame, prints
+// each level row as it ends and the stats each second, and says whether another frame follows; the run
+// ends at a limit, the window's close, the levels asked for or an error (printed).
+class FrameLoop {
+public:
+    FrameLoop(const Options& o, Session& session, Game& game);
+    bool Step();
+    // When the next frame may start (a window's frame rate); only meaningful after a Step that said true.
+    std::chrono::steady_clock::time_point NextStart();
+    LoopResult& Result() { return result_; }
+
+private:
+    bool Frame();  // one frame; false when the loop ends with it (not counting a frame it did not start)
+
+    const Options& options_;
+    Session& session_;
+    Game& game_;
+    LoopResult result_;
+    std::size_t reported_ = 0;
+    long frameLimit_;
+    double secondsLimit_;
+    std::chrono::steady_clock::time_point last_;
+    FramePacer pacer_;
+    bool done_ = false;
+};
+
+// Loop: a FrameLoop stepped to its end, sleeping between the frames of a window.
 LoopResult Loop(const Options& o, Session& session, Game& game);
 
 // Report: the recording's end, the last stats, the level total and the game state, the summary file,

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/FromChars.h"
 #include "engine/input/Gamepad.h"
 #include "engine/input/KeyCode.h"
 
@@ -75,7 +76,7 @@ bool Whole(const std::string& text, T& out) {
 }
 
 bool Decimal(const std::string& text, float& out) {
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    auto [p, ec] = FromChars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && p == text.data() + text.size() && std::isfinite(out);
 }
 

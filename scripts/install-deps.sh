@@ -19,9 +19,17 @@ packages=(
 )
 # `make fuzz` only (install-deps.sh --fuzz): clang with libFuzzer and its sanitizer runtimes.
 fuzz_packages=(clang libclang-rt-dev)
-if [ "${1:-}" = "--fuzz" ]; then
-  packages+=("${fuzz_packages[@]}")
-fi
+# `make web` and the web test only (install-deps.sh --web): the WebAssembly compiler, the tools that
+# fetch and unpack the Debian source packages its libraries are built from (scripts/web-deps.sh), the
+# browser the test drives and the DevTools client it drives it with (Debian's own python3).
+web_packages=(emscripten dpkg-dev xz-utils autoconf automake libtool chromium python3-websocket)
+for group in "$@"; do
+  case "$group" in
+    --fuzz) packages+=("${fuzz_packages[@]}") ;;
+    --web) packages+=("${web_packages[@]}") ;;
+    *) echo "install-deps: unknown group $group (--fuzz, --web)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

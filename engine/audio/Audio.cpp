@@ -2,7 +2,13 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+// The browser's OpenAL (emscripten's) has no extensions header and no loopback device.
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define HM_AL_LOOPBACK 1
+#else
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+#endif
 
 #include <dlfcn.h>
 
@@ -58,6 +64,10 @@ bool MakeContext(Output& o, const ALCint* attrs) {
 }
 
 bool OpenLoopback(Output& o) {
+#ifndef HM_AL_LOOPBACK
+    (void)o;
+    return false;
+#else
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
     auto openFn = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
         alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -78,17 +88,21 @@ bool OpenLoopback(Output& o) {
                             ALC_FALSE,
                             0};
     return MakeContext(o, attrs);
+#endif
 }
 
 // A machine without sound answers the device probe with a page of ALSA and OpenAL complaints; the
 // one line we log says all of it. ALSA's own reports go through a handler it lets us replace; it is
 // reached through the loader so that builds without ALSA (phones) need nothing of it.
+#ifndef __EMSCRIPTEN__
 void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 void QuietDeviceProbe() {
     static const bool done = [] {
         // The user's own choice of OpenAL's log level stands.
         setenv("ALSOFT_LOGLEVEL", "0", /*overwrite=*/0);
+#ifndef __EMSCRIPTEN__  // a browser has no ALSA and no loader to look for it with
         if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
             using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
             using SetHandler = int (*)(Handler);
@@ -96,6 +110,7 @@ void QuietDeviceProbe() {
                 set(&SilentAlsaError);
             // Kept loaded: the handler must outlive every later use of ALSA by OpenAL.
         }
+#endif
         return true;
     }();
     (void)done;

@@ -268,7 +268,13 @@ void AudioSource::StartVoice(Voice& v) {
         alSourcef(s, AL_SEC_OFFSET, v.time);
     }
     Sync(v);
+#ifdef __EMSCRIPTEN__
+    // The browser's OpenAL (emscripten 3.1.6) mishandles the list forms; its sources all start on the
+    // same audio clock tick within one call of ours anyway.
+    for (ALuint s : ids) alSourcePlay(s);
+#else
     alSourcePlayv(2, ids);
+#endif
 }
 
 void AudioSource::Sync(Voice& v) {
@@ -290,7 +296,11 @@ void AudioSource::Sync(Voice& v) {
 void AudioSource::Release(Voice& v) {
     if (v.flat && v.generation == Audio::Generation() && Audio::IsOpen()) {
         ALuint ids[2] = {v.flat, v.placed};
+#ifdef __EMSCRIPTEN__
+        for (ALuint s : ids) alSourceStop(s);
+#else
         alSourceStopv(2, ids);
+#endif
         alDeleteSources(2, ids);
     }
     v.flat = v.placed = 0;

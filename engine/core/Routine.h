@@ -2,7 +2,20 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The libc++ of the WebAssembly toolchain (14) has the coroutine types only as the Coroutines TS left
+// them; the compiler finds them through these names in std as well.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::coroutine_traits;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -230,7 +243,13 @@ auto OnWorker(F fn) {
         std::future<R> result;
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+            // No threads (a browser build without them): the work runs on the main thread when the
+            // result is due, which keeps the frame it lands on.
+            result = std::async(std::launch::deferred, std::move(fn));
+#else
             result = std::async(std::launch::async, std::move(fn));
+#endif
             auto& st = h.promise().state;
             // Always kWorkerFrames frames after the one that started the work: never sooner, however
             // quick the worker (callers and tests rely on the wait spanning a frame boundary), and never
@@ -244,7 +263,9 @@ auto OnWorker(F fn) {
                 return true;
             });
         }
-        R await_resume() { return result.get(); }
+        R await_resume() {
+            return result.get();
+        }
     };
     return Awaiter{std::move(fn), {}};
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/FromChars.h"
+
 namespace hm {
 
 namespace {
@@ -23,7 +25,7 @@ std::optional<N> Parse(std::string_view text) {
     text = Trimmed(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     N n{};
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    auto [p, ec] = FromChars(text.data(), text.data() + text.size(), n);
     if (text.empty() || ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
     return n;
 }

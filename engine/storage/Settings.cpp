@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -113,6 +114,7 @@ struct Store {
     bool unsavedDeleteAll = false;
     std::string unavailable = "Settings::Open has not been called";
     bool warnedUnavailable = false;
+    std::function<void()> saved;  // Settings::OnSaved; kept across Open and Close
 
     ~Store() { Shut(); }
 
@@ -602,6 +604,7 @@ bool WriteBack(Store& s) {
     s.mode = Mode::Direct;
     s.opened = true;
     Log::Info("Settings: saving to " + Quoted(s.path.string()) + " again");
+    if (s.saved) s.saved();
     return true;
 }
 
@@ -623,7 +626,10 @@ void Write(Change change, std::string_view key, Bind&& bindValue, const char* wh
         sqlite3_busy_timeout(s.file.db, 0);
         int rc = Apply(s.file, change, key, bindValue);
         sqlite3_busy_timeout(s.file.db, kReadBusyTimeoutMs);
-        if (rc == SQLITE_OK) return;
+        if (rc == SQLITE_OK) {
+            if (s.saved) s.saved();
+            return;
+        }
         if (!IsStorageFailure(rc)) return failed(s.file, rc);
         const std::string reason = Describe(s.file.db, rc);
         StartHolding(s, s.file.db);
@@ -891,6 +897,12 @@ void Settings::DeleteKey(std::string_view key) {
 void Settings::DeleteAll() {
     std::lock_guard lock(TheStore().mutex);
     Write(Change::DeleteAll, {}, NoValue, "delete");
+}
+
+void Settings::OnSaved(std::function<void()> listener) {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    s.saved = std::move(listener);
 }
 
 void Settings::LimitGrowthForTesting(int pages) {

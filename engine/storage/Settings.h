@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,12 @@ public:
     static std::vector<Entry> Entries();
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
+
+    // Called after every write that reached the file (a set or delete, or the session's changes written
+    // back), before the call that made it returns; never for one kept in memory only. Where the file
+    // itself lives in memory until copied out (a browser's storage), this is when to copy it: nothing
+    // shown as saved is lost with the page. Runs under the store's lock, so it must not use the store.
+    static void OnSaved(std::function<void()> listener);
 
     // Test hook: lets the open store's file grow by at most `pages` more database pages, as a full disk
     // would; a negative count lifts the limit.

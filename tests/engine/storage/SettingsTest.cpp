@@ -808,11 +808,19 @@ TEST_F(SettingsFailureTest, StoreThatTakesNoWritesIsReadAndTheSessionIsKeptUntil
 
 // A full disk in the middle of a session (here the store's own page limit): the save that does not fit
 // is kept in memory with one warning that names the full disk; once there is room, everything is saved.
+// The saved listener (what a browser build copies its storage out on) hears every write that reached
+// the file and none that was only kept in memory.
 TEST_F(SettingsFailureTest, FullDiskMidSessionKeepsTheSaveUntilThereIsRoom) {
     test::TempDir data;
+    int saves = 0;
+    Settings::OnSaved([&saves] { ++saves; });
+    struct Unhook {
+        ~Unhook() { Settings::OnSaved({}); }
+    } unhook;
     ASSERT_TRUE(Settings::Open(data.Path()));
     Settings::SetInt("CurrentAmount", 120);
     Settings::SetString("LaunchDate", "2026-01-01");
+    EXPECT_EQ(saves, 2);
     Settings::LimitGrowthForTesting(0);
     const std::string big(256 * 1024, 'x');
     {
@@ -829,11 +837,13 @@ TEST_F(SettingsFailureTest, FullDiskMidSessionKeepsTheSaveUntilThereIsRoom) {
         EXPECT_EQ(Settings::GetString("Big"), big);
         Settings::SetInt("CurrentAmount", 130);  // still full: kept, and quiet
         EXPECT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(saves, 2);
     }
     Settings::LimitGrowthForTesting(-1);
     LogCapture log;
     Settings::SetInt("CurrentLevelCount", 2);
     EXPECT_TRUE(Settings::IsSaving());
+    EXPECT_EQ(saves, 3);  // the held keys and this one reached the file in one write
     EXPECT_EQ(log.Count(LogLevel::Error) + log.Count(LogLevel::Warning), 0);
     Settings::Close();
     ASSERT_TRUE(Settings::Open(data.Path()));

@@ -1,0 +1,32 @@
+# The program for the browser: hollowmere.html (the page), .js, .wasm and .data (the content, the
+# generated content of the native build HM_WEB_CONTENT_GEN, and the fonts the scenes name, at the paths
+# the program looks them up under).
+set(HM_WEB_CONTENT_GEN "" CACHE PATH "the content-gen folder of a native build (its generators' output)")
+if(NOT IS_DIRECTORY "${HM_WEB_CONTENT_GEN}")
+  message(FATAL_ERROR "HM_WEB_CONTENT_GEN=${HM_WEB_CONTENT_GEN}: not a folder; build game_content natively first")
+endif()
+set(web ${CMAKE_CURRENT_SOURCE_DIR}/web)
+set(fonts /usr/share/fonts/truetype/dejavu)
+
+add_executable(hollowmere WebMain.cpp)
+target_link_libraries(hollowmere PRIVATE hm_app)
+set_target_properties(hollowmere PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR} SUFFIX .html)
+hm_warnings(hollowmere)
+target_link_options(hollowmere PRIVATE
+  "SHELL:-s ALLOW_MEMORY_GROWTH=1"
+  "SHELL:-s INITIAL_MEMORY=134217728"
+  "SHELL:-s TOTAL_STACK=5242880"
+  # Debian's HTML minifier crashes on the page.
+  "SHELL:-s MINIFY_HTML=0"
+  "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS']"
+  -lidbfs.js
+  # (SHELL: keeps each flag with its value: CMake would drop the repeated --preload-file.)
+  "SHELL:--shell-file ${web}/shell.html"
+  "SHELL:--pre-js ${web}/storage.js"
+  "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
+  "SHELL:--preload-file ${HM_WEB_CONTENT_GEN}@/content-gen"
+  # The music generator's own intermediates (the game plays the encoded sounds/).
+  "SHELL:--exclude-file ${HM_WEB_CONTENT_GEN}/midi"
+  "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
+  "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf")
+set_property(TARGET hollowmere APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${web}/storage.js)
