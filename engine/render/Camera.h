@@ -9,9 +9,6 @@
 
 namespace hm {
 
-HM_ENUM_NAMES(ClearMode, {"Sky", ClearMode::Sky}, {"SolidColor", ClearMode::SolidColor},
-              {"DepthOnly", ClearMode::DepthOnly}, {"Nothing", ClearMode::Nothing})
-
 struct CameraRay {
     glm::vec3 origin;
     glm::vec3 direction;  // unit length

@@ -40,6 +40,10 @@ struct DynamicBatch {
 };
 
 enum class ClearMode { Sky, SolidColor, DepthOnly, Nothing };
+// Beside the enum, so that no file can see the type without its names: one that did would make the
+// empty default list and the linker could keep that one for the whole program.
+HM_ENUM_NAMES(ClearMode, {"Sky", ClearMode::Sky}, {"SolidColor", ClearMode::SolidColor},
+              {"DepthOnly", ClearMode::DepthOnly}, {"Nothing", ClearMode::Nothing})
 
 struct LightState {
     bool present = false;
