@@ -167,7 +167,6 @@ protected:
         walker = Find("Stations/Input/Walker")->transform();
         record = walker->GetComponent<AvatarOverallInput>();
         view = Find("Stations/Input/Walker/Rig")->GetComponent<CameraViewController>();
-        input->MouseMove(mouse);
         Frames(2);  // the rig configures its controllers and the interface lays itself out
     }
     static glm::vec2 Flat(const glm::vec3& v) { return {v.x, v.z}; }
@@ -233,6 +232,20 @@ protected:
     bool WalkTo(const glm::vec3& to, float r = 0.15f, int frameLimit = 400) {
         return WalkTowards([to] { return to; }, r, frameLimit);
     }
+    // The mouse moved `pixels` to the right in even steps over `frames` frames, and two frames more.
+    void Drag(float pixels, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            mouse.x += pixels / frames;
+            input->MouseMove(mouse, i);
+        }
+        Frames(frames + 2);
+    }
+    // A key held for `frames` frames, and two frames more.
+    void Hold(KeyCode key, int frames) {
+        input->Key(key, true);
+        input->Key(key, false, frames);
+        Frames(frames + 2);
+    }
     glm::vec2 Here() const { return Flat(walker->Position()); }
     // Where the Walker's body faces, in degrees like ViewYaw.
     float WalkerYaw() const {
@@ -243,39 +256,35 @@ protected:
     Transform* walker = nullptr;
     AvatarOverallInput* record = nullptr;
     CameraViewController* view = nullptr;
-    glm::vec2 mouse{180, 320};
+    glm::vec2 mouse{0, 0};  // where the script's mouse starts out
 };
 
 TEST_F(WalkerStoryTest, TheMouseTurnsTheViewAndTheWalkerAndWWalksAlongTheNewHeading) {
     ASSERT_NEAR(Wrap(ViewYaw()), 0, 1) << "the view starts out looking north";
     const glm::vec2 start = Here();
-    // A mouse drag of 600 pixels to the right, over ten frames: 60 degrees to the right.
-    for (int i = 1; i <= 10; ++i) input->MouseMove(mouse + glm::vec2(60.0f * i, 0), i - 1);
-    mouse.x += 600;
-    Frames(12);
-    EXPECT_NEAR(Wrap(ViewYaw()), 60, 2) << "the view turned";
-    EXPECT_NEAR(Wrap(WalkerYaw()), Wrap(ViewYaw()), 1) << "the Walker turned with it";
+    // A mouse drag of 600 pixels to the right over ten frames, a tenth of a degree a pixel. The view has
+    // rested past its autofollow timeout, and the first frame of look only wakes it: 54 degrees.
+    Drag(600, 10);
+    EXPECT_NEAR(Wrap(ViewYaw()), 54, 0.5f) << "the view turned";
+    EXPECT_NEAR(Wrap(WalkerYaw()), Wrap(ViewYaw()), 0.5f) << "the Walker turned with it";
     EXPECT_NEAR(glm::distance(Here(), start), 0, 0.02f) << "turning does not move it";
     // W for a second: two metres along the new heading, not north.
-    input->Key(KeyCode::W, true);
-    input->Key(KeyCode::W, false, 60);
-    Frames(62);
+    Hold(KeyCode::W, 60);
     const glm::vec2 walked = Here() - start;
-    EXPECT_NEAR(glm::length(walked), 2, 0.25f);
-    EXPECT_NEAR(HeadingTo({0, 0}, walked), 60, 3) << walked.x << ", " << walked.y;
-    // Further right, south of east, and W again walks the way the view faces.
-    for (int i = 1; i <= 10; ++i) input->MouseMove(mouse + glm::vec2(60.0f * i, 0), i - 1);
-    mouse.x += 600;
-    Frames(12);
-    EXPECT_NEAR(Wrap(ViewYaw()), 120, 2);
+    EXPECT_NEAR(glm::length(walked), 2, 0.1f);
+    EXPECT_NEAR(HeadingTo({0, 0}, walked), 54, 1) << walked.x << ", " << walked.y;
+    // Awake now, the next drag turns the view by all of it, south of east, and W follows.
+    Drag(600, 10);
+    EXPECT_NEAR(Wrap(ViewYaw()), 114, 0.5f);
+    EXPECT_NEAR(Wrap(WalkerYaw()), 114, 0.5f);
     const glm::vec2 from = Here();
-    input->Key(KeyCode::W, true);
-    input->Key(KeyCode::W, false, 30);
-    Frames(32);
-    EXPECT_NEAR(HeadingTo(from, Here()), 120, 3);
-    EXPECT_NEAR(glm::distance(from, Here()), 1, 0.15f);
+    Hold(KeyCode::W, 30);
+    EXPECT_NEAR(HeadingTo(from, Here()), 114, 1);
+    EXPECT_NEAR(glm::distance(from, Here()), 1, 0.1f);
     LookAt(walker->Position());
     Shoot("kit_story_turned.png");
+    const glm::vec4 body = ColorAt(walker->Position() + glm::vec3(0, 0.3f, 0));
+    EXPECT_GT(body.b, body.r + 0.3f) << "the Walker is drawn where it walked";
 }
 
 TEST_F(WalkerStoryTest, AScriptedWalkerOpensTheDoorRidesTheCartTeleportsAndIsHurt) {
