@@ -195,6 +195,12 @@ protected:
     static float HeadingTo(const glm::vec2& from, const glm::vec2& to) {
         return std::atan2(to.x - from.x, to.y - from.y) * 57.29578f;
     }
+    // Turns the view by the mouse to a heading; false when it did not get there within the frame limit.
+    bool TurnTo(float yaw, int frameLimit = 60) {
+        for (int i = 0; i < frameLimit; ++i)
+            if (Steer(yaw) < 0.5f) return true;
+        return false;
+    }
     // Turns the view by the mouse until it looks from its origin at `point`; false when it did not
     // within the frame limit.
     bool LookAtPoint(const glm::vec3& point, int frameLimit = 90) {
@@ -239,6 +245,22 @@ protected:
             input->MouseMove(mouse, i);
         }
         Frames(frames + 2);
+    }
+    // The on-screen joystick pushed all the way up until `done` says so (true) or the frame limit
+    // passes; then let go.
+    template <class Done>
+    bool StickUntil(Done done, int frameLimit = 120) {
+        const glm::vec2 stick{90, 200};  // in the joystick's area, pixels from the bottom left
+        input->TouchDown(0, stick);
+        input->TouchMove(0, stick + glm::vec2(0, 100), 1);
+        const bool overhead = camera->Enabled();
+        camera->SetEnabled(false);
+        bool finished = false;
+        for (int i = 0; i < frameLimit && !(finished = done()); ++i) Frames(1);
+        input->TouchUp(0, stick + glm::vec2(0, 100));
+        Frames(2);
+        camera->SetEnabled(overhead);
+        return finished;
     }
     // A key held for `frames` frames, and two frames more.
     void Hold(KeyCode key, int frames) {
@@ -341,14 +363,19 @@ TEST_F(WalkerStoryTest, AScriptedWalkerOpensTheDoorRidesTheCartTeleportsAndIsHur
         << "arrived on a point";
     EXPECT_EQ(healthText->text, "100.00");
 
-    // North into the hazard: its health drains, and the text above it says so.
-    ASSERT_TRUE(WalkTo(arrival + glm::vec3(0, 0, 0.45f), 0.1f));
+    // The view turned north, then north into the hazard by the on-screen joystick, pushed all the way
+    // up: its health drains, and the text above it says so.
+    ASSERT_TRUE(TurnTo(0));
+    EXPECT_TRUE(StickUntil([&] { return walker->Position().z > arrival.z + 0.45f; }));
+    EXPECT_NEAR(walker->Position().x, arrival.x, 0.05f) << "straight north";
     Frames(30);
     EXPECT_LT(health->Health(), 95.0f);
     Frames(1);
     EXPECT_EQ(healthText->text, FormatFloat(health->Health()));
     LookAt(walker->Position() + glm::vec3(1, 0, 1));
     Shoot("kit_story_hazard.png");
+    const glm::vec4 body = ColorAt(walker->Position() + glm::vec3(0, 0.3f, 0));
+    EXPECT_GT(body.b, body.r + 0.3f) << "the Walker stands drawn in the hazard";
 }
 
 }  // namespace
