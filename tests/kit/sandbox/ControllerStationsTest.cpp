@@ -341,7 +341,9 @@ TEST_F(WalkerStoryTest, AScriptedWalkerOpensTheDoorRidesTheCartTeleportsAndIsHur
     ASSERT_TRUE(WalkTo(panel + glm::vec3(0, 0, 0.6f), 0.15f));
     const auto besideBench = [&] { return At(cart + "/Bench") + glm::vec3(0, 0, -0.7f); };
     ASSERT_TRUE(WalkTowards(besideBench, 0.2f));
-    ASSERT_TRUE(LookAtPoint(At(cart + "/Bench"), 30) || sender->HasReceiver());
+    LookAtPoint(At(cart + "/Bench"), 20);  // a moving point: near enough is enough
+    ASSERT_TRUE(sender->HasReceiver()) << "the view aims at the bench";
+    EXPECT_EQ(sender->receiverCollider->gameObject(), Find(cart + "/Bench"));
     Press(KeyCode::E);
     ASSERT_EQ(walker->Parent(), Find(cart + "/Seat")->transform());
     const float seatedX = walker->Position().x, cartX = At(cart).x;
