@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 
 namespace hm {
@@ -19,9 +20,26 @@ void InputPostprocessController::OnCreate() {
     playerCamera = GetComponentInParent<IPlayerCamera>(true);
     // A touch must not also press the mouse's left button and move its axes.
     Input::SetSimulateMouseWithTouches(false);
+    // After the interface has handed this frame's touches to the on-screen controls (order 0).
+    slot_ = scene()->AddToSlot(
+        FrameSlot::Input,
+        [this] {
+            if (IsActiveAndEnabled()) Write();
+        },
+        100);
+}
+
+void InputPostprocessController::OnDestroy() {
+    scene()->RemoveFromSlot(slot_);
 }
 
 void InputPostprocessController::OnPhysicsStep() {
+    // The input does not change between the steps of a frame.
+    if (writtenFrame_ != Time::FrameCount()) Write();
+}
+
+void InputPostprocessController::Write() {
+    writtenFrame_ = Time::FrameCount();
     InputHubController* h = hub.Get();
     if (!h) return;
     h->Process();

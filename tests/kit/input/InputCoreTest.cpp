@@ -162,6 +162,35 @@ TEST_F(InputPipelineTest, AButtonEntryFollowsThePressedDeviceWithItsEvents) {
     EXPECT_EQ(releases, 1);
 }
 
+// Reads the avatar's entry in its own frame, as the view reads its look delta.
+class EntryReader : public Behaviour {
+public:
+    AvatarOverallInput* avatar = nullptr;
+    std::vector<float> seen;
+    void OnFrame() override { seen.push_back(avatar->Find("Move")->Direction.x); }
+    // Its frame comes before the rig's.
+    static void Reflect(TypeBuilder<EntryReader>& t) { t.Base<Behaviour>().ExecutionOrder(-1); }
+};
+
+TEST_F(InputPipelineTest, EveryFrameSeesItsOwnDeltaWithOrWithoutAPhysicsStep) {
+    // A mouse delta belongs to one frame; at 60 frames a second and 50 steps, one frame in six has no
+    // step. A reader whose frame runs before the rig's still sees each frame's value, once.
+    Registry::Register<EntryReader>("EntryReader");
+    auto* reader = Object("Reader")->AddComponent<EntryReader>();
+    reader->avatar = avatar;
+    post->NormalizeMagnitude = false;
+    Time::SetFixedDeltaTime(0.02f);
+    std::vector<float> sent;
+    for (int i = 1; i <= 12; ++i) {
+        mouse->VirtualInput->Direction = {static_cast<float>(i), 0};
+        sent.push_back(static_cast<float>(i));
+        scene().Frame(1.0f / 60.0f);
+        EXPECT_FLOAT_EQ(avatar->Find("Move")->Direction.x, static_cast<float>(i)) << "frame " << i;
+    }
+    EXPECT_EQ(reader->seen, sent);
+    EXPECT_EQ(mouse->processed, 12) << "once a frame";
+}
+
 TEST_F(InputPipelineTest, AMissingEntryIsReportedOnce) {
     post->AvatarInputName = "Fly";
     LogCapture log;

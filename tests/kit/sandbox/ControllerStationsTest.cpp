@@ -1,10 +1,15 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ValueConvert.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
@@ -40,53 +45,16 @@ protected:
     // The Walker (its origin at its feet) put down on the ground below `at`, looking at `look`.
     void Place(const glm::vec3& at, const glm::vec3& look) {
         Walker()->transform()->SetPosition({at.x, 0, at.z});
-        if (aimByScript_) Walker()->LookPosition = look;
+        Walker()->LookPosition = look;
     }
-    // Kept from the start: the Walker's path changes when it sits down and gets up. Unless a test lets
-    // its view camera aim, the view is switched off, so that the script says where it looks.
+    // Kept from the start: the Walker's path changes when it sits down and gets up. Its view is switched
+    // off, so that the script says where it looks.
     AvatarOverallInput* Walker() {
         if (!walker_) {
             walker_ = Find("Stations/Input/Walker")->GetComponent<AvatarOverallInput>();
-            view_ = Find("Stations/Input/Walker/Rig")->GetComponent<CameraViewController>();
-            view_->SetEnabled(!aimByScript_);
+            Find("Stations/Input/Walker/Rig")->GetComponent<CameraViewController>()->SetEnabled(false);
         }
         return walker_;
-    }
-    void AimByScript(bool on) {
-        aimByScript_ = on;
-        if (view_) view_->SetEnabled(!on);
-    }
-    // Walks the Walker over the ground at a brisk pace, a step every frame, towards where `to` says (its
-    // height aside), looking at `look`, until it is there or something else moves it (a teleport); true
-    // when it got there.
-    // Nothing is drawn on the way: the pictures are taken where the walk stops.
-    template <class Target>
-    bool WalkTowards(Target to, const glm::vec3& look) {
-        const bool overhead = camera->Enabled();
-        camera->SetEnabled(false);
-        const bool arrived = Walk(to, look);
-        camera->SetEnabled(overhead);
-        return arrived;
-    }
-    template <class Target>
-    bool Walk(Target to, const glm::vec3& look) {
-        Transform* walker = Walker()->transform();
-        if (aimByScript_) Walker()->LookPosition = look;
-        constexpr float kStep = 2.5f / 60;
-        auto flat = [](glm::vec3 v) { return glm::vec2(v.x, v.z); };
-        for (int i = 0; i < 300; ++i) {
-            const glm::vec2 d = flat(to()) - flat(walker->Position());
-            if (glm::length(d) < 0.02f) return true;  // a moving target is a frame ahead
-            const glm::vec2 next =
-                glm::length(d) <= kStep ? flat(to()) : flat(walker->Position()) + glm::normalize(d) * kStep;
-            walker->SetPosition({next.x, walker->Position().y, next.y});
-            Frames(1);
-            if (glm::distance(flat(walker->Position()), next) > 0.1f) return false;
-        }
-        return false;
-    }
-    bool WalkTo(const glm::vec3& to, const glm::vec3& look) {
-        return WalkTowards([to] { return to; }, look);
     }
     void Press(KeyCode key) {
         input->Key(key, true);
@@ -97,8 +65,6 @@ protected:
 
 private:
     AvatarOverallInput* walker_ = nullptr;
-    CameraViewController* view_ = nullptr;
-    bool aimByScript_ = true;
 };
 
 TEST_F(ControllerStationsTest, TheObjectControllersRunFromTheFileAlone) {
@@ -190,75 +156,228 @@ TEST_F(ControllerStationsTest, TheWalkerRidesTheCartAndGetsOffWithTheExitKey) {
     // takes over: with no movement input it stands.
 }
 
-TEST_F(ControllerStationsTest, AScriptedWalkerOpensTheDoorRidesTheCartTeleportsAndIsHurt) {
-    GameObject* walkerObject = Find("Stations/Input/Walker");
-    Transform* walker = walkerObject->transform();
-    auto* health = walkerObject->GetComponent<ObjectHealthController>();
-    auto* teleport = walkerObject->GetComponent<ObjectTeleportableController>();
+// The Walker played as a player plays it: the mouse turns its view, W walks it the way the view faces
+// (the basic character turns with the view), E interacts with what the view aims at, Escape leaves a
+// seat. Nothing here sets its position.
+class WalkerStoryTest : public ControllerStationsTest {
+protected:
+    void SetUp() override {
+        ControllerStationsTest::SetUp();
+        if (IsSkipped()) return;
+        walker = Find("Stations/Input/Walker")->transform();
+        record = walker->GetComponent<AvatarOverallInput>();
+        view = Find("Stations/Input/Walker/Rig")->GetComponent<CameraViewController>();
+        Frames(2);  // the rig configures its controllers and the interface lays itself out
+    }
+    static glm::vec2 Flat(const glm::vec3& v) { return {v.x, v.z}; }
+    static float Wrap(float degrees) { return std::remainder(degrees, 360.0f); }
+    // The view's heading and tilt, in degrees: 0 north, 90 east; a positive tilt looks down.
+    float ViewYaw() const {
+        const glm::vec3 d = record->LookRotation * glm::vec3(0, 0, 1);
+        return std::atan2(d.x, d.z) * 57.29578f;
+    }
+    float ViewPitch() const {
+        const glm::vec3 d = record->LookRotation * glm::vec3(0, 0, 1);
+        return -std::asin(std::clamp(d.y, -1.0f, 1.0f)) * 57.29578f;
+    }
+    // One frame of mouse movement turning the view towards a heading (and a tilt), as far as a hand
+    // moves the mouse in a frame; the angle left over.
+    float Steer(float yaw, float pitch = std::numeric_limits<float>::quiet_NaN()) {
+        constexpr float kPixelsPerDegree = 1 / Input::kMouseAxisPerPixel, kMost = 8;
+        const float dYaw = Wrap(yaw - ViewYaw());
+        const float dPitch = pitch == pitch ? pitch - ViewPitch() : 0;
+        mouse +=
+            glm::vec2(std::clamp(dYaw, -kMost, kMost), std::clamp(dPitch, -kMost, kMost)) * kPixelsPerDegree;
+        input->MouseMove(mouse);
+        Frames(1);
+        return std::max(std::abs(dYaw), std::abs(dPitch));
+    }
+    static float HeadingTo(const glm::vec2& from, const glm::vec2& to) {
+        return std::atan2(to.x - from.x, to.y - from.y) * 57.29578f;
+    }
+    // Turns the view by the mouse to a heading; false when it did not get there within the frame limit.
+    bool TurnTo(float yaw, int frameLimit = 60) {
+        for (int i = 0; i < frameLimit; ++i)
+            if (Steer(yaw) < 0.5f) return true;
+        return false;
+    }
+    // Turns the view by the mouse until it looks from its origin at `point`; false when it did not
+    // within the frame limit.
+    bool LookAtPoint(const glm::vec3& point, int frameLimit = 90) {
+        const glm::vec3 eye = view->Mode.Origin.Get()->Position();
+        const glm::vec3 d = point - eye;
+        const float pitch = -std::atan2(d.y, glm::length(Flat(d))) * 57.29578f;
+        for (int i = 0; i < frameLimit; ++i)
+            if (Steer(HeadingTo(Flat(eye), Flat(point)), pitch) < 1) return true;
+        return false;
+    }
+    // Walks towards where `to` says, its height aside: turns the view at it with the mouse and holds W
+    // while the view faces it, until the Walker is within `r` of it (true), something else moves it (a
+    // teleport) or the frame limit passes.
+    // Nothing is drawn on the way.
+    template <class Target>
+    bool WalkTowards(Target to, float r = 0.15f, int frameLimit = 400) {
+        const bool overhead = camera->Enabled();
+        camera->SetEnabled(false);
+        bool arrived = false, walking = false;
+        glm::vec2 last = Here();
+        for (int i = 0; i < frameLimit && !arrived; ++i) {
+            const glm::vec2 here = Here(), there = Flat(to());
+            if (glm::distance(here, last) > 0.3f) break;  // sent away: a teleport
+            last = here;
+            arrived = glm::distance(here, there) < r;
+            const bool facing = std::abs(Wrap(HeadingTo(here, there) - ViewYaw())) < 20;
+            if (facing != walking && !arrived) input->Key(KeyCode::W, walking = facing);
+            if (!arrived) Steer(HeadingTo(here, there));
+        }
+        if (walking) input->Key(KeyCode::W, false);
+        Frames(1);
+        camera->SetEnabled(overhead);
+        return arrived;
+    }
+    bool WalkTo(const glm::vec3& to, float r = 0.15f, int frameLimit = 400) {
+        return WalkTowards([to] { return to; }, r, frameLimit);
+    }
+    // The mouse moved `pixels` to the right in even steps over `frames` frames, and two frames more.
+    void Drag(float pixels, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            mouse.x += pixels / frames;
+            input->MouseMove(mouse, i);
+        }
+        Frames(frames + 2);
+    }
+    // The on-screen joystick pushed all the way up until `done` says so (true) or the frame limit
+    // passes; then let go.
+    template <class Done>
+    bool StickUntil(Done done, int frameLimit = 120) {
+        const glm::vec2 stick{90, 200};  // in the joystick's area, pixels from the bottom left
+        input->TouchDown(0, stick);
+        input->TouchMove(0, stick + glm::vec2(0, 100), 1);
+        const bool overhead = camera->Enabled();
+        camera->SetEnabled(false);
+        bool finished = false;
+        for (int i = 0; i < frameLimit && !(finished = done()); ++i) Frames(1);
+        input->TouchUp(0, stick + glm::vec2(0, 100));
+        Frames(2);
+        camera->SetEnabled(overhead);
+        return finished;
+    }
+    // A key held for `frames` frames, and two frames more.
+    void Hold(KeyCode key, int frames) {
+        input->Key(key, true);
+        input->Key(key, false, frames);
+        Frames(frames + 2);
+    }
+    glm::vec2 Here() const { return Flat(walker->Position()); }
+    // Where the Walker's body faces, in degrees like ViewYaw.
+    float WalkerYaw() const {
+        const glm::vec3 f = walker->Forward();
+        return std::atan2(f.x, f.z) * 57.29578f;
+    }
+
+    Transform* walker = nullptr;
+    AvatarOverallInput* record = nullptr;
+    CameraViewController* view = nullptr;
+    glm::vec2 mouse{0, 0};  // where the script's mouse starts out
+};
+
+TEST_F(WalkerStoryTest, TheMouseTurnsTheViewAndTheWalkerAndWWalksAlongTheNewHeading) {
+    ASSERT_NEAR(Wrap(ViewYaw()), 0, 1) << "the view starts out looking north";
+    const glm::vec2 start = Here();
+    // A mouse drag of 600 pixels to the right over ten frames, a tenth of a degree a pixel. The view has
+    // rested past its autofollow timeout, and the first frame of look only wakes it: 54 degrees.
+    Drag(600, 10);
+    EXPECT_NEAR(Wrap(ViewYaw()), 54, 0.5f) << "the view turned";
+    EXPECT_NEAR(Wrap(WalkerYaw()), Wrap(ViewYaw()), 0.5f) << "the Walker turned with it";
+    EXPECT_NEAR(glm::distance(Here(), start), 0, 0.02f) << "turning does not move it";
+    // W for a second: two metres along the new heading, not north.
+    Hold(KeyCode::W, 60);
+    const glm::vec2 walked = Here() - start;
+    EXPECT_NEAR(glm::length(walked), 2, 0.1f);
+    EXPECT_NEAR(HeadingTo({0, 0}, walked), 54, 1) << walked.x << ", " << walked.y;
+    // Awake now, the next drag turns the view by all of it, south of east, and W follows.
+    Drag(600, 10);
+    EXPECT_NEAR(Wrap(ViewYaw()), 114, 0.5f);
+    EXPECT_NEAR(Wrap(WalkerYaw()), 114, 0.5f);
+    const glm::vec2 from = Here();
+    Hold(KeyCode::W, 30);
+    EXPECT_NEAR(HeadingTo(from, Here()), 114, 1);
+    EXPECT_NEAR(glm::distance(from, Here()), 1, 0.1f);
+    LookAt(walker->Position());
+    Shoot("kit_story_turned.png");
+    const glm::vec4 body = ColorAt(walker->Position() + glm::vec3(0, 0.3f, 0));
+    EXPECT_GT(body.b, body.r + 0.3f) << "the Walker is drawn where it walked";
+}
+
+TEST_F(WalkerStoryTest, AScriptedWalkerOpensTheDoorRidesTheCartTeleportsAndIsHurt) {
+    auto* health = walker->GetComponent<ObjectHealthController>();
+    auto* teleport = walker->GetComponent<ObjectTeleportableController>();
+    auto* sender = walker->GetComponent<InteractionSenderController>();
     auto* healthText = Find("Stations/Input/Walker/Health Text")->GetComponent<Label>();
-    ASSERT_TRUE(health && teleport && healthText);
-    ASSERT_NE(walkerObject->GetComponent<Collider>(), nullptr) << "its body meets the pads and the hazard";
+    ASSERT_TRUE(health && teleport && sender && healthText);
     const std::string door = std::string(kInteraction) + "/Door";
     const std::string cart = std::string(kInteraction) + "/Cart Track/Cart";
     const glm::vec3 panel = At(door + "/Panel");
 
-    // From the middle of the yard up the corridor, east of the teleport pad, to the door. Facing north,
-    // the Walker's own view looks at the door, and the sender aims where the view looks.
-    AimByScript(false);
-    Place({0.62f, 0.3f, 0.5f}, panel);
-    ASSERT_TRUE(WalkTo({0.62f, 0.3f, panel.z - 1}, panel));
-    ASSERT_TRUE(WalkTo(panel + glm::vec3(0, -0.15f, -1), panel));
+    // From its start up the corridor, east of the teleport pad, to the door; the view aims at it.
+    ASSERT_TRUE(WalkTo({0.62f, 0, 0.5f}, 0.2f));
+    ASSERT_TRUE(WalkTo({0.62f, 0, panel.z - 1.5f}, 0.2f));
+    ASSERT_TRUE(WalkTo(panel + glm::vec3(0, 0, -1), 0.1f));
+    ASSERT_TRUE(LookAtPoint(panel));
     LookAt("Stations/Interaction");
     const glm::vec3 doorway = panel + glm::vec3(0, 0.25f, 0);  // above the Walker's head
     Shoot("kit_story_door_closed.png");
     const glm::vec4 closed = ColorAt(doorway);
-    EXPECT_EQ(walkerObject->GetComponent<InteractionSenderController>()->receiverCollider->gameObject(),
-              Find(door + "/Panel"));
+    ASSERT_TRUE(sender->HasReceiver()) << "the view aims at the door";
+    EXPECT_EQ(sender->receiverCollider->gameObject(), Find(door + "/Panel"));
     Press(KeyCode::E);
     EXPECT_FALSE(Active(door + "/Panel"));
     EXPECT_TRUE(Active(door + "/Open Panel"));
     Shoot("kit_story_door_open.png");
-    AimByScript(true);  // the script aims from here on: at the bench, at the pads
     EXPECT_GT(glm::length(glm::vec3(ColorAt(doorway) - closed)), 0.15f)
         << "the doorway shows what is behind it";
 
-    // Through the open door, then after the gliding cart, to sit down.
-    ASSERT_TRUE(WalkTo(panel + glm::vec3(0, -0.15f, 0.6f), At(cart + "/Bench")));
-    ASSERT_TRUE(
-        WalkTowards([&] { return At(cart + "/Bench") + glm::vec3(0, -0.05f, -0.7f); }, At(cart + "/Bench")));
-    Walker()->LookPosition = At(cart + "/Bench");
+    // Through the open door, then after the gliding cart, to sit down on its bench.
+    ASSERT_TRUE(WalkTo(panel + glm::vec3(0, 0, 0.6f), 0.15f));
+    const auto besideBench = [&] { return At(cart + "/Bench") + glm::vec3(0, 0, -0.7f); };
+    ASSERT_TRUE(WalkTowards(besideBench, 0.2f));
+    LookAtPoint(At(cart + "/Bench"), 20);  // a moving point: near enough is enough
+    ASSERT_TRUE(sender->HasReceiver()) << "the view aims at the bench";
+    EXPECT_EQ(sender->receiverCollider->gameObject(), Find(cart + "/Bench"));
     Press(KeyCode::E);
     ASSERT_EQ(walker->Parent(), Find(cart + "/Seat")->transform());
     const float seatedX = walker->Position().x, cartX = At(cart).x;
     Frames(45);
-    EXPECT_NEAR(walker->Position().x - seatedX, At(cart).x - cartX, 1e-3f);
+    EXPECT_NEAR(walker->Position().x - seatedX, At(cart).x - cartX, 1e-3f) << "it rides with the cart";
     Shoot("kit_story_cart.png");
     Press(KeyCode::Escape);
     EXPECT_EQ(walker->Parent(), Find(std::string(kInteraction) + "/Cart Track")->transform());
 
-    // Out to the corridor and onto the teleport pad: off to the arrival beside the hazard.
+    // Back out to the corridor and onto the teleport pad: off to the arrival beside the hazard.
     const glm::vec3 departure = At("Teleport Pads/Departure");
     const glm::vec3 arrival = At("Teleport Pads/Arrival");
-    ASSERT_TRUE(WalkTo({0, 0.3f, walker->Position().z}, departure));
-    ASSERT_TRUE(WalkTo({0, 0.3f, departure.z + 0.7f}, departure)) << "not yet on it";
-    EXPECT_FALSE(WalkTo({0, 0.3f, departure.z}, departure)) << "sent away on the way";
-    Frames(2);
-    EXPECT_NEAR(
-        glm::distance(glm::vec2(walker->Position().x, walker->Position().z), glm::vec2(arrival.x, arrival.z)),
-        0, 0.01f)
-        << "the pad sent it to the arrival";
+    ASSERT_TRUE(WalkTo(panel + glm::vec3(0, 0, 0.3f), 0.2f));
+    ASSERT_TRUE(WalkTo(panel + glm::vec3(0, 0, -1), 0.2f));
+    ASSERT_TRUE(WalkTo({departure.x, 0, departure.z + 1}, 0.2f)) << "not yet on it";
+    EXPECT_FALSE(WalkTo(departure, 0.05f, 120)) << "sent away on the way";
+    EXPECT_LT(glm::distance(Here(), Flat(arrival)), 0.3f) << "the pad sent it to the arrival";
     EXPECT_EQ(teleport->activeTeleport.Get(), Find("Teleport Pads/Arrival")->transform())
         << "arrived on a point";
     EXPECT_EQ(healthText->text, "100.00");
 
-    // North into the hazard: its health drains, and the text above it says so.
-    ASSERT_TRUE(WalkTo(arrival + glm::vec3(0, 0, 0.45f), arrival + glm::vec3(0, 0, 2)));
+    // The view turned north, then north into the hazard by the on-screen joystick, pushed all the way
+    // up: its health drains, and the text above it says so.
+    ASSERT_TRUE(TurnTo(0));
+    EXPECT_TRUE(StickUntil([&] { return walker->Position().z > arrival.z + 0.45f; }));
+    EXPECT_NEAR(walker->Position().x, arrival.x, 0.05f) << "straight north";
     Frames(30);
     EXPECT_LT(health->Health(), 95.0f);
     Frames(1);
     EXPECT_EQ(healthText->text, FormatFloat(health->Health()));
     LookAt(walker->Position() + glm::vec3(1, 0, 1));
     Shoot("kit_story_hazard.png");
+    const glm::vec4 body = ColorAt(walker->Position() + glm::vec3(0, 0.3f, 0));
+    EXPECT_GT(body.b, body.r + 0.3f) << "the Walker stands drawn in the hazard";
 }
 
 }  // namespace
