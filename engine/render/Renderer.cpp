@@ -64,19 +64,4 @@ void Renderer::PutItem(std::size_t index, const DrawItem& d, const glm::vec3& so
     it.transparent = transparent;
 }
 
-bool Renderer::HoldsItem(std::size_t index, const Mesh* mesh, const Material* m,
-                         const glm::mat4* bones) const {
-    const Item& it = items_[index];
-    return it.draw.mesh == mesh && it.draw.bones == bones && it.draw.submesh == static_cast<int>(index) &&
-           it.draw.material == m && it.draw.receiveShadows == receiveShadows && it.queue == m->renderQueue &&
-           it.transparent == m->IsTransparent();
-}
-
-const Material* Renderer::MaterialFor(int submesh) const {
-    if (sharedMaterials.empty()) return nullptr;
-    const std::size_t i =
-        std::min<std::size_t>(static_cast<std::size_t>(submesh), sharedMaterials.size() - 1);
-    return sharedMaterials[i].get();
-}
-
 }  // namespace hm

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -94,5 +95,21 @@ private:
     Ref<LODGroup> lodGroup_;
     std::uint32_t lodMask_ = 0;  // the levels of its group it belongs to
 };
+
+// Inline: read for every submesh of every renderer every frame, mostly to find nothing changed.
+inline const Material* Renderer::MaterialFor(int submesh) const {
+    if (sharedMaterials.empty()) return nullptr;
+    const std::size_t i =
+        std::min<std::size_t>(static_cast<std::size_t>(submesh), sharedMaterials.size() - 1);
+    return sharedMaterials[i].get();
+}
+
+inline bool Renderer::HoldsItem(std::size_t index, const Mesh* mesh, const Material* m,
+                                const glm::mat4* bones) const {
+    const Item& it = items_[index];
+    return it.draw.mesh == mesh && it.draw.bones == bones && it.draw.submesh == static_cast<int>(index) &&
+           it.draw.material == m && it.draw.receiveShadows == receiveShadows && it.queue == m->renderQueue &&
+           it.transparent == m->IsTransparent();
+}
 
 }  // namespace hm
