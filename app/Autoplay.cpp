@@ -55,22 +55,25 @@ constexpr float kPullHeight = -0.5f;
 
 // The centre of an active, pressable button called `name` that a tap there would reach, and its screen
 // corners.
-bool ButtonCentre(Scene& scene, const char* name, glm::vec2& centre, glm::vec4* corners = nullptr) {
-    for (Button* b : scene.FindObjectsOfType<Button>()) {
-        if (b->gameObject()->Name() != name || !b->IsActiveAndEnabled() || !b->Interactable()) continue;
+bool ButtonCentre(Scene& scene, SceneList<Button>& buttons, const char* name, glm::vec2& centre,
+                  glm::vec4* corners = nullptr) {
+    bool found = false;
+    buttons.ForEach(scene, [&](Button* b) {
+        if (found || b->gameObject()->Name() != name || !b->IsActiveAndEnabled() || !b->Interactable())
+            return;
         const RectTransform* rt = b->GetComponent<RectTransform>();
-        if (!rt) continue;
+        if (!rt) return;
         glm::vec2 c[4];
         rt->ScreenCorners(c);
         const glm::vec2 at = (c[0] + c[2]) * 0.5f;
-        if (glm::length(c[2] - c[0]) < 4) continue;  // shrunk away
+        if (glm::length(c[2] - c[0]) < 4) return;  // shrunk away
         GameObject* hit = UiSystem::Of(scene).Raycast(at);
-        if (!hit || !hit->transform()->IsChildOf(b->transform())) continue;  // covered by something else
+        if (!hit || !hit->transform()->IsChildOf(b->transform())) return;  // covered by something else
         centre = at;
         if (corners) *corners = {c[0], c[2]};
-        return true;
-    }
-    return false;
+        found = true;
+    });
+    return found;
 }
 
 // The part of the held weapon that strikes, as distances along its blade axis from where it is held:
@@ -197,7 +200,7 @@ Autoplay::Autoplay(std::shared_ptr<ScriptedInputSource> source, bool watchAds, b
 Autoplay::Tap Autoplay::TapButton(Scene& scene, const char* name) {
     glm::vec2 at;
     glm::vec4 corners;
-    if (!ButtonCentre(scene, name, at, &corners)) return Tap::Missing;
+    if (!ButtonCentre(scene, buttons_, name, at, &corners)) return Tap::Missing;
     // A button still growing or shrinking belongs to a screen that is coming or going: a press then can
     // land on a screen that has not settled (and whose own animations the press cuts short). It is
     // pressed once it stands where it stood the frame before.
@@ -312,7 +315,7 @@ void Autoplay::StartScreen(Scene& scene) {
     glm::vec2 at;
     const int cost = game::GameManagement::CurrantWeaponCost();
     const bool affordable = cost > 0 && game::GameManagement::CurrentMoney() >= cost;
-    if (ButtonCentre(scene, "BackButton", at)) {  // the shop is open
+    if (ButtonCentre(scene, buttons_, "BackButton", at)) {  // the shop is open
         if (!bought_ && affordable) {
             const Tap buy = TapButton(scene, "BuyButton");
             bought_ = buy == Tap::Pressed;

@@ -23,6 +23,7 @@ class TouchManager;
 }  // namespace game
 
 namespace hm {
+class Button;
 class Scene;
 class ScriptedInputSource;
 }  // namespace hm
@@ -80,6 +81,7 @@ private:
     SceneList<game::TouchManager> pads_;
     SceneList<game::IThrowable> throwables_;
     SceneList<game::Enemy> enemies_;
+    SceneList<Button> buttons_;
 };
 
 }  // namespace hm::app

@@ -117,6 +117,23 @@ void BM_Frame_Submit_Null(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame_Submit_Null)->Unit(benchmark::kMillisecond);
 
+// The same with the 20 characters walking every frame and the props standing: what a fight's frame asks of
+// the preparation when only a few renderers change.
+void BM_Frame_Submit_NullMoving(benchmark::State& state) {
+    BenchScene s;
+    RenderSystem& rs = RenderSystem::Of(s.scene);
+    for (int i = 0; i < 3; ++i) rs.Render();
+    float step = 0.01f;
+    for (auto _ : state) {
+        for (std::size_t c = s.transforms.size() - 20; c < s.transforms.size(); ++c)
+            s.transforms[c]->Translate({0, 0, step}, Space::World);
+        step = -step;
+        rs.Render();
+    }
+    state.counters["draw_calls"] = rs.LastFrame().drawCalls;
+}
+BENCHMARK(BM_Frame_Submit_NullMoving)->Unit(benchmark::kMillisecond);
+
 void BM_Frame_Submit_GLES(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     DisplayOptions o;

@@ -30,8 +30,10 @@ void MeshRenderer::Prepare() {
     const glm::mat4& model = t->LocalToWorld();
     // Most of a level stands still: an item whose matrix, mesh and material are the ones it holds is
     // left as it is.
-    const bool still = itemsStamp_ == t->ChangeStamp();
+    // A mesh edited in place puts them again too: what it draws (its triangles) is theirs to tell.
+    const bool still = itemsStamp_ == t->ChangeStamp() && itemsVersion_ == mesh->Version();
     itemsStamp_ = t->ChangeStamp();
+    itemsVersion_ = mesh->Version();
     const bool fallback = std::string_view(mesh->name) == "missing";
     const auto count = static_cast<std::size_t>(mesh->SubMeshCount());
     KeepItems(count);

@@ -16,13 +16,15 @@ public:
 
 protected:
     void Prepare() override;
+    bool DrawsDynamic() const override { return false; }
 
 private:
     // WorldBounds() as last worked out, and the transform stamp and mesh version it was worked out for.
     mutable Bounds worldBounds_;
     mutable std::uint64_t boundsStamp_ = 0, boundsVersion_ = 0;
     mutable const Mesh* boundsMesh_ = nullptr;
-    std::uint64_t itemsStamp_ = 0;  // the transform's stamp when the items were last put
+    // The transform's stamp and the mesh's version when the items were last put.
+    std::uint64_t itemsStamp_ = 0, itemsVersion_ = 0;
 };
 
 }  // namespace hm

@@ -19,21 +19,39 @@ int Draws(const std::vector<DrawItem>& list, bool depthOnly) {
 }
 }  // namespace
 
+const NullBackend::ListCounts& NullBackend::CountsOf(const ViewDraws& draws) {
+    ListCounts* slot = nullptr;
+    for (ListCounts& c : counts_)
+        if (c.draws == &draws) slot = &c;
+    if (slot && slot->version == draws.version) return *slot;
+    if (!slot) {
+        // Lists of views gone for good stay behind: keep a bound on them.
+        if (counts_.size() >= 16) counts_.erase(counts_.begin());
+        slot = &counts_.emplace_back();
+    }
+    ListCounts c{&draws, draws.version};
+    c.shadowDraws = Draws(draws.shadowCasters, true);
+    for (const auto& d : draws.shadowCasters) c.shadowTriangles += Triangles(d);
+    for (const auto* list : {&draws.opaque, &draws.transparent}) {
+        c.drawCalls += Draws(*list, false);
+        for (const auto& d : *list) c.triangles += Triangles(d);
+    }
+    *slot = c;
+    return *slot;
+}
+
 void NullBackend::RenderView(const ViewState& view, const ViewDraws& draws, FrameStats& stats) {
     ++stats.views;
     if (view.clear == ClearMode::Sky && view.sky) ++stats.drawCalls;
+    const ListCounts& c = CountsOf(draws);
     if (view.light.present && view.light.shadows) {
-        stats.drawCalls += Draws(draws.shadowCasters, true);
-        int triangles = 0;
-        for (const auto& d : draws.shadowCasters) triangles += Triangles(d);
-        stats.triangles += triangles;
-        stats.shadowTriangles += triangles;
+        stats.drawCalls += c.shadowDraws;
+        stats.triangles += c.shadowTriangles;
+        stats.shadowTriangles += c.shadowTriangles;
         stats.shadowCasters += static_cast<int>(draws.shadowCasters.size());
     }
-    for (const auto* list : {&draws.opaque, &draws.transparent}) {
-        stats.drawCalls += Draws(*list, false);
-        for (const auto& d : *list) stats.triangles += Triangles(d);
-    }
+    stats.drawCalls += c.drawCalls;
+    stats.triangles += c.triangles;
     for (const auto& b : draws.dynamic) {
         ++stats.drawCalls;
         stats.triangles += static_cast<int>(b.strip ? (b.count >= 3 ? b.count - 2 : 0) : b.count / 3);

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/render/RenderBackend.h"
 
 namespace hm {
@@ -12,6 +14,16 @@ public:
     void RenderView(const ViewState& view, const ViewDraws& draws, FrameStats& stats) override;
     void RenderOverlay(const std::vector<OverlayQuad>& quads, glm::ivec2, FrameStats& stats) override;
     bool ReadPixels(glm::ivec2, std::vector<std::uint8_t>&) override { return false; }
+
+private:
+    // The counts of a view's mesh lists, kept while their version stays: most frames they do not change.
+    struct ListCounts {
+        const ViewDraws* draws = nullptr;
+        std::uint64_t version = 0;
+        int shadowDraws = 0, shadowTriangles = 0, drawCalls = 0, triangles = 0;
+    };
+    const ListCounts& CountsOf(const ViewDraws& draws);
+    std::vector<ListCounts> counts_;  // a few views: looked through in turn
 };
 
 }  // namespace hm

@@ -77,12 +77,21 @@ struct ViewDraws {
     std::vector<DrawItem> shadowCasters;
     std::vector<DynamicVertex> vertices;
     std::vector<DynamicBatch> dynamic;
+    // Changes whenever opaque, transparent or shadowCasters do (the scene keeps them while nothing in the
+    // view changed): a backend may keep what it worked out from those lists while it stays.
+    std::uint64_t version = 0;
+    // Marks the mesh lists as changed.
+    void Touch() {
+        static std::uint64_t next = 0;
+        version = ++next;
+    }
     void Clear() {
         opaque.clear();
         transparent.clear();
         shadowCasters.clear();
         vertices.clear();
         dynamic.clear();
+        Touch();
     }
 };
 

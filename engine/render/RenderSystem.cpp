@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -86,6 +87,9 @@ glm::mat4 ShadowViewProj(const glm::mat4& shadowedViewProj, const Light& light) 
 
 std::uint64_t passCounter = 0, frameCounter = 0;
 
+// A renderer's place in a view: in its sight, and casting shadows into it.
+constexpr std::uint8_t kSeen = 1, kCasts = 2;
+
 }  // namespace
 
 template <class T>
@@ -115,7 +119,9 @@ void RenderSystem::Add(Renderer* r) {
     if (r->slot_ < renderers_.size() && renderers_[r->slot_] == r) return;
     r->slot_ = renderers_.size();
     renderers_.push_back(r);
+    r->dynamic_ = r->DrawsDynamic();
     orderDirty_ = true;
+    renderersChanged_ = true;
 }
 
 void RenderSystem::Remove(Renderer* r) {
@@ -125,6 +131,7 @@ void RenderSystem::Remove(Renderer* r) {
     renderers_.pop_back();
     r->slot_ = static_cast<std::size_t>(-1);
     orderDirty_ = true;
+    renderersChanged_ = true;
 }
 
 Skybox* RenderSystem::ActiveSky() const {
@@ -173,56 +180,134 @@ void RenderSystem::KeepOrder() {
     });
 }
 
-void RenderSystem::Collect(const Camera& cam, ViewState& view, const Light* light, bool drawing) {
-    const Frustum frustum(view.proj * view.view);
-    const std::uint64_t pass = ++passCounter;
-    auto lodAllows = [&](Renderer* r) {
-        if (!r->lodMask_) return true;
-        LODGroup* g = r->lodGroup_.Get();
-        if (!g || !g->IsActiveAndEnabled()) return true;
-        if (g->pass_ != pass) {
-            g->pass_ = pass;
-            g->level_ = g->LevelFor(view.cameraPosition, cam.fieldOfView);
+bool RenderSystem::Collect(const Camera& cam, ViewCache& cache, ViewState& view, const Light* light,
+                           bool drawing, bool full) {
+    const glm::mat4 viewProj = view.proj * view.view;
+    const bool lit = light && light->shadows;
+    glm::mat4 shadowed(0), shadowViewProj(0);
+    glm::vec3 lightDirection(0);
+    if (lit) {
+        shadowed = ShadowedViewProj(cam, view.view, *light);
+        shadowViewProj = ShadowViewProj(shadowed, *light);
+        lightDirection = glm::normalize(light->transform()->Forward());
+    }
+    // Everything the culling reads from the camera and the light: while it stays, only the renderers that
+    // changed are tested again.
+    full = full || !cache.valid || cache.seen.size() != renderers_.size() || cache.viewProj != viewProj ||
+           cache.position != view.cameraPosition || cache.cullingMask != cam.cullingMask ||
+           cache.fieldOfView != cam.fieldOfView || cache.lit != lit ||
+           (lit && (cache.shadowViewProj != shadowViewProj || cache.shadowed != shadowed ||
+                    cache.lightDirection != lightDirection));
+    if (full) {
+        cache.viewProj = viewProj;
+        cache.shadowViewProj = shadowViewProj;
+        cache.shadowed = shadowed;
+        cache.position = view.cameraPosition;
+        cache.lightDirection = lightDirection;
+        cache.cullingMask = cam.cullingMask;
+        cache.fieldOfView = cam.fieldOfView;
+        cache.lit = lit;
+        cache.valid = true;
+        cache.seen.assign(renderers_.size(), 0);
+    }
+
+    bool changed = full;
+    if (full || !volatile_.empty()) {
+        const std::uint64_t pass = ++passCounter;
+        auto lodAllows = [&](Renderer* r) {
+            if (!r->lodMask_) return true;
+            LODGroup* g = r->lodGroup_.Get();
+            if (!g || !g->IsActiveAndEnabled()) return true;
+            if (g->pass_ != pass) {
+                g->pass_ = pass;
+                g->level_ = g->LevelFor(view.cameraPosition, cam.fieldOfView);
+            }
+            return g->level_ >= 0 && ((r->lodMask_ >> g->level_) & 1u);
+        };
+        const Frustum frustum(viewProj);
+        // A caster counts when it lies in the light's box and its shadow, thrown along the light, reaches
+        // the shadowed part of the view; the rest of the level, in the box or not, darkens nothing seen.
+        std::optional<Frustum> lightFrustum, shadowedFrustum;  // swept along the light
+        if (lit) {
+            lightFrustum.emplace(shadowViewProj);
+            shadowedFrustum.emplace(shadowed);
+            shadowedFrustum->Sweep(lightDirection);
         }
-        return g->level_ >= 0 && ((r->lodMask_ >> g->level_) & 1u);
-    };
+        auto test = [&](Renderer* r) -> std::uint8_t {
+            if (r->frameEmpty_ || !cam.Sees(r->culledLayer_) || !lodAllows(r)) return 0;
+            std::uint8_t bits = 0;
+            if (frustum.Intersects(r->frameCenter_, r->frameExtents_)) bits |= kSeen;
+            if (lit && r->castShadows && lightFrustum->Intersects(r->frameCenter_, r->frameExtents_) &&
+                shadowedFrustum->Intersects(r->frameCenter_, r->frameExtents_))
+                bits |= kCasts;
+            return bits;
+        };
+        if (full) {
+            for (Renderer* r : renderers_) cache.seen[r->slot_] = test(r);
+        } else {
+            for (Renderer* r : volatile_) {
+                const std::uint8_t was = cache.seen[r->slot_], now = test(r);
+                cache.seen[r->slot_] = now;
+                // The lists hold the items of what the view takes: they change with what it takes and with
+                // the items it takes.
+                changed = changed || now != was || ((now | was) && r->itemsChanged_);
+            }
+        }
+    }
+
+    ViewDraws& draws = cache.draws;
+    if (changed) {
+        draws.opaque.clear();
+        draws.transparent.clear();
+        draws.shadowCasters.clear();
+        draws.Touch();
+        cache.seenList.clear();
+        cache.drawnList.clear();
+        cache.dynamicList.clear();
+        for (Renderer* r : renderers_) {
+            const std::uint8_t bits = cache.seen[r->slot_];
+            if (bits) cache.drawnList.push_back(r);
+            if (!(bits & kSeen)) continue;
+            cache.seenList.push_back(r);
+            if (r->dynamic_) cache.dynamicList.push_back(r);
+        }
+        for (const ItemRef& i : opaqueOrder_)
+            if (cache.seen[i.renderer->slot_] & kSeen)
+                draws.opaque.push_back(i.renderer->items_[i.item].draw);
+        for (Renderer* r : cache.seenList)
+            for (const Renderer::Item& it : r->items_) {
+                if (!it.transparent) continue;
+                draws.transparent.push_back(it.draw);
+                draws.transparent.back().sortKey = glm::length(it.sortPoint - view.cameraPosition);
+            }
+        // Back to front: they blend over what is behind them.
+        std::sort(draws.transparent.begin(), draws.transparent.end(),
+                  [](const DrawItem& a, const DrawItem& b) {
+                      if (a.material->renderQueue != b.material->renderQueue)
+                          return a.material->renderQueue < b.material->renderQueue;
+                      return a.sortKey > b.sortKey;
+                  });
+        if (lit && !draws.opaque.empty())
+            for (const ItemRef& i : shadowOrder_)
+                if (cache.seen[i.renderer->slot_] & kCasts)
+                    draws.shadowCasters.push_back(i.renderer->items_[i.item].draw);
+    }
 
     // What only a drawn renderer needs (a skinned body's bone palette) is worked out the first time a view
-    // of this frame takes it, before the backend reads it.
-    const std::uint64_t frame = frameCounter;
-    auto drawn = [frame, drawing](Renderer* r) {
-        if (!drawing || r->drawnFrame_ == frame) return;
-        r->drawnFrame_ = frame;
-        r->PrepareDrawn();
-    };
-
-    draws_.Clear();
-    seen_.clear();
-    for (Renderer* r : renderers_) {
-        if (!cam.Sees(r->gameObject()->Layer()) || !lodAllows(r)) continue;
-        if (r->frameEmpty_ || !frustum.Intersects(r->frameCenter_, r->frameExtents_)) continue;
-        r->mainPass_ = pass;
-        r->visible_ = true;
-        seen_.push_back(r);
-        drawn(r);
+    // of this frame takes it, before the backend reads it: bones move without moving the body's bounds.
+    if (drawing) {
+        const std::uint64_t frame = frameCounter;
+        for (Renderer* r : cache.drawnList)
+            if (r->drawnFrame_ != frame) {
+                r->drawnFrame_ = frame;
+                r->PrepareDrawn();
+            }
     }
-    for (const ItemRef& i : opaqueOrder_)
-        if (i.renderer->mainPass_ == pass) draws_.opaque.push_back(i.renderer->items_[i.item].draw);
-    for (Renderer* r : seen_) {
-        for (const Renderer::Item& it : r->items_) {
-            if (!it.transparent) continue;
-            draws_.transparent.push_back(it.draw);
-            draws_.transparent.back().sortKey = glm::length(it.sortPoint - view.cameraPosition);
-        }
-        r->CollectDynamic(view.cameraPosition, draws_);
-    }
-    // Back to front: they blend over what is behind them, and the camera moves every frame.
-    std::sort(draws_.transparent.begin(), draws_.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.material->renderQueue != b.material->renderQueue)
-            return a.material->renderQueue < b.material->renderQueue;
-        return a.sortKey > b.sortKey;
-    });
-    std::sort(draws_.dynamic.begin(), draws_.dynamic.end(),
+    // Camera-facing geometry changes every frame.
+    draws.vertices.clear();
+    draws.dynamic.clear();
+    for (Renderer* r : cache.dynamicList) r->CollectDynamic(view.cameraPosition, draws);
+    std::sort(draws.dynamic.begin(), draws.dynamic.end(),
               [](const DynamicBatch& a, const DynamicBatch& b) { return a.sortKey > b.sortKey; });
 
     if (light) {
@@ -230,32 +315,17 @@ void RenderSystem::Collect(const Camera& cam, ViewState& view, const Light* ligh
         view.light.direction = light->transform()->Forward();
         view.light.color = glm::vec3(light->color);
         view.light.intensity = light->intensity;
-        view.light.shadows = light->shadows && !draws_.opaque.empty();
+        view.light.shadows = lit && !draws.opaque.empty();
         view.light.shadowStrength = light->shadowStrength;
         view.light.shadowBias = light->shadowBias;
     }
-    if (!view.light.shadows) return;
-    const glm::mat4 shadowed = ShadowedViewProj(cam, view.view, *light);
-    view.light.shadowViewProj = ShadowViewProj(shadowed, *light);
-    // A caster counts when it lies in the light's box and its shadow, thrown along the light, reaches the
-    // shadowed part of the view; the rest of the level, in the box or not, darkens nothing seen.
-    const Frustum lightFrustum(view.light.shadowViewProj);
-    Frustum shadowedFrustum(shadowed);  // swept along the light
-    shadowedFrustum.Sweep(glm::normalize(view.light.direction));
-    for (Renderer* r : renderers_) {
-        if (!r->castShadows || !cam.Sees(r->gameObject()->Layer()) || !lodAllows(r)) continue;
-        if (r->frameEmpty_ || !lightFrustum.Intersects(r->frameCenter_, r->frameExtents_)) continue;
-        if (!shadowedFrustum.Intersects(r->frameCenter_, r->frameExtents_)) continue;
-        r->shadowPass_ = pass;
-        drawn(r);
-    }
-    for (const ItemRef& i : shadowOrder_)
-        if (i.renderer->shadowPass_ == pass) draws_.shadowCasters.push_back(i.renderer->items_[i.item].draw);
-    if (!drawing) return;
+    if (!view.light.shadows) return changed;
+    view.light.shadowViewProj = shadowViewProj;
+    if (!drawing) return changed;
     // A surface reads the map where it stands in the light's view; a view of a few small things (the
     // weapon's) needs only a corner of it cleared and drawn.
     glm::vec2 lo(1), hi(0);
-    for (const Renderer* r : seen_)
+    for (const Renderer* r : cache.seenList)
         for (int k = 0; k < 8; ++k) {
             const glm::vec3 e = r->frameExtents_ * glm::vec3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1);
             const glm::vec4 p = view.light.shadowViewProj * glm::vec4(r->frameCenter_ + e, 1);
@@ -264,6 +334,7 @@ void RenderSystem::Collect(const Camera& cam, ViewState& view, const Light* ligh
             hi = glm::max(hi, at);
         }
     view.light.shadowArea = glm::vec4(glm::clamp(lo, 0.0f, 1.0f), glm::clamp(hi, 0.0f, 1.0f));
+    return changed;
 }
 
 void RenderSystem::Render() {
@@ -273,14 +344,28 @@ void RenderSystem::Render() {
     backend.BeginFrame(surface);
     ++frameCounter;
 
+    // Once for every camera and the shadows; mesh renderers keep theirs while nothing moves. What changed
+    // is culled again; the rest keeps its place in every view.
+    volatile_.clear();
     for (Renderer* r : renderers_) {
-        r->visible_ = false;
         r->Prepare();
-        // Once for every camera and the shadows; mesh renderers keep theirs while nothing moves.
         const Bounds b = r->WorldBounds();
-        r->frameEmpty_ = b.Empty();
-        r->frameCenter_ = b.Center();
-        r->frameExtents_ = b.Extents();
+        const bool empty = b.Empty();
+        const glm::vec3 center = b.Center(), extents = b.Extents();
+        const int layer = r->gameObject()->Layer();
+        if (empty != r->frameEmpty_ || center != r->frameCenter_ || extents != r->frameExtents_ ||
+            layer != r->culledLayer_ || r->castShadows != r->culledCastShadows_ ||
+            r->lodMask_ != r->culledLodMask_) {
+            r->frameEmpty_ = empty;
+            r->frameCenter_ = center;
+            r->frameExtents_ = extents;
+            r->culledLayer_ = layer;
+            r->culledCastShadows_ = r->castShadows;
+            r->culledLodMask_ = r->lodMask_;
+            volatile_.push_back(r);
+        } else if (r->itemsChanged_ || r->lodMask_ || r->dynamic_) {
+            volatile_.push_back(r);
+        }
         orderDirty_ = orderDirty_ || r->orderChanged_;
     }
     KeepOrder();
@@ -301,8 +386,17 @@ void RenderSystem::Render() {
     const Skybox* sky = ActiveSky();
     const Light* light = ActiveLight();
     bool drewDisplay = false;
+    // The caches follow the cameras: one that comes, goes or changes place in the order starts them over.
+    const bool full = renderersChanged_ || order_ != cachedOrder_;
+    if (full) {
+        cachedOrder_ = order_;
+        caches_.assign(order_.size(), {});
+    }
+    renderersChanged_ = false;
+    bool moved = full;
 
-    for (Camera* cam : order_) {
+    for (std::size_t c = 0; c < order_.size(); ++c) {
+        Camera* cam = order_[c];
         ViewState view;
         view.target = cam->targetTexture.get();
         view.size = cam->PixelSize();
@@ -319,17 +413,25 @@ void RenderSystem::Render() {
         }
         if (sky) view.ambient = glm::vec3(sky->ambientColor);
         if (!view.target) drewDisplay = true;
-        Collect(*cam, view, light, !backend.IsNull());
-        backend.RenderView(view, draws_, stats_);
+        moved = Collect(*cam, caches_[c], view, light, !backend.IsNull(), full) || moved;
+        backend.RenderView(view, caches_[c].draws, stats_);
     }
+    if (moved) {
+        for (Renderer* r : renderers_) {
+            r->visible_ = false;
+            for (const ViewCache& cache : caches_)
+                r->visible_ = r->visible_ || (cache.seen[r->slot_] & kSeen);
+        }
+    }
+    for (Renderer* r : volatile_) r->itemsChanged_ = false;
 
     if (!drewDisplay) {
         // Nothing covers the display this frame: clear it rather than show what the last frame left.
         ViewState view;
         view.size = surface;
         view.clear = ClearMode::SolidColor;
-        draws_.Clear();
-        backend.RenderView(view, draws_, stats_);
+        empty_.Clear();
+        backend.RenderView(view, empty_, stats_);
     }
 
     if (Overlay* overlay = scene_.FindExtension<Overlay>()) {

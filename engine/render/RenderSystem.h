@@ -37,9 +37,28 @@ private:
     void Remove(Renderer* r);
     // Sorts the mesh items of every renderer again when one came, went or changed its place.
     void KeepOrder();
-    // Culls for one camera into draws_, in the kept order.
+    // What one camera's culling found, kept from frame to frame: most frames nothing moves, and then
+    // neither the culling nor the lists need doing again.
+    struct ViewCache {
+        // What the culling read from the camera and the light.
+        glm::mat4 viewProj{0}, shadowViewProj{0}, shadowed{0};
+        glm::vec3 position{0}, lightDirection{0};
+        int cullingMask = 0;
+        float fieldOfView = 0;
+        bool lit = false;  // casters were culled for a light's shadows
+        bool valid = false;
+        std::vector<std::uint8_t> seen;      // by renderer slot: kSeen, kCasts
+        std::vector<Renderer*> seenList;     // kSeen, in slot order
+        std::vector<Renderer*> drawnList;    // either
+        std::vector<Renderer*> dynamicList;  // kSeen and drawing dynamic geometry
+        ViewDraws draws;
+    };
+    // Culls for one camera into its cache's lists, in the kept order: only the renderers in volatile_
+    // unless `full` or what the camera or light shows changed.
     // `drawing` false (the null display): only what the frame's counts need, not what only pixels read.
-    void Collect(const Camera& cam, ViewState& view, const Light* light, bool drawing);
+    // True when a renderer's place in this view changed.
+    bool Collect(const Camera& cam, ViewCache& cache, ViewState& view, const Light* light, bool drawing,
+                 bool full);
     template <class T>
     static void AddTo(std::vector<T*>& list, T* item);
     template <class T>
@@ -61,8 +80,13 @@ private:
     };
     std::vector<ItemRef> opaqueOrder_, shadowOrder_;
     bool orderDirty_ = true;
-    std::vector<Renderer*> seen_;  // what the current camera's culling let through
-    ViewDraws draws_;
+    // The renderers the views must cull again this frame: changed, in a LOD group or drawing dynamic
+    // geometry.
+    std::vector<Renderer*> volatile_;
+    bool renderersChanged_ = true;   // one came or went: the caches' slots no longer hold
+    std::vector<ViewCache> caches_;  // one per camera of order_, in that order
+    std::vector<Camera*> cachedOrder_;
+    ViewDraws empty_;
     FrameStats stats_;
 };
 

@@ -45,6 +45,7 @@ void Renderer::KeepItems(std::size_t count) {
     if (items_.size() == count) return;
     items_.resize(count);
     orderChanged_ = true;
+    itemsChanged_ = true;
 }
 
 void Renderer::PutItem(std::size_t index, const DrawItem& d, const glm::vec3& sortPoint) {
@@ -56,24 +57,11 @@ void Renderer::PutItem(std::size_t index, const DrawItem& d, const glm::vec3& so
         it.draw.receiveShadows != d.receiveShadows || (it.draw.bones != nullptr) != (d.bones != nullptr) ||
         it.queue != queue || it.transparent != transparent)
         orderChanged_ = true;
+    itemsChanged_ = true;
     it.draw = d;
     it.sortPoint = sortPoint;
     it.queue = queue;
     it.transparent = transparent;
-}
-
-bool Renderer::HoldsItem(std::size_t index, const Mesh* mesh, const Material* m) const {
-    const Item& it = items_[index];
-    return it.draw.mesh == mesh && it.draw.submesh == static_cast<int>(index) && it.draw.material == m &&
-           it.draw.receiveShadows == receiveShadows && it.queue == m->renderQueue &&
-           it.transparent == m->IsTransparent();
-}
-
-const Material* Renderer::MaterialFor(int submesh) const {
-    if (sharedMaterials.empty()) return nullptr;
-    const std::size_t i =
-        std::min<std::size_t>(static_cast<std::size_t>(submesh), sharedMaterials.size() - 1);
-    return sharedMaterials[i].get();
 }
 
 }  // namespace hm

@@ -64,20 +64,32 @@ void SkinnedMeshRenderer::Prepare() {
     const std::size_t count = std::min<std::size_t>(n, kMaxBones);
     // Sized here, so that this frame's items point where the palette will be; filled in PrepareDrawn(),
     // for the bodies some view draws.
-    if (palette_.size() != count) {
+    const bool resized = palette_.size() != count;
+    if (resized) {
         palette_.resize(count);
         paletteFrom_.clear();
     }
     const bool skinned = sharedMesh->IsSkinned() && !palette_.empty();
-    const glm::mat4& model = transform()->LocalToWorld();
+    const glm::mat4* palette = skinned ? palette_.data() : nullptr;
+    const Transform* t = transform();
+    const glm::mat4& model = t->LocalToWorld();
+    // The items' sort point follows the bounds, which follow the root bone: unchanged with them and this
+    // object, an item holding its mesh, material and palette is left as it is (bones that bend the body
+    // only change the palette, which the items point to).
+    const BoundsKey before = boundsKey_;
     const glm::vec3 center = WorldBounds().Center();
+    const bool still = !resized && itemsStamp_ == t->ChangeStamp() &&
+                       itemsVersion_ == sharedMesh->Version() && before == boundsKey_;
+    itemsStamp_ = t->ChangeStamp();
+    itemsVersion_ = sharedMesh->Version();
     const auto submeshes = static_cast<std::size_t>(sharedMesh->SubMeshCount());
     KeepItems(submeshes);
     for (std::size_t s = 0; s < submeshes; ++s) {
         const Material* m = MaterialFor(static_cast<int>(s));
         if (!m) m = Material::Fallback().get();
+        if (still && HoldsItem(s, sharedMesh.get(), m, palette)) continue;
         PutItem(s,
-                DrawItem{sharedMesh.get(), static_cast<int>(s), m, model, skinned ? palette_.data() : nullptr,
+                DrawItem{sharedMesh.get(), static_cast<int>(s), m, model, palette,
                          skinned ? static_cast<int>(palette_.size()) : 0, receiveShadows, 0},
                 center);
     }

@@ -28,10 +28,13 @@ public:
 
 protected:
     void Prepare() override;
+    bool DrawsDynamic() const override { return false; }
     void PrepareDrawn() override;
 
 private:
     std::vector<glm::mat4> palette_;
+    // This object's stamp and the mesh's version when the items were last put.
+    std::uint64_t itemsStamp_ = 0, itemsVersion_ = 0;
     // What palette_ was worked out from: the mesh, and each bone with its change stamp.
     struct BoneStamp {
         const Transform* bone = nullptr;

@@ -119,6 +119,79 @@ INSTANTIATE_TEST_SUITE_P(KeptBounds, MovedRendererTest,
                                            Move{"SkinnedRootBone", BySkinnedRootBone}),
                          [](const ::testing::TestParamInfo<Move>& info) { return info.param.name; });
 
+// The views keep their culling and lists while nothing changes: after frames in which nothing did, a change
+// to the renderer, its object or the camera is seen the frame it happens, and undone the frame after.
+struct StillChange {
+    std::string name;
+    void (*apply)(Camera*, MeshRenderer*, bool on);
+    bool visible;     // with the change on
+    glm::vec4 color;  // in the middle of the picture with the change on
+};
+void PrintTo(const StillChange& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StillFramesTest : public RenderFixture, public ::testing::WithParamInterface<StillChange> {};
+
+TEST_P(StillFramesTest, ChangeAfterStillFramesIsSeenTheSameFrame) {
+    const StillChange& change = GetParam();
+    MeshRenderer* r = RedCube(scene());
+    r->transform()->SetPosition(kAhead);
+    for (int i = 0; i < 3; ++i) Draw();
+    ASSERT_TRUE(r->IsVisible());
+    const int drawCalls = RenderSystem::Of(scene()).LastFrame().drawCalls;
+    for (bool on : {true, false}) {
+        change.apply(camera, r, on);
+        Draw();
+        EXPECT_EQ(r->IsVisible(), on ? change.visible : true) << (on ? "changed" : "changed back");
+        EXPECT_THAT(Center(), NearColor(on ? change.color : kRed, 0.02f))
+            << (on ? "changed" : "changed back");
+        Draw();  // and a still frame after it keeps what it showed
+        EXPECT_THAT(Center(), NearColor(on ? change.color : kRed, 0.02f))
+            << (on ? "changed" : "changed back");
+    }
+    EXPECT_EQ(RenderSystem::Of(scene()).LastFrame().drawCalls, drawCalls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeptViews, StillFramesTest,
+    ::testing::Values(StillChange{"Moved",
+                                  [](Camera*, MeshRenderer* r, bool on) {
+                                      r->transform()->SetPosition(on ? kBehind : kAhead);
+                                  },
+                                  false, kBlack},
+                      StillChange{"Disabled", [](Camera*, MeshRenderer* r, bool on) { r->SetEnabled(!on); },
+                                  false, kBlack},
+                      StillChange{"ObjectDeactivated",
+                                  [](Camera*, MeshRenderer* r, bool on) { r->gameObject()->SetActive(!on); },
+                                  false, kBlack},
+                      StillChange{"LayerCulled",
+                                  [](Camera* camera, MeshRenderer* r, bool on) {
+                                      camera->cullingMask = ~(1 << 5);
+                                      r->gameObject()->SetLayer(on ? 5 : 0);
+                                  },
+                                  false, kBlack},
+                      StillChange{"CameraTurned",
+                                  [](Camera* camera, MeshRenderer*, bool on) {
+                                      camera->transform()->SetForward(on ? glm::vec3(0, 0, -1)
+                                                                         : glm::vec3(0, 0, 1));
+                                  },
+                                  false, kBlack},
+                      StillChange{"MaterialSwapped",
+                                  [](Camera*, MeshRenderer* r, bool on) {
+                                      static auto green = Material::Make(kGreen, ShaderKind::Unlit),
+                                                  red = Material::Make(kRed, ShaderKind::Unlit);
+                                      r->SetSharedMaterial(on ? green : red);
+                                  },
+                                  true, kGreen},
+                      StillChange{"MeshSwapped",
+                                  [](Camera*, MeshRenderer* r, bool on) {
+                                      static auto aside = CubeAround({1.5f, 0, 0}), cube = Mesh::Cube();
+                                      r->mesh = on ? aside : cube;
+                                  },
+                                  true, kBlack}),
+    [](const ::testing::TestParamInfo<StillChange>& info) { return info.param.name; });
+
 // Cubes in one place draw over each other in queue order (the depth test lets equal depths through), so
 // the colour in the middle shows which one the kept order drew last.
 TEST_F(RenderFixture, DrawOrderFollowsRenderersAddedRemovedAndChangedBetweenFrames) {
