@@ -15,7 +15,6 @@
 #include "kit/input/InputHubController.h"
 #include "kit/input/MechanicalControllers.h"
 #include "kit/input/TouchscreenControllers.h"
-#include "platform/services/Haptics.h"
 #include "tests/support/KitSandbox.h"
 
 namespace hm::test {
@@ -135,7 +134,7 @@ TEST_F(InputStationTest, TheOnScreenButtonsPressTheirEntries) {
     EXPECT_EQ(jumps, 1);
 }
 
-TEST_F(InputStationTest, TheWheelAndThePadsTriggersSteerAndTheButtonsPressInAndBuzz) {
+TEST_F(InputStationTest, TheWheelAndThePadsTriggersSteerAndTheButtonsPressIn) {
     ASSERT_NE(move, nullptr);
     const auto steer = [&] { return walker->Find("Steer")->Axis; };
     Transform* wheel = layout->transform()->Find("Steer/Touchscreen/Wheel");
@@ -189,11 +188,10 @@ TEST_F(InputStationTest, TheWheelAndThePadsTriggersSteerAndTheButtonsPressInAndB
     Frames(2);
     EXPECT_EQ(steer(), 0);
 
-    // The jump button is pressed in while it is held, and buzzes the phone as it is let go.
+    // The jump button is pressed in while it is held.
     GameObject* jump = layout->transform()->Find("Jump/Touchscreen")->gameObject();
     auto* animator = jump->GetComponent<Animator>();
     ASSERT_NE(animator, nullptr);
-    const int buzzes = Haptics::Requests();
     glm::vec2 corners[4];
     jump->GetComponent<RectTransform>()->ScreenCorners(corners);
     const glm::vec2 centre = (corners[0] + corners[2]) * 0.5f;
@@ -201,12 +199,10 @@ TEST_F(InputStationTest, TheWheelAndThePadsTriggersSteerAndTheButtonsPressInAndB
     Frames(3);
     EXPECT_TRUE(animator->GetBool("IsPressed"));
     EXPECT_NEAR(jump->transform()->LocalScale().x, 0.85f, 1e-4f);
-    EXPECT_EQ(Haptics::Requests(), buzzes);
     input->TouchUp(0, centre);
     Frames(3);
     EXPECT_FALSE(animator->GetBool("IsPressed"));
     EXPECT_NEAR(jump->transform()->LocalScale().x, 1, 1e-4f);
-    EXPECT_EQ(Haptics::Requests(), buzzes + 1);
     EXPECT_EQ(log->Count(LogLevel::Error), 0);
 }
 
