@@ -108,6 +108,11 @@ TEST_F(CameraStationTest, AKeyAPadButtonAndTheOnScreenButtonStepThroughTheModes)
     input->Key(KeyCode::C, false);
     EXPECT_EQ(modes->activeMode(), "Shoulder");
     EXPECT_EQ(lit(), "Shoulder");
+    Shoot("kit_sandbox_camera_mode_sign.png");
+    const glm::vec3 shoulderLamp = Find("Stations/Camera/Mode Sign/Shoulder Lamp")->transform()->Position();
+    const glm::vec4 lamp = ColorAt(shoulderLamp + glm::vec3(0, 0.11f, 0));
+    EXPECT_GT(lamp.r, 0.8f) << "the shoulder lamp is drawn lit, orange";
+    EXPECT_LT(lamp.b, 0.3f);
     Frames(2);  // released first: a press taken over by another device would not be a new press
     input->PadConnect(0);
     input->PadButton(0, GamepadButton::Y, true);

@@ -175,6 +175,19 @@ TEST_F(InputStationTest, TheWheelAndThePadsTriggersSteerAndTheButtonsPressIn) {
     EXPECT_EQ(steer(), 0);
     EXPECT_EQ(wheel->gameObject()->GetComponent<Graphic>()->color.a, 0) << "hidden when let go";
 
+    // X steers right, Z left, both together not at all.
+    input->Key(KeyCode::X, true);
+    Frames(2);
+    EXPECT_EQ(steer(), 1);
+    EXPECT_NE(Prompts().find("Steer = Z/X\n"), std::string::npos) << Prompts();
+    input->Key(KeyCode::Z, true);
+    Frames(2);
+    EXPECT_EQ(steer(), 0);
+    input->Key(KeyCode::X, false);
+    Frames(2);
+    EXPECT_EQ(steer(), -1);
+    input->Key(KeyCode::Z, false);
+
     // The pad's triggers steer too: the right one against the left one.
     input->PadConnect(0);
     input->PadAxis(0, GamepadAxis::RightTrigger, 0.8f);
