@@ -95,10 +95,24 @@ TEST_F(CameraStationTest, ScriptedLookOrbitsTheViewAroundTheWalkerInFrontOfTheWa
 }
 
 TEST_F(CameraStationTest, AKeyAPadButtonAndTheOnScreenButtonStepThroughTheModes) {
+    // The mode sign's lamps follow the view's mode through the configuration's switch event.
+    const auto lit = [&] {
+        std::string on;
+        for (const char* m : {"Orbit", "Shoulder", "Overview"})
+            if (Find(std::string("Stations/Camera/Mode Sign/") + m + " Lamp")->ActiveSelf()) on += m;
+        return on;
+    };
+    EXPECT_EQ(lit(), "Orbit");
     input->Key(KeyCode::C, true);
     Frames(2);
     input->Key(KeyCode::C, false);
     EXPECT_EQ(modes->activeMode(), "Shoulder");
+    EXPECT_EQ(lit(), "Shoulder");
+    Shoot("kit_sandbox_camera_mode_sign.png");
+    const glm::vec3 shoulderLamp = Find("Stations/Camera/Mode Sign/Shoulder Lamp")->transform()->Position();
+    const glm::vec4 lamp = ColorAt(shoulderLamp + glm::vec3(0, 0.11f, 0));
+    EXPECT_GT(lamp.r, 0.8f) << "the shoulder lamp is drawn lit, orange";
+    EXPECT_LT(lamp.b, 0.3f);
     Frames(2);  // released first: a press taken over by another device would not be a new press
     input->PadConnect(0);
     input->PadButton(0, GamepadButton::Y, true);
@@ -119,8 +133,10 @@ TEST_F(CameraStationTest, AKeyAPadButtonAndTheOnScreenButtonStepThroughTheModes)
     EXPECT_NEAR(view->cameras[0]->fieldOfView, 50, 0.5f);
 
     modes->SetActiveMode("Overview");
+    EXPECT_EQ(lit(), "Overview");
     modes->ReturnToCycle();
     EXPECT_EQ(modes->activeMode(), "Shoulder");
+    EXPECT_EQ(lit(), "Shoulder");
 }
 
 TEST_F(CameraStationTest, TheRigRidesTheCartAndComesBackAndAShakeDiesAway) {

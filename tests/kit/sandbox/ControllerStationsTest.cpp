@@ -19,6 +19,7 @@
 #include "kit/interaction/InteractionSenderController.h"
 #include "kit/objects/ObjectHealthController.h"
 #include "kit/physics/ObjectTeleportableController.h"
+#include "platform/services/Haptics.h"
 #include "tests/support/KitSandbox.h"
 
 namespace hm::test {
@@ -367,11 +368,14 @@ TEST_F(WalkerStoryTest, AScriptedWalkerOpensTheDoorRidesTheCartTeleportsAndIsHur
 
     // The view turned north, then north into the hazard by the on-screen joystick, pushed all the way
     // up: its health drains, and the text above it says so.
+    // Hurt while the touch screen is in use, the phone buzzes a frame at a time.
+    const int buzzes = Haptics::Requests();
     ASSERT_TRUE(TurnTo(0));
     EXPECT_TRUE(StickUntil([&] { return walker->Position().z > arrival.z + 0.45f; }));
     EXPECT_NEAR(walker->Position().x, arrival.x, 0.05f) << "straight north";
     Frames(30);
     EXPECT_LT(health->Health(), 95.0f);
+    EXPECT_GE(Haptics::Requests() - buzzes, 25);
     Frames(1);
     EXPECT_EQ(healthText->text, FormatFloat(health->Health()));
     LookAt(walker->Position() + glm::vec3(1, 0, 1));

@@ -1,11 +1,14 @@
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/input/Gamepad.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Label.h"
 #include "kit/camera/PlayerCameraController.h"
 #include "kit/input/AvatarOverallInput.h"
@@ -129,6 +132,91 @@ TEST_F(InputStationTest, TheOnScreenButtonsPressTheirEntries) {
     Frames(3);
     EXPECT_FALSE(walker->Find("Jump")->isPressed());
     EXPECT_EQ(jumps, 1);
+}
+
+TEST_F(InputStationTest, TheWheelAndThePadsTriggersSteerAndTheButtonsPressIn) {
+    ASSERT_NE(move, nullptr);
+    const auto steer = [&] { return walker->Find("Steer")->Axis; };
+    Transform* wheel = layout->transform()->Find("Steer/Touchscreen/Wheel");
+    auto* area = layout->transform()->Find("Steer/Touchscreen")->gameObject()->GetComponent<RectTransform>();
+    auto* backdrop = layout->transform()->Find("Steer/Backdrop")->gameObject()->GetComponent<RectTransform>();
+    const auto wheelAngle = [&] {
+        const glm::vec3 x = wheel->LocalRotation() * glm::vec3(1, 0, 0);
+        return std::atan2(x.y, x.x) * 57.29578f;
+    };
+    // The cursor is held locked by the rig while it plays.
+    EXPECT_EQ(Input::LockState(), CursorLockMode::Locked);
+    EXPECT_FALSE(Input::CursorVisible());
+
+    // The backdrop keeps to the wheel's area, wherever the area is put.
+    EXPECT_EQ(backdrop->anchorMin, area->anchorMin);
+    EXPECT_EQ(backdrop->anchorMax, area->anchorMax);
+    area->anchorMin.y = 0.25f;
+    Frames(1);
+    EXPECT_EQ(backdrop->anchorMin, area->anchorMin);
+
+    // A finger on the wheel's area dragged 50 pixels right: half a turn to the right, the wheel drawn
+    // where the finger went down and turned clockwise by half its 45 degrees.
+    const glm::vec2 start{230, 200};
+    input->TouchDown(0, start);
+    input->TouchMove(0, start + glm::vec2(25, 40), 1);
+    input->TouchMove(0, start + glm::vec2(50, 40), 2);
+    Frames(4);
+    EXPECT_NEAR(steer(), 0.5f, 1e-5f) << "up and down do not steer";
+    EXPECT_NEAR(wheelAngle(), -22.5f, 0.1f);
+    EXPECT_GT(wheel->gameObject()->GetComponent<Graphic>()->color.a, 0.5f);
+    EXPECT_NEAR(glm::length(Movement()), 0, 1e-6f) << "the joystick is not touched";
+    Shoot("kit_sandbox_input_wheel.png");
+    const glm::vec4 rim = At(static_cast<int>(start.x) - 40, kScreen.y - 1 - static_cast<int>(start.y));
+    EXPECT_GT(rim.r, 0.7f) << "the wheel is drawn where the finger went down";
+    EXPECT_LT(rim.b, 0.45f);
+    input->TouchUp(0, start + glm::vec2(50, 40));
+    Frames(2);
+    EXPECT_EQ(steer(), 0);
+    EXPECT_EQ(wheel->gameObject()->GetComponent<Graphic>()->color.a, 0) << "hidden when let go";
+
+    // X steers right, Z left, both together not at all.
+    input->Key(KeyCode::X, true);
+    Frames(2);
+    EXPECT_EQ(steer(), 1);
+    EXPECT_NE(Prompts().find("Steer = Z/X\n"), std::string::npos) << Prompts();
+    input->Key(KeyCode::Z, true);
+    Frames(2);
+    EXPECT_EQ(steer(), 0);
+    input->Key(KeyCode::X, false);
+    Frames(2);
+    EXPECT_EQ(steer(), -1);
+    input->Key(KeyCode::Z, false);
+
+    // The pad's triggers steer too: the right one against the left one.
+    input->PadConnect(0);
+    input->PadAxis(0, GamepadAxis::RightTrigger, 0.8f);
+    input->PadAxis(0, GamepadAxis::LeftTrigger, 0.2f);
+    Frames(2);
+    EXPECT_NEAR(steer(), 0.6f, 1e-5f);
+    EXPECT_NE(Prompts().find("Steer = Gamepad LeftTrigger/Gamepad RightTrigger\n"), std::string::npos)
+        << Prompts();
+    input->PadAxis(0, GamepadAxis::RightTrigger, 0);
+    input->PadAxis(0, GamepadAxis::LeftTrigger, 0);
+    Frames(2);
+    EXPECT_EQ(steer(), 0);
+
+    // The jump button is pressed in while it is held.
+    GameObject* jump = layout->transform()->Find("Jump/Touchscreen")->gameObject();
+    auto* animator = jump->GetComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    glm::vec2 corners[4];
+    jump->GetComponent<RectTransform>()->ScreenCorners(corners);
+    const glm::vec2 centre = (corners[0] + corners[2]) * 0.5f;
+    input->TouchDown(0, centre);
+    Frames(3);
+    EXPECT_TRUE(animator->GetBool("IsPressed"));
+    EXPECT_NEAR(jump->transform()->LocalScale().x, 0.85f, 1e-4f);
+    input->TouchUp(0, centre);
+    Frames(3);
+    EXPECT_FALSE(animator->GetBool("IsPressed"));
+    EXPECT_NEAR(jump->transform()->LocalScale().x, 1, 1e-4f);
+    EXPECT_EQ(log->Count(LogLevel::Error), 0);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Time.h"
 #include "engine/input/Gamepad.h"
 #include "engine/input/Input.h"
+#include "kit/objects/ApplicationFramerateController.h"
 #include "kit/physics/BodyFragmentBinder.h"
 #include "tests/support/KitSandbox.h"
 
@@ -16,6 +18,11 @@ TEST_F(SandboxTest, TheYardHoldsItsStationsAndItsCrateEndsAgainstTheWall) {
         ASSERT_NE(station, nullptr);
         EXPECT_NE(station->transform()->Find("Pad"), nullptr) << s;
     }
+    // The top-level application object capped the frame rate as the scene was made.
+    EXPECT_NE(Find("Application")->GetComponent<ApplicationFramerateController>(), nullptr);
+    EXPECT_EQ(Time::TargetFrameRate(), 30);
+    Time::SetTargetFrameRate(0);  // the cap outlives the scene: the tests after this one run uncapped
+
     // The dummy got its fragments from the file alone.
     auto* binder = Find("Stations/Body/Dummy")->GetComponent<BodyFragmentBinder>();
     ASSERT_NE(binder->Visual.Get(), nullptr);
