@@ -12,6 +12,7 @@
 #include "engine/ui/Label.h"
 #include "kit/camera/PlayerCameraController.h"
 #include "kit/input/AvatarOverallInput.h"
+#include "kit/input/CursorModeInput.h"
 #include "kit/input/InputHubController.h"
 #include "kit/input/MechanicalControllers.h"
 #include "kit/input/TouchscreenControllers.h"
@@ -144,7 +145,13 @@ TEST_F(InputStationTest, TheWheelAndThePadsTriggersSteerAndTheButtonsPressIn) {
         const glm::vec3 x = wheel->LocalRotation() * glm::vec3(1, 0, 0);
         return std::atan2(x.y, x.x) * 57.29578f;
     };
-    // The cursor is held locked by the rig while it plays.
+    // The rig's cursor mode is off in the file, so a mouse can still click the interface; switched
+    // on, it holds the cursor locked and hidden from its next tick.
+    auto* cursor = Find("Stations/Input/Walker/Rig")->GetComponent<CursorModeInput>();
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_NE(Input::LockState(), CursorLockMode::Locked);
+    cursor->SetEnabled(true);
+    Frames(static_cast<int>(CursorModeInput::kRefreshSeconds * 60) + 2);
     EXPECT_EQ(Input::LockState(), CursorLockMode::Locked);
     EXPECT_FALSE(Input::CursorVisible());
 
