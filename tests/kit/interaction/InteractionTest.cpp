@@ -82,12 +82,13 @@ protected:
     }
 
     test::TestRuntime runtime;
+    // Before the scene: tearing the scene down disables the senders, whose unfocus the listeners log.
+    std::vector<std::string> heard;
     test::PhysicsFixture fixture{test::PhysicsFixture::Stepping::FrameLoop};
     GameObject* door = nullptr;
     Collider* left = nullptr;
     Collider* right = nullptr;
     InteractionReceiverController* receiver = nullptr;
-    std::vector<std::string> heard;
     const glm::vec3 kLeftPanel{-0.5f, 1.6f, 3}, kRightPanel{0.5f, 1.6f, 3}, kAway{0, 1.6f, -5};
 };
 
