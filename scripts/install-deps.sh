@@ -21,8 +21,9 @@ packages=(
 fuzz_packages=(clang libclang-rt-dev)
 # `make web` and the web test only (install-deps.sh --web): the WebAssembly compiler, the tools that
 # fetch and unpack the Debian source packages its libraries are built from (scripts/web-deps.sh), the
-# browser the test drives and the DevTools client it drives it with (Debian's own python3).
-web_packages=(emscripten dpkg-dev xz-utils autoconf automake libtool chromium python3-websocket)
+# browser the test drives and the DevTools client it drives it with (Debian's own python3), and the font
+# subsetter that cuts the browser's fonts down to the glyphs the game can draw (scripts/web-data.sh).
+web_packages=(emscripten dpkg-dev xz-utils autoconf automake libtool chromium python3-websocket fonttools)
 for group in "$@"; do
   case "$group" in
     --fuzz) packages+=("${fuzz_packages[@]}") ;;

@@ -1,9 +1,9 @@
-# The program for the browser: hollowmere.html (the page), .js, .wasm and .data (the content, the
-# generated content of the native build HM_WEB_CONTENT_GEN, and the fonts the scenes name, at the paths
-# the program looks them up under).
-set(HM_WEB_CONTENT_GEN "" CACHE PATH "the content-gen folder of a native build (its generators' output)")
-if(NOT IS_DIRECTORY "${HM_WEB_CONTENT_GEN}")
-  message(FATAL_ERROR "HM_WEB_CONTENT_GEN=${HM_WEB_CONTENT_GEN}: not a folder; build game_content natively first")
+# The program for the browser: hollowmere.html (the page), .js, .wasm and .data (the content, and
+# HM_WEB_DATA's copy of the native build's generated content and of the fonts the scenes name, at the
+# paths the program looks them up under).
+set(HM_WEB_DATA "" CACHE PATH "the folder scripts/web-data.sh made from a native build's content-gen")
+if(NOT EXISTS "${HM_WEB_DATA}/.stamp")
+  message(FATAL_ERROR "HM_WEB_DATA=${HM_WEB_DATA}: no data there; run scripts/web-data.sh")
 endif()
 set(web ${CMAKE_CURRENT_SOURCE_DIR}/web)
 set(fonts /usr/share/fonts/truetype/dejavu)
@@ -24,9 +24,7 @@ target_link_options(hollowmere PRIVATE
   "SHELL:--shell-file ${web}/shell.html"
   "SHELL:--pre-js ${web}/storage.js"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
-  "SHELL:--preload-file ${HM_WEB_CONTENT_GEN}@/content-gen"
-  # The music generator's own intermediates (the game plays the encoded sounds/).
-  "SHELL:--exclude-file ${HM_WEB_CONTENT_GEN}/midi"
-  "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
-  "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf")
-set_property(TARGET hollowmere APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${web}/storage.js)
+  "SHELL:--preload-file ${HM_WEB_DATA}/content-gen@/content-gen"
+  "SHELL:--preload-file ${HM_WEB_DATA}/fonts/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
+  "SHELL:--preload-file ${HM_WEB_DATA}/fonts/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf")
+set_property(TARGET hollowmere APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${web}/storage.js ${HM_WEB_DATA}/.stamp)

@@ -1,7 +1,9 @@
 // Sound files as designers and level packs bring them. The fixtures are made by
 // tests/fixtures/sounds/make_sounds.py.
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,22 @@ TEST(AudioFileTest, OggVorbisDecodesToTheSameTone) {
     }
     EXPECT_NEAR(std::sqrt(energy / s.size()), 12000 / std::sqrt(2.0), 1000);
     EXPECT_NEAR(crossings, 2 * 440 / 4, 4);  // 110 cycles in a quarter second
+}
+
+TEST(AudioFileTest, TheFormatIsReadFromTheBytesNotTheName) {
+    // The browser's data holds its effects as Ogg Vorbis under the .wav names content gives them.
+    TempDir dir;
+    for (const auto& [fixture, name, frames] :
+         {std::tuple{"tone.ogg", "effect.wav", 2000}, std::tuple{"streamed.wav", "effect.ogg", 400}}) {
+        const std::string file = (dir.Path() / name).string();
+        std::filesystem::copy_file(Sound(fixture), file, std::filesystem::copy_options::overwrite_existing);
+        LogCapture log;
+        AudioClip* clip = AudioClip::Load(file);
+        ASSERT_NE(clip, nullptr) << name;
+        EXPECT_EQ(log.Count(LogLevel::Error), 0) << name;
+        EXPECT_EQ(clip->Frequency(), 8000) << name;
+        EXPECT_EQ(clip->SampleFrames(), frames) << name;
+    }
 }
 
 TEST(AudioFileTest, BrokenOggAndWavFilesAreRefusedByName) {
