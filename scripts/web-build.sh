@@ -13,8 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 cd "$here/.."
 native=${1:-build}
 web=${2:-build-web}
-jobs=${JOBS:-4}
-[ "$jobs" -gt 4 ] && jobs=4
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake_flags=${CMAKE_FLAGS:--DCMAKE_BUILD_TYPE=RelWithDebInfo}
 
 # A native build folder that is there is used as it is (the web test runs inside one).

@@ -15,8 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 cd "$here/.."
 
 web=$(realpath -m "${1:-build-web}")
-jobs=${JOBS:-4}
-[ "$jobs" -gt 4 ] && jobs=4
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 deps="$web/deps"
 prefix="$web/prefix"
 
